@@ -1,0 +1,88 @@
+// The one buffered output stream a script is written through.
+//
+// Writes go into a large buffer that is flushed in big write(2) calls. A
+// failure is sticky: once a flush fails, every later write reports failure,
+// so the writer that sees it first fails and the chain of messages follows.
+#ifndef ZEMC_BASE_SCRIPT_STREAM_H_
+#define ZEMC_BASE_SCRIPT_STREAM_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+
+namespace zemc {
+
+// One value for a template placeholder: %s takes text, %u an unsigned
+// number, %d a signed one. Templates are our own constants; document text
+// only ever arrives here as a value.
+class FormatArg {
+ public:
+  FormatArg(const char* text) : kind_(kText), text_(text) {}  // NOLINT
+  FormatArg(char* text) : kind_(kText), text_(text) {}        // NOLINT
+  FormatArg(uint32_t value) : kind_(kUnsigned), unsigned_(value) {}  // NOLINT
+  FormatArg(int32_t value) : kind_(kSigned), signed_(value) {}       // NOLINT
+
+  enum Kind { kText, kUnsigned, kSigned };
+  Kind kind() const { return kind_; }
+  const char* text() const { return text_; }
+  uint32_t unsignedValue() const { return unsigned_; }
+  int32_t signedValue() const { return signed_; }
+
+ private:
+  Kind kind_;
+  union {
+    const char* text_;
+    uint32_t unsigned_;
+    int32_t signed_;
+  };
+};
+
+class ScriptStream {
+ public:
+  ScriptStream();
+  ~ScriptStream();  // closes a stream left open, ignoring errors
+  ScriptStream(const ScriptStream&) = delete;
+  ScriptStream& operator=(const ScriptStream&) = delete;
+
+  // Creates or truncates the file for reading and writing, mode 0600.
+  // Returns the descriptor, or -1 when the file cannot be opened.
+  int Open(const char* path);
+  bool IsOpen() const { return fd_ >= 0; }
+
+  // One formatted write: the template with %s, %u, %d filled in order and
+  // %% written as %. False when this write or an earlier one failed.
+  template <class... A>
+  bool Write(const char* tmpl, const A&... args) {
+    return WriteFormatted(tmpl, {FormatArg(args)...});
+  }
+  bool WriteFormatted(const char* tmpl, std::initializer_list<FormatArg> args);
+
+  // Raw bytes, written unchanged (user code, for instance).
+  bool WriteBytes(const char* bytes, size_t n);
+
+  // Flushes what is buffered and closes the descriptor. False when the
+  // flush or the close failed, or when any earlier write had failed.
+  bool Close();
+
+  // Test hook: the n-th write call from now fails as a full disk would
+  // (1 = the very next one); 0 turns injection off.
+  void FailWriteAt(uint32_t n) { failCountdown_ = n; }
+
+  uint64_t bytesWritten() const { return written_; }
+
+ private:
+  bool Begin();  // counts one write call and applies the injected fault
+  bool Append(const char* bytes, size_t n);
+  bool Flush();
+
+  int fd_ = -1;
+  char* buffer_;
+  size_t used_ = 0;
+  bool failed_ = false;
+  uint32_t failCountdown_ = 0;
+  uint64_t written_ = 0;
+};
+
+}  // namespace zemc
+
+#endif  // ZEMC_BASE_SCRIPT_STREAM_H_

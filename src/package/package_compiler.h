@@ -1,0 +1,27 @@
+// The compiler of mode 3: one Package document to one script.
+#ifndef ZEMC_PACKAGE_PACKAGE_COMPILER_H_
+#define ZEMC_PACKAGE_PACKAGE_COMPILER_H_
+
+#include <cstdint>
+
+#include "package/package_model.h"
+#include "project/compiler_base.h"
+
+namespace zemc {
+
+class PackageCompiler : public CompilerBase {
+ public:
+  using CompilerBase::CompilerBase;
+  ~PackageCompiler() override;
+
+  uint32_t Compile(const char* sourcePath, const char* destinationPath);
+
+  int BuildPackageObject();
+  int WritePackageScript(const char* destinationPath);
+
+  Package* package = nullptr;
+};
+
+}  // namespace zemc
+
+#endif  // ZEMC_PACKAGE_PACKAGE_COMPILER_H_

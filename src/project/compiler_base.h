@@ -1,0 +1,68 @@
+// What the project and package compilers share: the loaded source, the pool
+// that owns the model, the output script while it is written, the sink for
+// progress and error lines, and the reader operations over the pool.
+#ifndef ZEMC_PROJECT_COMPILER_BASE_H_
+#define ZEMC_PROJECT_COMPILER_BASE_H_
+
+#include <cstdint>
+#include <cstdio>
+
+#include "base/block_pool.h"
+#include "base/script_stream.h"
+#include "base/source_buffer.h"
+#include "xml/xml_element.h"
+
+namespace zemc {
+
+// Faults a test can inject into one compile; all zero in a normal run.
+struct FaultPlan {
+  uint32_t failAllocationAt = 0;  // the n-th pool allocation fails
+  uint32_t failWriteAt = 0;       // the n-th script write fails
+};
+
+class CompilerBase {
+ public:
+  // Progress and error lines go to `messages` (standard output in the
+  // command-line tool, a memory stream in tests).
+  explicit CompilerBase(FILE* messages = stdout, FaultPlan faults = {});
+  virtual ~CompilerBase();
+  CompilerBase(const CompilerBase&) = delete;
+  CompilerBase& operator=(const CompilerBase&) = delete;
+
+  // Releases the source text and closes a script left open. Safe to call
+  // any number of times.
+  void Close();
+
+  // One progress or error line. The format is always one of our constant
+  // message texts; document text only ever comes in as an argument.
+  void Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+  char* CopyToPool(const char* source, uint32_t n);
+  int32_t ReadChildInteger(const XmlElement* parent, const char* name);
+  char* ReadChildText(const XmlElement* parent, const char* name);
+  char* CopyElementText(const XmlElement* element);
+
+  // Loads the source; 0 or the loader's status. Failures print nothing.
+  uint32_t LoadSourceFile(const char* path);
+
+  // Creates the script and its stream. False, without a message, when the
+  // file cannot be opened; `outputFile` then keeps -1.
+  bool OpenScript(const char* path);
+  // Flushes and closes the script; false when the bytes did not all reach
+  // the file. Clears `outputFile` and `outputStream` in every case.
+  bool CloseScript();
+
+  int outputFile = 0;                    // 0 while no file is open
+  ScriptStream* outputStream = nullptr;  // null while no stream is open
+  SourceBuffer source = {};
+  BlockPool pool;
+
+ protected:
+  FILE* messages_;
+  FaultPlan faults_;
+  ScriptStream stream_;
+};
+
+}  // namespace zemc
+
+#endif  // ZEMC_PROJECT_COMPILER_BASE_H_

@@ -1,0 +1,31 @@
+// The compiler of mode 2: one Project document to one script.
+#ifndef ZEMC_PROJECT_PROJECT_COMPILER_H_
+#define ZEMC_PROJECT_PROJECT_COMPILER_H_
+
+#include <cstdint>
+
+#include "project/compiler_base.h"
+#include "project/model.h"
+
+namespace zemc {
+
+class ProjectCompiler : public CompilerBase {
+ public:
+  using CompilerBase::CompilerBase;
+  ~ProjectCompiler() override;
+
+  // Load, build the model, write the script. 1 when the script was
+  // written; 0 after a failure, whose lines are already printed.
+  uint32_t Compile(const char* sourcePath, const char* destinationPath,
+                   uint32_t virtualFlag);
+
+  int BuildProjectObject();                        // the document readers
+  int WriteScript(const char* destinationPath);    // the script writer
+
+  Project* project = nullptr;
+  uint32_t virtualMode = 0;
+};
+
+}  // namespace zemc
+
+#endif  // ZEMC_PROJECT_PROJECT_COMPILER_H_

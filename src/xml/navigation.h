@@ -1,0 +1,36 @@
+// Lookups over the loaded text: the root element, the first child of a name
+// anywhere inside an element's content, the next element of a name after one
+// already found. Each returns 0 on success or the code of the failing check,
+// and prints nothing.
+#ifndef ZEMC_XML_NAVIGATION_H_
+#define ZEMC_XML_NAVIGATION_H_
+
+#include <cstdint>
+
+#include "base/source_buffer.h"
+#include "xml/xml_element.h"
+
+namespace zemc {
+
+uint32_t FindRootElement(const SourceBuffer* source, XmlElement* element,
+                         const char* name);
+uint32_t FindFirstChild(const XmlElement* parent, XmlElement* element,
+                        const char* name);
+uint32_t FindNextSibling(XmlElement* element, const char* name);
+// First child while `element` is still empty, else the next sibling. The
+// readers loop on it until it returns nonzero: the normal end of a list.
+uint32_t NextChild(const XmlElement* parent, XmlElement* element,
+                   const char* name);
+uint32_t CopyElementContent(const XmlElement* element, char* buffer,
+                            uint32_t bufferSize);
+uint32_t GetElementContent(const XmlElement* element, const char** content,
+                           uint32_t* length);
+
+// The child lookup of the value readers: the FindFirstChild checks with the
+// codes 849 to 902.
+uint32_t FindValueChild(const XmlElement* parent, XmlElement* element,
+                        const char* name);
+
+}  // namespace zemc
+
+#endif  // ZEMC_XML_NAVIGATION_H_
