@@ -3,6 +3,11 @@
 
 namespace zemc {
 
+NodeEmitterContext MakeStepNodeContext(const Trade&, const Step&,
+                                       const BuiltinNames&) {
+  return NodeEmitterContext();
+}
+
 int WriteNodes(CompilerBase&, const NodeEmitterContext&, const NodeTable*) {
   return 0;
 }

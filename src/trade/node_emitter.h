@@ -13,6 +13,7 @@
 
 #include "project/compiler_base.h"
 #include "project/model.h"
+#include "script/builtin_names.h"
 
 namespace zemc {
 
@@ -66,6 +67,10 @@ struct NodeEmitterContext {
   std::string argOwner;    // "Trade(Q100:desc)"         / "Component(7)"
   std::string typeOwner;   // "Trade(Q100:desc)"         / "Component(CheckAccount:desc)"
 };
+
+// The context of a trade step's nodes.
+NodeEmitterContext MakeStepNodeContext(const Trade& trade, const Step& step,
+                                       const BuiltinNames& builtins);
 
 // Writes the node functions of a table in ascending Id order. 1 or 0; the
 // writers print their own lines. A table without an entry node writes

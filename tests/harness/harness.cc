@@ -1,0 +1,2 @@
+// Test helpers (placeholder).
+#include "harness/harness.h"
