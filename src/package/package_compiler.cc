@@ -1,16 +1,34 @@
-// Placeholder until the package compiler lands: mode 3 fails at loading.
+// The pipeline of mode 3: load the document, build the model, write the
+// script, stopping at the first stage that fails.
 #include "package/package_compiler.h"
+
+#include "base/source_buffer.h"
 
 namespace zemc {
 
-PackageCompiler::~PackageCompiler() { Close(); }
-
-uint32_t PackageCompiler::Compile(const char*, const char*) {
-  Print("ERROR: CODE=%u DESP=Load Source XML Package failure!\n", 45u);
-  return 0;
+PackageCompiler::~PackageCompiler() {
+  Close();
+  package = nullptr;
 }
 
-int PackageCompiler::BuildPackageObject() { return 0; }
-int PackageCompiler::WritePackageScript(const char*) { return 0; }
+uint32_t PackageCompiler::Compile(const char* sourcePath,
+                                  const char* destinationPath) {
+  if (LoadSourceFile(sourcePath) != 0) {
+    Print("ERROR: CODE=%u DESP=Load Source XML Package failure!\n", 45u);
+    ReleaseSource(&source);
+    return 0;
+  }
+  if (!BuildPackageObject()) {
+    Print("ERROR: CODE=%u DESP=Build Package Object failure!\n", 51u);
+    ReleaseSource(&source);
+    return 0;
+  }
+  if (!WritePackageScript(destinationPath)) {
+    Print("ERROR: CODE=%u DESP=Build Python Script failure!\n", 57u);
+    ReleaseSource(&source);
+    return 0;
+  }
+  return 1;
+}
 
 }  // namespace zemc

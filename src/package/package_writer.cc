@@ -1,0 +1,194 @@
+// Writing a Package script: the head, the one import list, the globals, the
+// package's built-ins, then each component's node functions and its entry
+// function. Node functions come from the writer shared with trade steps;
+// the package adds only its naming, messages and codes.
+#include <string>
+
+#include "base/timestamp.h"
+#include "package/package_compiler.h"
+#include "package/package_templates.h"
+#include "script/script_frame.h"
+#include "trade/node_emitter.h"
+
+namespace zemc {
+
+namespace {
+
+const NodeMessageCodes kComponentNodeMessageCodes = {
+    2487,  // inlineNoLogic
+    2493,  // inlineNoLogic1
+    2610,  // exceptNoLogic
+    2616,  // exceptNoLogic1
+    2622,  // exceptNoLogic0
+    2790,  // argCallNoLogic
+    0,     // argCallNoMethod
+    3011,  // argCallOutArgNull
+    3023,  // argCallOutArgFormat
+    3279,  // listCallNoLogic
+    3419,  // listCallOutArgNull
+    3425,  // listCallOutArgKey
+    0,     // listCallNoMethod
+    3637,  // componentNoLogic
+    0,     // componentNoMethod
+    2285,  // typeIncorrect
+    0,     // debugNoLogic: package nodes are never debug nodes
+    0,     // debugListCall
+    0,     // debugCall
+    0,     // debugTypeIncorrect
+    0,     // debugOutArgNull
+    0,     // debugOutArgFormat
+};
+
+NodeEmitterContext MakeComponentNodeContext(
+    const Component& component, const PackageBuiltinNames& builtins) {
+  NodeEmitterContext context;
+  context.kind = NodeOwnerKind::kComponent;
+  context.codes = &kComponentNodeMessageCodes;
+  context.builtins = {builtins.SetGlobalError, builtins.LoggerTraceVar,
+                      builtins.SetDefaultExceptNode,
+                      builtins.GetDefaultExceptNode};
+  context.functionPrefix = std::string(component.UniqueName) + "_" +
+                           component.RefImpl + "_NODE";
+  context.ownerName = component.RefImpl;
+  context.stepId = 0;
+  std::string id = std::to_string(component.Id);
+  context.logicOwner = "Component[" + id + "]";
+  context.argOwner = "Component(" + id + ")";
+  context.typeOwner = std::string("Component(") + component.RefImpl + ":" +
+                      component.Desp + ")";
+  return context;
+}
+
+int WriteHeadAndComment(CompilerBase& compiler, const Package* package) {
+  if (package == nullptr || compiler.outputStream == nullptr) return 0;
+  if (!compiler.outputStream->Write(package_text::kPackageHead, package->Name,
+                                    package->Desp)) {
+    compiler.Print("ERROR: CODE=%u DESP=WriteHeadAndComment(...) Error\n",
+                   1125u);
+    return 0;
+  }
+  if (!WriteImportHead(compiler)) {
+    compiler.Print("ERROR: CODE=%u DESP=WriteHeadAndComment(...) Error\n",
+                   1141u);
+    return 0;
+  }
+  return 1;
+}
+
+// Type-7 nodes import a component's entry function, every other node the
+// plain function; the reader has already merged equal pairs.
+int WriteImport(CompilerBase& compiler, const Package* package) {
+  if (package == nullptr || compiler.outputStream == nullptr) return 0;
+  for (const ImportEntry* entry = package->Imports; entry != nullptr;
+       entry = entry->Next) {
+    if (!WriteImportLine(compiler, entry, entry->IsEntry == 1)) {
+      compiler.Print("ERROR: CODE=%u DESP=WriteImport(...) Error\n", 1174u);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int WriteBuiltinSet(CompilerBase& compiler, const Package* package,
+                    PackageBuiltinNames* builtins) {
+  if (package == nullptr || compiler.outputStream == nullptr) return 0;
+  return WritePackageBuiltins(compiler, builtins);
+}
+
+// The entry function runs the node chain from the entry node; a component
+// without nodes only answers False.
+int WriteComponentEntry(CompilerBase& compiler, const Component& component,
+                        const PackageBuiltinNames& builtins) {
+  char stamp[kTimestampSize];
+  FormatTimestamp(stamp);
+  std::string entry = std::string("COMP_") + component.RefImpl + "_ENTRY";
+  ScriptStream& out = *compiler.outputStream;
+  if (!out.Write(package_text::kComponentEntryComment, component.RefImpl,
+                 entry.c_str(), component.Desp, stamp)) {
+    return 0;
+  }
+  const NodeTable* nodes = component.Nodes;
+  if (nodes == nullptr) {
+    return out.Write(package_text::kComponentPlainEntry, entry.c_str(),
+                     component.Desp);
+  }
+  return out.Write(package_text::kComponentEntryHead, entry.c_str(),
+                   component.Desp) &&
+         out.Write(package_text::kComponentRunLoop,
+                   builtins.SetDefaultExceptNode, component.UniqueName,
+                   component.RefImpl, nodes->Entry->Id) &&
+         out.Write(package_text::kComponentReturn) &&
+         out.Write(package_text::kComponentExceptionBlock,
+                   builtins.SetGlobalError);
+}
+
+int WriteComponent(CompilerBase& compiler, const Component& component,
+                   const PackageBuiltinNames& builtins) {
+  if (component.Nodes != nullptr) {
+    NodeEmitterContext context = MakeComponentNodeContext(component, builtins);
+    if (!WriteNodes(compiler, context, component.Nodes)) {
+      compiler.Print("ERROR: CODE=%u DESP=Build Component(%u) Nodes failed\n",
+                     2077u, component.Id);
+      return 0;
+    }
+  }
+  return WriteComponentEntry(compiler, component, builtins);
+}
+
+// Newest first, so the script shows the components in the reverse of their
+// document order.
+int WriteComponents(CompilerBase& compiler, const Package* package,
+                    const PackageBuiltinNames& builtins) {
+  if (package == nullptr || compiler.outputStream == nullptr) return 0;
+  const Component* component = package->Components;
+  for (uint32_t i = 0; i < package->Count && component != nullptr; ++i) {
+    if (!WriteComponent(compiler, *component, builtins)) return 0;
+    component = component->Next;
+  }
+  return 1;
+}
+
+int WriteStages(CompilerBase& compiler, const Package* package) {
+  PackageBuiltinNames builtins = {};
+  if (!WriteHeadAndComment(compiler, package)) {
+    compiler.Print(
+        "ERROR: CODE=%u DESP=ERROR: Write Head And Comment failed\n", 378u);
+    return 0;
+  }
+  if (!WriteImport(compiler, package)) {
+    compiler.Print("ERROR: CODE=%u DESP=ERROR: Write All Imports failed\n",
+                   384u);
+    return 0;
+  }
+  if (!WriteGlobalVar(compiler, 1193, 1206)) {
+    compiler.Print("ERROR: CODE=%u DESP=ERROR: Write Global Var failed\n",
+                   390u);
+    return 0;
+  }
+  if (!WriteBuiltinSet(compiler, package, &builtins)) {
+    compiler.Print("ERROR: CODE=%u DESP=ERROR: Write Builtin failed\n", 396u);
+    return 0;
+  }
+  if (!WriteComponents(compiler, package, builtins)) {
+    compiler.Print("ERROR: CODE=%u DESP=ERROR: Write Components failed\n",
+                   402u);
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int PackageCompiler::WritePackageScript(const char* destinationPath) {
+  if (destinationPath == nullptr) return 0;
+  outputFile = 0;
+  outputStream = nullptr;
+  if (!OpenScript(destinationPath)) return 0;
+  int written = WriteStages(*this, package);
+  // Bytes still in the buffer reach the file only here: a script whose
+  // last bytes were lost is a failed compile, not a success.
+  bool closed = CloseScript();
+  return written && closed ? 1 : 0;
+}
+
+}  // namespace zemc
