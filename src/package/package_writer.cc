@@ -9,6 +9,7 @@
 #include "package/package_templates.h"
 #include "script/script_frame.h"
 #include "trade/node_emitter.h"
+#include "trade/trade_templates.h"
 
 namespace zemc {
 
@@ -117,8 +118,8 @@ int WriteComponentEntry(CompilerBase& compiler, const Component& component,
          out.Write(package_text::kComponentRunLoop,
                    builtins.SetDefaultExceptNode, component.UniqueName,
                    component.RefImpl, nodes->Entry->Id) &&
-         out.Write(package_text::kComponentReturn) &&
-         out.Write(package_text::kComponentExceptionBlock,
+         out.Write(trade_text::kStepFinalExit) &&
+         out.Write(trade_text::kStepExceptBlock,
                    builtins.SetGlobalError);
 }
 
