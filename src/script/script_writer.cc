@@ -1,8 +1,120 @@
-// Placeholder until the script writer lands.
+// The project script, front to back: head, imports, globals, built-ins,
+// then the segments. The first stage that fails names itself; what was
+// written so far stays in the file.
 #include "project/project_compiler.h"
+#include "script/script_frame.h"
+#include "script/script_templates.h"
+#include "trade/trade_writer.h"
 
 namespace zemc {
+namespace {
 
-int ProjectCompiler::WriteScript(const char*) { return 0; }
+int WriteHeadAndComment(ProjectCompiler& compiler, const Project* project) {
+  ScriptStream* stream = compiler.outputStream;
+  if (project == nullptr || project->Head == nullptr || stream == nullptr) {
+    return 0;
+  }
+  const ProjectHead& head = *project->Head;
+  const char* tmpl =
+      compiler.virtualMode == 1 ? script_text::kDebugHead : script_text::kHead;
+  if (!stream->Write(tmpl, head.Name, head.Desp, head.Author, head.CreateDate,
+                     head.ModifyDate)) {
+    compiler.Print("ERROR: CODE=%u DESP=WriteHeadAndComment(...) Error\n",
+                   2379u);
+    return 0;
+  }
+  if (!WriteImportHead(compiler)) {
+    compiler.Print("ERROR: CODE=%u DESP=WriteHeadAndComment(...) Error\n",
+                   2395u);
+    return 0;
+  }
+  return 1;
+}
+
+// A trade's node imports keep their own form; a step always imports a
+// component entry.
+int WriteImport(ProjectCompiler& compiler, const Trade* trade) {
+  if (trade == nullptr || compiler.outputStream == nullptr) return 0;
+  for (const ImportEntry* e = trade->NodeImports; e != nullptr; e = e->Next) {
+    if (!WriteImportLine(compiler, e, e->IsEntry == 1)) {
+      compiler.Print("ERROR: CODE=%u DESP=WriteImport(...) Error\n", 2429u);
+      return 0;
+    }
+  }
+  for (const ImportEntry* e = trade->StepImports; e != nullptr; e = e->Next) {
+    if (!WriteImportLine(compiler, e, true)) {
+      compiler.Print("ERROR: CODE=%u DESP=WriteImport(...) Error\n", 2441u);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int WriteAllImports(ProjectCompiler& compiler, const Project* project) {
+  if (project == nullptr) return 0;
+  const MemberList<Segment>* segments = project->Segments;
+  if (segments == nullptr) return 1;
+  const Segment* segment = segments->First;
+  for (uint32_t i = 0; i < segments->Count && segment != nullptr;
+       ++i, segment = segment->Next) {
+    const MemberList<Trade>* trades = segment->TFDS;
+    if (trades == nullptr) continue;
+    const Trade* trade = trades->First;
+    for (uint32_t j = 0; j < trades->Count && trade != nullptr;
+         ++j, trade = trade->Next) {
+      if (!WriteImport(compiler, trade)) return 0;
+    }
+  }
+  return 1;
+}
+
+int WriteProjectBuiltins(ProjectCompiler& compiler, BuiltinNames* names) {
+  if (compiler.project == nullptr || compiler.project->Segments == nullptr) {
+    return 0;
+  }
+  return WriteBuiltins(compiler, names);
+}
+
+int WriteStages(ProjectCompiler& compiler, BuiltinNames* names) {
+  if (!WriteHeadAndComment(compiler, compiler.project)) {
+    compiler.Print("ERROR: CODE=%u DESP=ERROR: Write Head And Comment failed\n",
+                   2231u);
+    return 0;
+  }
+  if (!WriteAllImports(compiler, compiler.project)) {
+    compiler.Print("ERROR: CODE=%u DESP=ERROR: Write All Imports failed\n",
+                   2237u);
+    return 0;
+  }
+  if (!WriteGlobalVar(compiler, 2483, 2496)) {
+    compiler.Print("ERROR: CODE=%u DESP=ERROR: Write Global Var failed\n",
+                   2243u);
+    return 0;
+  }
+  if (!WriteProjectBuiltins(compiler, names)) {
+    compiler.Print("ERROR: CODE=%u DESP=ERROR: Write Builtin failed\n", 2249u);
+    return 0;
+  }
+  if (!WriteSegments(compiler, *names)) {
+    compiler.Print("ERROR: CODE=%u DESP=ERROR: Write Segments failed\n",
+                   2255u);
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int ProjectCompiler::WriteScript(const char* destinationPath) {
+  if (destinationPath == nullptr) return 0;
+  BuiltinNames names = {};
+  // The pipeline reports an output that cannot be opened.
+  if (!OpenScript(destinationPath)) return 0;
+  int written = WriteStages(*this, &names);
+  // Bytes still buffered reach the disk only here; a script that did not
+  // arrive whole must not be reported as written.
+  if (!CloseScript()) return 0;
+  return written;
+}
 
 }  // namespace zemc

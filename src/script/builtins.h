@@ -1,0 +1,42 @@
+// The one routine behind every built-in writer, and the identities of the
+// built-ins, so that the project and package frames can walk their orders
+// from tables.
+#ifndef ZEMC_SCRIPT_BUILTINS_H_
+#define ZEMC_SCRIPT_BUILTINS_H_
+
+#include "project/compiler_base.h"
+
+namespace zemc {
+
+enum class Builtin {
+  kObject2Str,
+  kLoggerTraceVar,
+  kSetGlobalError,
+  kTradeInitialize,
+  kCheckRequest,
+  kCheckResponse,
+  kSetDefaultExceptNode,
+  kGetDefaultExceptNode,
+  kDefaultErrorHolder,
+  kBoolFrame,
+  kSwitchCaseFrame,
+  kSetValueToContext,
+  kGetGlobalErrorToDict,
+  kSetErrorToGlobal,
+  kSwitchToAsyncMode,
+};
+
+// Writes the built-in's comment and function and stores its pooled Python
+// name in *name. `other` is the name of the built-in its function calls
+// (Object2Str for LoggerTraceVar, SetGlobalError for CheckRequest and
+// SetErrorToGlobal) and is ignored by the rest. 1 or 0; prints nothing.
+int WriteBuiltin(CompilerBase& compiler, Builtin builtin, char** name,
+                 const char* other);
+
+// The writer's name as failure messages show it, e.g.
+// "Write_Inline_SetGlobalError" for SetErrorToGlobal.
+const char* BuiltinWriterName(Builtin builtin);
+
+}  // namespace zemc
+
+#endif  // ZEMC_SCRIPT_BUILTINS_H_

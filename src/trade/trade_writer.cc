@@ -1,0 +1,235 @@
+// Segments, inline functions, step functions and trade entry functions.
+#include "trade/trade_writer.h"
+
+#include <string>
+
+#include "base/timestamp.h"
+#include "trade/node_emitter.h"
+#include "trade/trade_templates.h"
+
+namespace zemc {
+namespace {
+
+// Names are built without a length limit, so a long trade name gives the
+// same text where a function is defined and where it is called.
+std::string StepFunctionName(const Trade& trade, const Step& step) {
+  return "T" + std::string(trade.Name) + "_STEP" + std::to_string(step.Id) +
+         "_IMPL";
+}
+
+bool IsEmpty(const char* text) { return text == nullptr || *text == '\0'; }
+
+// The step stored in the slot a jump refers to; null for an empty slot.
+const Step* JumpTarget(Step** slot) {
+  return slot != nullptr ? *slot : nullptr;
+}
+
+// A node step tests what ended its node chain, a referencing step what the
+// component returned; otherwise their exits are alike.
+struct StepExitTexts {
+  const char* finalExit;
+  const char* trueJump;
+  const char* trueEnd;
+};
+
+constexpr StepExitTexts kNodeStepExit = {trade_text::kStepFinalExit,
+                                         trade_text::kStepTrueJump,
+                                         trade_text::kStepTrueEnd};
+constexpr StepExitTexts kRefStepExit = {trade_text::kRefStepFinalExit,
+                                        trade_text::kRefStepTrueJump,
+                                        trade_text::kRefStepTrueEnd};
+
+bool WriteStepExit(ScriptStream& stream, const Trade& trade, const Step& step,
+                   const StepExitTexts& texts) {
+  if (step.IsFinal) return stream.Write(texts.finalExit);
+  const Step* onTrue = JumpTarget(step.TrueSlot);
+  bool ok = onTrue != nullptr ? stream.Write(texts.trueJump, trade.Name,
+                                             onTrue->Id)
+                              : stream.Write(texts.trueEnd);
+  if (!ok) return false;
+  const Step* onFalse = JumpTarget(step.FalseSlot);
+  return onFalse != nullptr
+             ? stream.Write(trade_text::kStepFalseJump, trade.Name,
+                            onFalse->Id)
+             : stream.Write(trade_text::kStepFalseEnd);
+}
+
+// The comment and the head up to the logger line; both kinds of step
+// start alike.
+bool WriteStepOpening(ScriptStream& stream, const Trade& trade,
+                      const Step& step, const std::string& name) {
+  char stamp[kTimestampSize] = {};
+  FormatTimestamp(stamp);
+  return stream.Write(trade_text::kStepComment, trade.Name, step.Id,
+                      name.c_str(), step.Desp, stamp) &&
+         stream.Write(trade_text::kStepHead, name.c_str(), step.Id,
+                      step.Desp);
+}
+
+}  // namespace
+
+int WriteSegments(ProjectCompiler& compiler, const BuiltinNames& builtins) {
+  const Project* project = compiler.project;
+  if (project == nullptr || project->Segments == nullptr) return 0;
+  const MemberList<Segment>& segments = *project->Segments;
+  const Segment* segment = segments.First;
+  for (uint32_t i = 0; i < segments.Count && segment != nullptr;
+       ++i, segment = segment->Next) {
+    if (!WriteSegment(compiler, *segment, builtins)) {
+      compiler.Print(
+          "ERROR: CODE=%u DESP=(Project:%s).(Segment:%s) build failed\n",
+          3559u, project->Head->Desp, segment->Name);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int WriteSegment(ProjectCompiler& compiler, const Segment& segment,
+                 const BuiltinNames& builtins) {
+  ScriptStream* stream = compiler.outputStream;
+  if (stream == nullptr) return 0;
+  if (!stream->Write(trade_text::kSegmentBanner, segment.Name, segment.Desp)) {
+    return 0;
+  }
+  const MemberList<PyFunction>* functions = segment.PyFunctions;
+  if (functions != nullptr && functions->Count != 0) {
+    if (!stream->Write(trade_text::kInlineFunctionBanner)) return 0;
+    const PyFunction* function = functions->First;
+    for (uint32_t i = 0; i < functions->Count && function != nullptr;
+         ++i, function = function->Next) {
+      if (!WriteInlineFunction(compiler, *function)) return 0;
+    }
+  }
+  const MemberList<Trade>* trades = segment.TFDS;
+  if (trades == nullptr) return 1;
+  const Trade* trade = trades->First;
+  for (uint32_t i = 0; i < trades->Count && trade != nullptr;
+       ++i, trade = trade->Next) {
+    if (!WriteTrade(compiler, *trade, builtins)) return 0;
+  }
+  return 1;
+}
+
+int WriteInlineFunction(ProjectCompiler& compiler,
+                        const PyFunction& function) {
+  ScriptStream* stream = compiler.outputStream;
+  if (stream == nullptr) return 0;
+  char stamp[kTimestampSize] = {};
+  FormatTimestamp(stamp);
+  if (!stream->Write(trade_text::kInlineFunctionComment, function.Name,
+                     function.Desp, function.CreateDate, function.ModifyDate,
+                     stamp)) {
+    return 0;
+  }
+  return stream->Write(trade_text::kInlineFunctionBody, function.Data) ? 1
+                                                                       : 0;
+}
+
+int WriteTrade(ProjectCompiler& compiler, const Trade& trade,
+               const BuiltinNames& builtins) {
+  if (trade.Steps == nullptr || trade.Steps->Count == 0) return 1;
+  if (!WriteSteps(compiler, trade, *trade.Steps, builtins)) {
+    compiler.Print("ERROR: CODE=%u DESP=Build Trade(%s:%s) steps failed\n",
+                   3713u, trade.Name, trade.Desp);
+    return 0;
+  }
+  return WriteTradeEntry(compiler, trade, builtins);
+}
+
+int WriteSteps(ProjectCompiler& compiler, const Trade& trade,
+               const StepTable& steps, const BuiltinNames& builtins) {
+  for (const Step* step : steps.Slots) {
+    if (step == nullptr) continue;
+    // Such a step could only ever run itself again.
+    if (step->True == step->Id && step->False == step->Id) {
+      compiler.Print("Trade(%s) Step(%u) True and False EQU Self not Allowed!\n",
+                     trade.Name, step->Id);
+      return 0;
+    }
+    if (!WriteStep(compiler, trade, *step, builtins)) {
+      compiler.Print("ERROR: CODE=%u DESP=Build Step[%u] failed\n", 3836u,
+                     step->Id);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int WriteStep(ProjectCompiler& compiler, const Trade& trade, const Step& step,
+              const BuiltinNames& builtins) {
+  if (step.Usage) return WriteStepFunction(compiler, trade, step, builtins);
+  if (step.Quote) return WriteRefStepFunction(compiler, trade, step, builtins);
+  compiler.Print(
+      "ERROR: CODE=%u DESP=Build Trade(%s:%s).Step(%u) Not Implementation "
+      "failed\n",
+      3854u, trade.Name, trade.Desp, step.Id);
+  return 0;
+}
+
+int WriteStepFunction(ProjectCompiler& compiler, const Trade& trade,
+                      const Step& step, const BuiltinNames& builtins) {
+  ScriptStream* stream = compiler.outputStream;
+  if (stream == nullptr) return 0;
+  if (!WriteNodes(compiler, MakeStepNodeContext(trade, step, builtins),
+                  step.Nodes) ||
+      step.Nodes == nullptr || step.Nodes->Entry == nullptr) {
+    compiler.Print(
+        "ERROR: CODE=%u DESP=Build Trade(%s:%s).Step(%u) Nodes failed\n",
+        3949u, trade.Name, trade.Desp, step.Id);
+    return 0;
+  }
+  std::string name = StepFunctionName(trade, step);
+  return WriteStepOpening(*stream, trade, step, name) &&
+                 stream->Write(trade_text::kStepTrampoline,
+                               builtins.SetDefaultExceptNode, trade.Name,
+                               step.Id, step.Nodes->Entry->Id) &&
+                 WriteStepExit(*stream, trade, step, kNodeStepExit) &&
+                 stream->Write(trade_text::kStepExceptBlock,
+                               builtins.SetGlobalError)
+             ? 1
+             : 0;
+}
+
+int WriteRefStepFunction(ProjectCompiler& compiler, const Trade& trade,
+                         const Step& step, const BuiltinNames& builtins) {
+  ScriptStream* stream = compiler.outputStream;
+  if (stream == nullptr) return 0;
+  std::string name = StepFunctionName(trade, step);
+  if (!WriteStepOpening(*stream, trade, step, name)) return 0;
+  if (IsEmpty(step.RefModule) || IsEmpty(step.RefMethod)) {
+    compiler.Print(
+        "ERROR: CODE=%u DESP=Trade(%s:%s).Step[%u] Module or Method Is NULL\n",
+        6533u, trade.Name, trade.Desp, step.Id);
+    return 0;
+  }
+  return stream->Write(trade_text::kRefStepCall, step.RefModule,
+                       step.RefMethod) &&
+                 WriteStepExit(*stream, trade, step, kRefStepExit) &&
+                 stream->Write(trade_text::kStepExceptBlock,
+                               builtins.SetGlobalError)
+             ? 1
+             : 0;
+}
+
+int WriteTradeEntry(ProjectCompiler& compiler, const Trade& trade,
+                    const BuiltinNames& builtins) {
+  ScriptStream* stream = compiler.outputStream;
+  const StepTable* steps = trade.Steps;
+  if (stream == nullptr || steps == nullptr || steps->Entry == nullptr) {
+    return 0;
+  }
+  return stream->Write(trade_text::kEntryComment, trade.Name, trade.Desp,
+                       trade.CreateDate, trade.ModifyDate) &&
+                 stream->Write(trade_text::kEntryHead, trade.Name, trade.Name,
+                               trade.Desp, builtins.TradeInitialize,
+                               builtins.CheckRequest) &&
+                 stream->Write(trade_text::kEntryLoop, trade.Name,
+                               steps->Entry->Id) &&
+                 stream->Write(trade_text::kEntryTail, builtins.CheckResponse,
+                               trade.Name)
+             ? 1
+             : 0;
+}
+
+}  // namespace zemc
