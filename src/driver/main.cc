@@ -1,2 +1,62 @@
-// Placeholder until the driver lands.
-int main() { return 0; }
+// Process entry: parse, echo the two paths, compile in the chosen mode,
+// print the verdict. The exit status is always 0; the verdict line is the
+// result.
+#include <cstdio>
+#include <exception>
+
+#include "driver/command_line.h"
+#include "driver/compile.h"
+
+namespace {
+
+constexpr uint8_t kProjectMode = 2;
+constexpr uint8_t kPackageMode = 3;
+
+// Runs the compile of the mode; modes without a compiler print nothing.
+// Returns false when there was nothing to compile.
+bool Dispatch(const zemc::CompileOptions& options, uint32_t* result) {
+  switch (options.mode) {
+    case kProjectMode:
+      *result = zemc::CompileProject(options.sourcePath,
+                                     options.destinationPath,
+                                     options.virtualMode != 0 ? 1 : 0);
+      return true;
+    case kPackageMode:
+      *result = zemc::CompilePackage(options.sourcePath,
+                                     options.destinationPath);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void Run(int argc, char** argv) {
+  zemc::CompileOptions options;
+  if (zemc::ParseCommandLine(&options, argc, argv) != 0) return;
+  std::printf("ZEMC:SRC = %s\n", options.sourcePath);
+  std::printf("ZEMC:DES = %s\n", options.destinationPath);
+  uint32_t result = 0;
+  bool compiled = false;
+  try {
+    compiled = Dispatch(options, &result);
+  } catch (...) {
+    // The compiler object is already destroyed; a compile that did not
+    // come back is a failed compile, and the user must be told so.
+    compiled = true;
+    result = 0;
+  }
+  if (!compiled) return;
+  std::fputs(result != 0 ? "ZEMC:OK!\n" : "ZEMC:FAILED!\n", stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    Run(argc, argv);
+  } catch (...) {
+    // Nothing may leave the process but the lines already printed.
+  }
+  std::fflush(stdout);
+  return 0;
+}

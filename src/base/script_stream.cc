@@ -1,0 +1,162 @@
+#include "base/script_stream.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace zemc {
+namespace {
+
+constexpr size_t kBufferSize = 1 << 20;
+
+// Writes every byte, retrying partial writes and interrupted calls. A write
+// that makes no progress (a full disk) is a failure.
+bool WriteAll(int fd, const char* bytes, size_t n) {
+  while (n > 0) {
+    ssize_t done = write(fd, bytes, n);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return false;
+    bytes += done;
+    n -= static_cast<size_t>(done);
+  }
+  return true;
+}
+
+// Decimal digits of a value, written backwards into the end of `digits`;
+// returns the first digit.
+char* FormatDecimal(uint32_t value, bool negative, char* digitsEnd) {
+  char* p = digitsEnd;
+  do {
+    *--p = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  if (negative) *--p = '-';
+  return p;
+}
+
+}  // namespace
+
+ScriptStream::ScriptStream()
+    : buffer_(static_cast<char*>(std::malloc(kBufferSize))) {}
+
+ScriptStream::~ScriptStream() {
+  if (IsOpen()) Close();
+  std::free(buffer_);
+}
+
+int ScriptStream::Open(const char* path) {
+  if (IsOpen()) Close();
+  used_ = 0;
+  written_ = 0;
+  failed_ = false;
+  if (path == nullptr || buffer_ == nullptr) return -1;
+  fd_ = open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  return fd_;
+}
+
+bool ScriptStream::Begin() {
+  if (failed_) return false;
+  if (!IsOpen()) return false;
+  if (failCountdown_ != 0 && --failCountdown_ == 0) failed_ = true;
+  return !failed_;
+}
+
+bool ScriptStream::Flush() {
+  if (used_ > 0 && !WriteAll(fd_, buffer_, used_)) failed_ = true;
+  used_ = 0;
+  return !failed_;
+}
+
+bool ScriptStream::Append(const char* bytes, size_t n) {
+  if (n > kBufferSize - used_ && !Flush()) return false;
+  if (n >= kBufferSize) {
+    // Too large to be worth buffering: straight to the file.
+    if (!WriteAll(fd_, bytes, n)) failed_ = true;
+  } else {
+    std::memcpy(buffer_ + used_, bytes, n);
+    used_ += n;
+  }
+  if (!failed_) written_ += n;
+  return !failed_;
+}
+
+bool ScriptStream::WriteBytes(const char* bytes, size_t n) {
+  if (!Begin()) return false;
+  if (bytes == nullptr && n > 0) {
+    failed_ = true;
+    return false;
+  }
+  return Append(bytes, n);
+}
+
+bool ScriptStream::WriteFormatted(const char* tmpl,
+                                  std::initializer_list<FormatArg> args) {
+  if (!Begin()) return false;
+  if (tmpl == nullptr) {
+    failed_ = true;
+    return false;
+  }
+  const FormatArg* arg = args.begin();
+  const char* p = tmpl;
+  while (*p != '\0') {
+    const char* percent = std::strchr(p, '%');
+    if (percent == nullptr) return Append(p, std::strlen(p));
+    if (percent > p && !Append(p, static_cast<size_t>(percent - p))) {
+      return false;
+    }
+    char conversion = percent[1];
+    p = percent + 2;
+    if (conversion == '%') {
+      if (!Append("%", 1)) return false;
+      continue;
+    }
+    if (conversion != 's' && conversion != 'u' && conversion != 'd') {
+      // Not a placeholder of ours: the bytes are text.
+      p = percent + 1;
+      if (!Append("%", 1)) return false;
+      continue;
+    }
+    // A template that asks for more values than it was given, or for text
+    // where a number came, is a fault of the calling writer: the write fails.
+    if (arg == args.end() ||
+        (conversion == 's') != (arg->kind() == FormatArg::kText)) {
+      failed_ = true;
+      return false;
+    }
+    char digits[16];
+    char* end = digits + sizeof digits;
+    const char* text = nullptr;
+    size_t length = 0;
+    if (conversion == 's') {
+      text = arg->text() != nullptr ? arg->text() : "(null)";
+      length = std::strlen(text);
+    } else {
+      bool isSigned = conversion == 'd';
+      uint32_t bits = arg->kind() == FormatArg::kSigned
+                          ? static_cast<uint32_t>(arg->signedValue())
+                          : arg->unsignedValue();
+      bool negative = isSigned && static_cast<int32_t>(bits) < 0;
+      uint32_t magnitude = negative ? 0u - bits : bits;
+      text = FormatDecimal(magnitude, negative, end);
+      length = static_cast<size_t>(end - text);
+    }
+    ++arg;
+    if (!Append(text, length)) return false;
+  }
+  return true;
+}
+
+bool ScriptStream::Close() {
+  if (!IsOpen()) return false;
+  bool ok = Flush();
+  if (close(fd_) != 0) ok = false;
+  fd_ = -1;
+  used_ = 0;
+  if (!ok) failed_ = true;
+  return ok;
+}
+
+}  // namespace zemc

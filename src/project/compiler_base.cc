@@ -1,0 +1,67 @@
+#include "project/compiler_base.h"
+
+#include <cstdarg>
+
+#include "xml/value_readers.h"
+
+namespace zemc {
+
+CompilerBase::CompilerBase(FILE* messages, FaultPlan faults)
+    : messages_(messages), faults_(faults) {
+  pool.FailAllocationAt(faults.failAllocationAt);
+}
+
+CompilerBase::~CompilerBase() { Close(); }
+
+void CompilerBase::Close() {
+  // A source already released refuses a second release; nothing to do.
+  ReleaseSource(&source);
+  if (outputStream != nullptr) CloseScript();
+}
+
+void CompilerBase::Print(const char* format, ...) {
+  if (messages_ == nullptr) return;
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(messages_, format, args);
+  va_end(args);
+}
+
+char* CompilerBase::CopyToPool(const char* text, uint32_t n) {
+  return zemc::CopyToPool(pool, text, n);
+}
+
+int32_t CompilerBase::ReadChildInteger(const XmlElement* parent,
+                                       const char* name) {
+  return zemc::ReadChildInteger(parent, name);
+}
+
+char* CompilerBase::ReadChildText(const XmlElement* parent, const char* name) {
+  return zemc::ReadChildText(pool, parent, name);
+}
+
+char* CompilerBase::CopyElementText(const XmlElement* element) {
+  return zemc::CopyElementText(pool, element);
+}
+
+uint32_t CompilerBase::LoadSourceFile(const char* path) {
+  source.size = sizeof(SourceBuffer);
+  return LoadSource(&source, path);
+}
+
+bool CompilerBase::OpenScript(const char* path) {
+  stream_.FailWriteAt(faults_.failWriteAt);
+  outputFile = stream_.Open(path);
+  if (outputFile < 0) return false;
+  outputStream = &stream_;
+  return true;
+}
+
+bool CompilerBase::CloseScript() {
+  bool complete = outputStream != nullptr && outputStream->Close();
+  outputFile = 0;
+  outputStream = nullptr;
+  return complete;
+}
+
+}  // namespace zemc
