@@ -1,22 +1,112 @@
-// Placeholder until the node writers land.
 #include "trade/node_emitter.h"
+
+#include <algorithm>
+
+#include "trade/node_messages.h"
+#include "trade/node_writers.h"
 
 namespace zemc {
 
-NodeEmitterContext MakeStepNodeContext(const Trade&, const Step&,
-                                       const BuiltinNames&) {
-  return NodeEmitterContext();
+const NodeMessageCodes kTradeNodeMessageCodes = {
+    /*inlineNoLogic=*/4277,       /*inlineNoLogic1=*/4283,
+    /*exceptNoLogic=*/4400,       /*exceptNoLogic1=*/4406,
+    /*exceptNoLogic0=*/4412,      /*argCallNoLogic=*/4672,
+    /*argCallNoMethod=*/4777,     /*argCallOutArgNull=*/4901,
+    /*argCallOutArgFormat=*/4913, /*listCallNoLogic=*/5077,
+    /*listCallOutArgNull=*/5218,  /*listCallOutArgKey=*/5224,
+    /*listCallNoMethod=*/5260,    /*componentNoLogic=*/5443,
+    /*componentNoMethod=*/5504,   /*typeIncorrect=*/6480,
+    /*debugNoLogic=*/6327,        /*debugListCall=*/6339,
+    /*debugCall=*/6351,           /*debugTypeIncorrect=*/6359,
+    /*debugOutArgNull=*/6158,     /*debugOutArgFormat=*/6170,
+};
+
+NodeEmitterContext MakeStepNodeContext(const Trade& trade, const Step& step,
+                                       const BuiltinNames& builtins) {
+  const std::string name = TextOf(trade.Name);
+  const std::string owner = "Trade(" + name + ":" + TextOf(trade.Desp) + ")";
+  NodeEmitterContext context;
+  context.kind = NodeOwnerKind::kTradeStep;
+  context.codes = &kTradeNodeMessageCodes;
+  context.builtins = {builtins.SetGlobalError, builtins.LoggerTraceVar,
+                      builtins.SetDefaultExceptNode,
+                      builtins.GetDefaultExceptNode};
+  context.functionPrefix =
+      "T" + name + "_STEP" + std::to_string(step.Id) + "_NODE";
+  context.ownerName = trade.Name;
+  context.stepId = step.Id;
+  context.logicOwner = owner + ".Step[" + std::to_string(step.Id) + "]";
+  context.argOwner = owner;
+  context.typeOwner = owner;
+  return context;
 }
 
-int WriteNodes(CompilerBase&, const NodeEmitterContext&, const NodeTable*) {
-  return 0;
+std::string FailureTarget(const NodeEmitterContext& context,
+                          const NodeTable* table) {
+  std::string target = TextOf(context.builtins.GetDefaultExceptNode);
+  target += '(';
+  if (table != nullptr && table->FalseExit != nullptr) {
+    target += NodeFunctionName(context, table->FalseExit->Id);
+  } else {
+    target += "None";
+  }
+  return target + ')';
 }
 
-std::string FailureTarget(const NodeEmitterContext&, const NodeTable*) {
-  return std::string();
+namespace {
+
+NodeBuiltinRefs WithoutNulls(const NodeBuiltinRefs& refs) {
+  return {TextOf(refs.SetGlobalError), TextOf(refs.LoggerTraceVar),
+          TextOf(refs.SetDefaultExceptNode),
+          TextOf(refs.GetDefaultExceptNode)};
 }
 
-uint32_t CheckOutArgTarget(const char*) { return 0; }
-uint32_t CheckOutArgKey(const char*) { return 0; }
+// Debug nodes go to the debug writer whatever their Type; a Type-8 node
+// outside debug mode gets no function.
+int WriteNodeFunction(const NodeFunction& f) {
+  if (f.node->IsDebug) return WriteDebugNode(f);
+  switch (f.node->Type) {
+    case kListCallNode:
+      return WriteListCallNode(f);
+    case kEntryNode:
+      return WriteEntryNode(f);
+    case kTrueExitNode:
+      return WriteReturnNode(f, true);
+    case kFalseExitNode:
+      return WriteReturnNode(f, false);
+    case kInlineNode:
+      return WriteInlineNode(f);
+    case kExceptionDefaultNode:
+      return WriteExceptionDefaultNode(f);
+    case kComponentCallNode:
+      return WriteComponentNode(f);
+    case kPlaceholderNode:
+      return 1;
+    case kArgCallNode:
+      return WriteArgCallNode(f);
+    default:
+      return FailType(f, kTypeIncorrectMessage, f.context.codes->typeIncorrect);
+  }
+}
+
+}  // namespace
+
+int WriteNodes(CompilerBase& compiler, const NodeEmitterContext& context,
+               const NodeTable* table) {
+  if (table == nullptr || !table->Ready || table->Entry == nullptr) return 0;
+  const Node* handler = HandlerNode(table);
+  const NodeBuiltinRefs builtins = WithoutNulls(context.builtins);
+  const std::string failure = FailureTarget(context, table);
+  const uint32_t slots = std::min(table->SlotCount, kNodeSlots);
+  for (uint32_t id = 0; id < slots; ++id) {
+    const Node* node = NodeAt(table, id);
+    if (node == nullptr) continue;
+    const NodeFunction function{compiler, context, table, node, handler,
+                                builtins, NodeFunctionName(context, node->Id),
+                                failure};
+    if (!WriteNodeFunction(function)) return 0;
+  }
+  return 1;
+}
 
 }  // namespace zemc

@@ -68,6 +68,9 @@ struct NodeEmitterContext {
   std::string typeOwner;   // "Trade(Q100:desc)"         / "Component(CheckAccount:desc)"
 };
 
+// The codes of a trade step's node writers.
+extern const NodeMessageCodes kTradeNodeMessageCodes;
+
 // The context of a trade step's nodes.
 NodeEmitterContext MakeStepNodeContext(const Trade& trade, const Step& step,
                                        const BuiltinNames& builtins);

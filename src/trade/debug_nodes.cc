@@ -1,0 +1,82 @@
+// Debug nodes of virtual mode: instead of calling a component they run the
+// node's debug code lines and take a canned result, which then goes through
+// the same checks, out-values and jumps as a real one.
+#include "trade/node_messages.h"
+#include "trade/node_writers.h"
+#include "trade/trade_templates.h"
+
+namespace zemc {
+
+using namespace trade_text;
+
+namespace {
+
+bool WriteDebugCodes(const NodeFunction& f) {
+  const Node* node = f.node;
+  if (node->DebugCodeCount == 0) return true;
+  if (!f.Write(kNodeDebugCodeBanner)) return false;
+  for (uint32_t i = 0; i < node->DebugCodeCount; ++i) {
+    const char* code = ArgAt(node->DebugCodes, node->DebugCodeCount, i);
+    if (!f.Write(kNodeDebugCodeLine, TextOf(code))) return false;
+  }
+  return true;
+}
+
+// With out-arguments but no Return the canned result carries a diagnostic
+// instead of values, so the out-arguments stay unassigned.
+bool WriteCannedResult(const NodeFunction& f) {
+  const Node* node = f.node;
+  const char* values = TextOf(node->DebugReturn);
+  if (values[0] != '\0') {
+    return f.Write(kNodeDebugResult, node->DebugResult, values);
+  }
+  if (node->OutArgCount > 0) {
+    return f.Write(kNodeDebugResultUndefined, node->DebugResult);
+  }
+  return f.Write(kNodeDebugResultNone, node->DebugResult);
+}
+
+bool WriteDebugOpening(const NodeFunction& f) {
+  return WriteNodeComment(f, true) &&
+         f.Write(kNodeDebugHead, f.name.c_str(), TextOf(f.node->Desp)) &&
+         WriteHandlerReset(f) && WriteDebugCodes(f) && WriteCannedResult(f);
+}
+
+int WriteDebugListCallNode(const NodeFunction& f) {
+  return WriteDebugOpening(f) &&
+                 WriteListCallResult(f, kNodeDebugResultListCheck)
+             ? 1
+             : 0;
+}
+
+int WriteDebugCallNode(const NodeFunction& f) {
+  const NodeMessageCodes& codes = *f.context.codes;
+  return WriteDebugOpening(f) &&
+                 WriteArgCallResult(f, codes.debugOutArgNull,
+                                    codes.debugOutArgFormat)
+             ? 1
+             : 0;
+}
+
+}  // namespace
+
+int WriteDebugNode(const NodeFunction& f) {
+  const NodeMessageCodes& codes = *f.context.codes;
+  if (f.node->NoLogic) {
+    return FailLogic(f, kNoLogicExistMessage, codes.debugNoLogic);
+  }
+  switch (f.node->Type) {
+    case kListCallNode:
+      if (WriteDebugListCallNode(f)) return 1;
+      return FailType(f, kDebugModeErrorMessage, codes.debugListCall);
+    case kComponentCallNode:
+    case kPlaceholderNode:
+    case kArgCallNode:
+      if (WriteDebugCallNode(f)) return 1;
+      return FailType(f, kDebugModeErrorMessage, codes.debugCall);
+    default:
+      return FailType(f, kTypeIncorrectMessage, codes.debugTypeIncorrect);
+  }
+}
+
+}  // namespace zemc

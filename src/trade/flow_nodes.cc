@@ -1,0 +1,76 @@
+// Nodes that steer a step or component without calling out: entry, true
+// and false exits, inline functions, exception delegation.
+#include "trade/node_messages.h"
+#include "trade/node_writers.h"
+#include "trade/trade_templates.h"
+
+namespace zemc {
+
+using namespace trade_text;
+
+int WriteEntryNode(const NodeFunction& f) {
+  if (!WritePlainOpening(f)) return 0;
+  const Node* next = f.Target(1);
+  if (next == nullptr) return f.Write(kNodeReturnFalse) ? 1 : 0;
+  return f.Write(EntryJumpTemplate(f.context.kind), f.NameOf(next).c_str())
+             ? 1
+             : 0;
+}
+
+int WriteReturnNode(const NodeFunction& f, bool value) {
+  if (!WritePlainOpening(f)) return 0;
+  return f.Write(value ? kNodeReturnTrue : kNodeReturnFalse) ? 1 : 0;
+}
+
+// The logic is checked only after the head: a refused inline node leaves
+// its comment and head in the script.
+int WriteInlineNode(const NodeFunction& f) {
+  const NodeMessageCodes& codes = *f.context.codes;
+  if (!WriteGuardedOpening(f)) return 0;
+  if (f.node->NoLogic) {
+    return FailLogic(f, kNoLogicExistMessage, codes.inlineNoLogic);
+  }
+  const Node* onTrue = f.Target(1);
+  if (onTrue == nullptr) {
+    return FailLogic(f, kNoLogic1Message, codes.inlineNoLogic1);
+  }
+  if (!WriteHandlerReset(f) ||
+      !f.Write(kNodeInlineCall, TextOf(f.node->Method))) {
+    return 0;
+  }
+  const std::string a = f.NameOf(onTrue);
+  const Node* onFalse = f.Target(0);
+  const std::string b = onFalse != nullptr ? f.NameOf(onFalse) : f.failure;
+  if (!f.Write(kNodeInlineSwitch, a.c_str(), b.c_str(), a.c_str(), b.c_str(),
+               b.c_str())) {
+    return 0;
+  }
+  return f.Write(kNodeInlineExceptionBlock, f.builtins.SetGlobalError,
+                 b.c_str())
+             ? 1
+             : 0;
+}
+
+int WriteExceptionDefaultNode(const NodeFunction& f) {
+  const NodeMessageCodes& codes = *f.context.codes;
+  if (f.node->NoLogic) {
+    return FailLogic(f, kNoLogicExistMessage, codes.exceptNoLogic);
+  }
+  const Node* next = f.Target(1);
+  if (next == nullptr) {
+    return FailLogic(f, kNoLogic1Message, codes.exceptNoLogic1);
+  }
+  const Node* handler = f.Target(0);
+  if (handler == nullptr) {
+    return FailLogic(f, kNoLogic0Message, codes.exceptNoLogic0);
+  }
+  if (!WritePlainOpening(f)) return 0;
+  const std::string handlerName = f.NameOf(handler);
+  return f.Write(DelegationTemplate(f.context.kind),
+                 f.builtins.SetDefaultExceptNode, handlerName.c_str(),
+                 handlerName.c_str(), f.NameOf(next).c_str())
+             ? 1
+             : 0;
+}
+
+}  // namespace zemc

@@ -1,0 +1,126 @@
+#include "trade/node_frame.h"
+
+#include "base/timestamp.h"
+#include "trade/trade_templates.h"
+
+namespace zemc {
+
+using namespace trade_text;
+
+std::string NodeFunctionName(const NodeEmitterContext& context, uint32_t id) {
+  return context.functionPrefix + std::to_string(id);
+}
+
+const Node* HandlerNode(const NodeTable* table) {
+  if (table == nullptr || table->ExceptionDefault == nullptr) return nullptr;
+  return NodeAt(table, table->ExceptionDefault->Logic[0]);
+}
+
+std::string CallName(const Node* node) {
+  std::string name;
+  if (node->Module != nullptr) {
+    name = node->Module;
+    name += '_';
+  }
+  return name + TextOf(node->Method);
+}
+
+const Node* NodeFunction::Target(uint32_t code) const {
+  return NodeAt(table, node->Logic[code]);
+}
+
+int FailLogic(const NodeFunction& f, const char* message, uint32_t code) {
+  f.compiler.Print(message, code, f.context.logicOwner.c_str(), f.node->Id);
+  return 0;
+}
+
+int FailOutArg(const NodeFunction& f, const char* message, uint32_t code,
+               uint32_t index) {
+  f.compiler.Print(message, code, f.context.argOwner.c_str(), f.node->Id,
+                   index);
+  return 0;
+}
+
+int FailType(const NodeFunction& f, const char* message, uint32_t code) {
+  f.compiler.Print(message, code, f.context.typeOwner.c_str(), f.node->Id,
+                   f.node->Type);
+  return 0;
+}
+
+const char* EntryJumpTemplate(NodeOwnerKind kind) {
+  return kind == NodeOwnerKind::kComponent ? kNodeComponentEntryJump
+                                           : kNodeStepEntryJump;
+}
+
+const char* DelegationTemplate(NodeOwnerKind kind) {
+  return kind == NodeOwnerKind::kComponent ? kNodeComponentDelegation
+                                           : kNodeStepDelegation;
+}
+
+bool WriteNodeComment(const NodeFunction& f, bool debugForm) {
+  char stamp[kTimestampSize] = "";
+  FormatTimestamp(stamp);
+  const Node* node = f.node;
+  const char* owner = TextOf(f.context.ownerName);
+  const char* desp = TextOf(node->Desp);
+  if (!debugForm && f.context.kind == NodeOwnerKind::kComponent) {
+    return f.Write(kNodeComponentComment, owner, node->Id, f.name.c_str(),
+                   desp, node->Type, stamp);
+  }
+  return f.Write(debugForm ? kNodeDebugComment : kNodeStepComment, owner,
+                 f.context.stepId, node->Id, f.name.c_str(), desp, node->Type,
+                 stamp);
+}
+
+bool WritePlainOpening(const NodeFunction& f) {
+  return WriteNodeComment(f, false) &&
+         f.Write(kNodePlainHead, f.name.c_str(), TextOf(f.node->Desp));
+}
+
+bool WriteGuardedOpening(const NodeFunction& f) {
+  return WriteNodeComment(f, false) &&
+         f.Write(kNodeGuardedHead, f.name.c_str(), TextOf(f.node->Desp));
+}
+
+bool WriteHandlerReset(const NodeFunction& f) {
+  if (f.node != f.handler) return true;
+  return f.Write(kNodeHandlerReset, f.builtins.SetDefaultExceptNode);
+}
+
+bool WriteResultListCheck(const NodeFunction& f, const char* checkTemplate) {
+  const char* setError = f.builtins.SetGlobalError;
+  return f.Write(checkTemplate, setError, f.Failure(), setError, f.Failure());
+}
+
+bool WriteDiagnosticsLine(const NodeFunction& f) {
+  return f.Write(kNodeDiagnostics, f.builtins.SetGlobalError);
+}
+
+bool WriteResultCodeLog(const NodeFunction& f) {
+  return f.Write(kNodeResultCodeLog);
+}
+
+bool WriteJumpChain(const NodeFunction& f) {
+  bool anyJump = false;
+  for (uint32_t code = 0; code < kLogicCodes; ++code) {
+    const Node* target = f.Target(code);
+    if (target == nullptr) continue;
+    if (!f.Write(anyJump ? kNodeJumpElif : kNodeJumpIf, code) ||
+        !f.Write(kNodeJumpReturn, f.NameOf(target).c_str())) {
+      return false;
+    }
+    anyJump = true;
+  }
+  if (!anyJump) return WriteNoLogicTail(f);
+  return f.Write(kNodeUnmatchedTail, f.builtins.SetGlobalError, f.Failure());
+}
+
+bool WriteNoLogicTail(const NodeFunction& f) {
+  return f.Write(kNodeNoLogicTail, f.builtins.SetGlobalError, f.Failure());
+}
+
+bool WriteExceptionBlock(const NodeFunction& f) {
+  return f.Write(kNodeExceptionBlock, f.builtins.SetGlobalError, f.Failure());
+}
+
+}  // namespace zemc

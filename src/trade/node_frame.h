@@ -1,0 +1,98 @@
+// The frame every node function is built from: its name, comment, heads,
+// failure target, result-list check, jump chain and exception block. The
+// node writers of every Type assemble these pieces, for trade steps and
+// package components alike.
+#ifndef ZEMC_TRADE_NODE_FRAME_H_
+#define ZEMC_TRADE_NODE_FRAME_H_
+
+#include <cstdint>
+#include <string>
+
+#include "trade/node_emitter.h"
+
+namespace zemc {
+
+// The node Types the writers know.
+enum NodeType : uint32_t {
+  kListCallNode = 1,
+  kEntryNode = 2,
+  kTrueExitNode = 3,
+  kFalseExitNode = 4,
+  kInlineNode = 5,
+  kExceptionDefaultNode = 6,
+  kComponentCallNode = 7,
+  kPlaceholderNode = 8,
+  kArgCallNode = 11,
+};
+
+// Model texts may be null where a copy failed; null is written as empty.
+inline const char* TextOf(const char* text) {
+  return text != nullptr ? text : "";
+}
+
+// Entry i of a pooled argument array, null past its end.
+inline const char* ArgAt(char* const* args, uint32_t count, uint32_t i) {
+  return args != nullptr && i < count ? args[i] : nullptr;
+}
+
+std::string NodeFunctionName(const NodeEmitterContext& context, uint32_t id);
+
+// The jump target of code 0 of the table's Type-6 node, or null.
+const Node* HandlerNode(const NodeTable* table);
+
+// The name a node calls: "Module_Method", or Method alone without a module.
+std::string CallName(const Node* node);
+
+// One node function being written, with what all its pieces take.
+struct NodeFunction {
+  CompilerBase& compiler;
+  const NodeEmitterContext& context;
+  const NodeTable* table;
+  const Node* node;
+  const Node* handler;       // the table's handler node, or null
+  NodeBuiltinRefs builtins;  // no null texts
+  std::string name;          // this node's function
+  std::string failure;       // the table's failure target
+
+  template <class... A>
+  bool Write(const char* tmpl, const A&... args) const {
+    return compiler.outputStream != nullptr &&
+           compiler.outputStream->Write(tmpl, args...);
+  }
+  const char* Failure() const { return failure.c_str(); }
+  // The node that result code `code` jumps to, or null.
+  const Node* Target(uint32_t code) const;
+  std::string NameOf(const Node* target) const {
+    return NodeFunctionName(context, target->Id);
+  }
+};
+
+// Print the writer's line with its code and return 0, so a writer can
+// `return Fail...(...)`. Logic lines name the node; out-argument lines
+// also the argument's index; type lines also the node's Type.
+int FailLogic(const NodeFunction& f, const char* message, uint32_t code);
+int FailOutArg(const NodeFunction& f, const char* message, uint32_t code,
+               uint32_t index);
+int FailType(const NodeFunction& f, const char* message, uint32_t code);
+
+// The templates that differ with the owner of the nodes.
+const char* EntryJumpTemplate(NodeOwnerKind kind);
+const char* DelegationTemplate(NodeOwnerKind kind);
+
+// Each piece returns false when a write fails.
+bool WriteNodeComment(const NodeFunction& f, bool debugForm);
+bool WritePlainOpening(const NodeFunction& f);    // comment, plain head
+bool WriteGuardedOpening(const NodeFunction& f);  // comment, guarded head
+bool WriteHandlerReset(const NodeFunction& f);    // only in the handler
+bool WriteResultListCheck(const NodeFunction& f, const char* checkTemplate);
+bool WriteDiagnosticsLine(const NodeFunction& f);
+bool WriteResultCodeLog(const NodeFunction& f);
+// The jumps on the result code and the tail for an unmatched code, or the
+// no-logic tail when no code has a jump.
+bool WriteJumpChain(const NodeFunction& f);
+bool WriteNoLogicTail(const NodeFunction& f);
+bool WriteExceptionBlock(const NodeFunction& f);
+
+}  // namespace zemc
+
+#endif  // ZEMC_TRADE_NODE_FRAME_H_
