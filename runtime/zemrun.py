@@ -1,0 +1,262 @@
+# -*- coding: utf-8 -*-
+"""Run one trade of a compiled Project script, or one component of a
+compiled Package script, and print what happened as JSON (Python 2.7).
+
+    zemrun.py SCRIPT.py TRADE [--req JSON] [--rsp JSON] [--trace]
+    zemrun.py SCRIPT.py --component NAME [--req JSON] [--rsp JSON]
+              [--snd JSON] [--rcv JSON] [--trace]
+
+Other options:
+    -I DIR, --path DIR   also import modules from DIR (repeatable); the
+                         script's own directory and this runtime directory
+                         are always searched
+    --encoding ENC       write non-ASCII text in ENC (e.g. utf-8) instead of
+                         \\u escapes
+
+A trade runs as M<TRADE>_ENTRY(req, rsp); the request gets the keys the
+entry function checks (__MC__, __TC__, __RCVPCK__, __VER__) unless the
+caller gave them.  A component runs as COMP_<NAME>_ENTRY(req, rsp, snd,
+rcv).  The output holds the entry's return value, the response (and for a
+component the send and receive dictionaries), the module's global error
+(__RST__, __ECD__, __MSG__) and, with --trace, every logger line of the run.
+
+Compiled scripts hold GBK byte strings: request texts are handed to them as
+GBK, and their texts are decoded from GBK for the output.
+
+Exit status: 0 when the entry function ran (whatever the business outcome),
+1 when an exception escaped it, 2 for a bad command line or JSON argument,
+3 when the script cannot be imported, 4 when the trade or component does
+not exist.  Every failure is one line on standard error.
+"""
+
+import argparse
+import codecs
+import imp
+import json
+import os
+import sys
+
+SCRIPT_ENCODING = "gbk"
+
+EXIT_RAN = 0
+EXIT_RAISED = 1
+EXIT_USAGE = 2
+EXIT_IMPORT = 3
+EXIT_MISSING = 4
+
+RUNTIME_DIR = os.path.dirname(os.path.abspath(__file__))
+
+
+class RunError(Exception):
+    def __init__(self, status, text):
+        Exception.__init__(self, text)
+        self.status = status
+
+
+class _Parser(argparse.ArgumentParser):
+    # argparse prints the whole usage block; a runner driven by scripts
+    # wants one line it can grep.
+    def error(self, message):
+        raise RunError(EXIT_USAGE, message)
+
+
+def _OneLine(error):
+    try:
+        text = str(error)
+    except Exception:
+        text = repr(error)
+    return " ".join(text.split())
+
+
+def _ParseArguments(argv):
+    parser = _Parser(prog="zemrun.py", add_help=True)
+    parser.add_argument("script")
+    parser.add_argument("trade", nargs="?")
+    parser.add_argument("--component")
+    parser.add_argument("--req")
+    parser.add_argument("--rsp")
+    parser.add_argument("--snd")
+    parser.add_argument("--rcv")
+    parser.add_argument("--trace", action="store_true")
+    parser.add_argument("-I", "--path", action="append", default=[])
+    parser.add_argument("--encoding")
+    args = parser.parse_args(argv)
+    if bool(args.trade) == bool(args.component):
+        raise RunError(EXIT_USAGE, "name either a TRADE or a --component, not both or neither")
+    if args.trade and (args.snd or args.rcv):
+        raise RunError(EXIT_USAGE, "--snd and --rcv apply to --component runs only")
+    if args.encoding:
+        try:
+            codecs.lookup(args.encoding)
+        except LookupError:
+            raise RunError(EXIT_USAGE, "unknown encoding %s" % args.encoding)
+    return args
+
+
+def _ToScript(value):
+    """JSON values as a compiled script expects them: GBK byte strings."""
+    if isinstance(value, unicode):
+        return value.encode(SCRIPT_ENCODING)
+    if isinstance(value, list):
+        return [_ToScript(item) for item in value]
+    if isinstance(value, dict):
+        return dict((_ToScript(key), _ToScript(item)) for key, item in value.items())
+    return value
+
+
+def _FromScript(value):
+    """Script values as plain JSON data, texts decoded from GBK."""
+    if isinstance(value, str):
+        return value.decode(SCRIPT_ENCODING, "replace")
+    if value is None or isinstance(value, (unicode, bool, int, long, float)):
+        return value
+    if isinstance(value, (list, tuple)):
+        return [_FromScript(item) for item in value]
+    if isinstance(value, dict):
+        return dict((_FromScript(key) if isinstance(key, (str, unicode)) else unicode(key),
+                     _FromScript(item)) for key, item in value.items())
+    return _FromScript(repr(value))
+
+
+def _LoadDictionary(option, text):
+    if text is None:
+        return {}
+    try:
+        value = json.loads(text)
+    except ValueError as error:
+        raise RunError(EXIT_USAGE, "malformed JSON in %s: %s" % (option, _OneLine(error)))
+    if not isinstance(value, dict):
+        raise RunError(EXIT_USAGE, "%s must be a JSON object" % option)
+    return _ToScript(value)
+
+
+def _SetUpPath(script, extra):
+    # The script's directory first (its packages and stubs), then the
+    # caller's, the runtime directory last so a deployment's own logger wins.
+    directories = [os.path.dirname(os.path.abspath(script))]
+    directories.extend(os.path.abspath(path) for path in extra)
+    directories.append(RUNTIME_DIR)
+    sys.path[:] = directories + [path for path in sys.path if path not in directories]
+
+
+def _TapLogger(lines):
+    """Collect the logger lines of the run; returns False without a logger."""
+    try:
+        import ZEMLogger
+    except Exception:
+        return False
+    if hasattr(ZEMLogger, "sinks"):
+        ZEMLogger.sinks.append(lambda kind, stamp, text: lines.append((kind, text)))
+        return True
+    # a logger without sinks: wrap its two functions before the script
+    # binds them at import time
+    for kind, name in (("DEBUG", "LoggerDebug"), ("TRACE", "LoggerTrace")):
+        original = getattr(ZEMLogger, name)
+
+        def Tapped(text, kind=kind, original=original):
+            lines.append((kind, text))
+            return original(text)
+        setattr(ZEMLogger, name, Tapped)
+    return True
+
+
+def _ImportScript(script):
+    if not os.path.isfile(script):
+        raise RunError(EXIT_IMPORT, "cannot import %s: no such file" % script)
+    name = os.path.splitext(os.path.basename(script))[0]
+    try:
+        return imp.load_source(name, script)
+    except (Exception, SystemExit) as error:
+        raise RunError(EXIT_IMPORT, "cannot import %s: %s: %s"
+                       % (script, type(error).__name__, _OneLine(error)))
+
+
+def _EntryOf(module, args):
+    if args.component:
+        name = "COMP_%s_ENTRY" % args.component
+        what = "component %s" % args.component
+    else:
+        name = "M%s_ENTRY" % args.trade
+        what = "trade %s" % args.trade
+    entry = getattr(module, name, None)
+    if not callable(entry):
+        raise RunError(EXIT_MISSING, "%s not found in %s (no function %s)"
+                       % (what, module.__file__, name))
+    return entry
+
+
+def _FillRequest(request, trade):
+    request.setdefault("__MC__", "ZEMRUN")
+    request.setdefault("__TC__", _ToScript(trade))
+    request.setdefault("__RCVPCK__", "")
+    request.setdefault("__VER__", "2.31")
+
+
+def _GlobalError(module):
+    return dict((name, getattr(module, name, None)) for name in ("__RST__", "__ECD__", "__MSG__"))
+
+
+def Run(argv):
+    """Runs one command line; returns (exit status, output object)."""
+    args = _ParseArguments(argv)
+    request = _LoadDictionary("--req", args.req)
+    response = _LoadDictionary("--rsp", args.rsp)
+    send = _LoadDictionary("--snd", args.snd)
+    receive = _LoadDictionary("--rcv", args.rcv)
+
+    sys.dont_write_bytecode = True
+    os.environ.setdefault("ZEMLOG_LEVEL", "off")
+    _SetUpPath(args.script, args.path)
+    lines = []
+    traced = _TapLogger(lines)
+    module = _ImportScript(args.script)
+    entry = _EntryOf(module, args)
+
+    output = {}
+    status = EXIT_RAN
+    try:
+        if args.component:
+            output["component"] = args.component
+            output["result"] = entry(request, response, send, receive)
+            output["send"] = send
+            output["receive"] = receive
+        else:
+            output["trade"] = args.trade
+            _FillRequest(request, args.trade)
+            output["result"] = entry(request, response)
+    except Exception as error:
+        status = EXIT_RAISED
+        output["exception"] = "%s: %s" % (type(error).__name__, _OneLine(error))
+    output["response"] = response
+    output["error"] = _GlobalError(module)
+    if args.trace:
+        output["trace"] = ["%s %s" % (kind, text) for kind, text in lines] if traced else None
+    return status, output, args.encoding
+
+
+def _Print(output, encoding):
+    data = _FromScript(output)
+    if not encoding:
+        sys.stdout.write(json.dumps(data, ensure_ascii=True, indent=2, sort_keys=True,
+                          separators=(",", ": ")) + "\n")
+        return
+    text = json.dumps(data, ensure_ascii=False, indent=2, sort_keys=True,
+                          separators=(",", ": "))
+    sys.stdout.write(unicode(text).encode(encoding, "replace") + "\n")
+
+
+def main(argv):
+    try:
+        status, output, encoding = Run(argv)
+    except RunError as error:
+        sys.stderr.write("zemrun: %s\n" % error)
+        return error.status
+    _Print(output, encoding)
+    if status == EXIT_RAISED:
+        sys.stderr.write("zemrun: %s raised %s\n"
+                         % (output.get("trade") or output.get("component"), output["exception"]))
+    return status
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
