@@ -1,0 +1,24 @@
+// A trade's regulation: its steps, each implemented by a referenced
+// component or by its own nodes, in a table indexed by step Id.
+#ifndef ZEMC_PROJECT_REGULATION_READER_H_
+#define ZEMC_PROJECT_REGULATION_READER_H_
+
+#include "project/model.h"
+#include "project/project_compiler.h"
+#include "xml/xml_element.h"
+
+namespace zemc {
+
+// Reads the Regulation inside the trade's element into trade->Steps and
+// registers the trade's imports. Prints its own lines; 1 or 0. A failed
+// regulation leaves trade->Steps null.
+int ReadRegulation(ProjectCompiler& compiler, Trade* trade,
+                   const XmlElement* tradeElement);
+
+// Splits a "module.method" reference in place at its first '.'. Without a
+// '.', *module is null and *method the whole text.
+void SplitReference(char* text, char** module, char** method);
+
+}  // namespace zemc
+
+#endif  // ZEMC_PROJECT_REGULATION_READER_H_
