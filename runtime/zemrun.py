@@ -70,8 +70,6 @@ def _OneLine(error):
 
 def _ParseArguments(argv):
     parser = _Parser(prog="zemrun.py", add_help=True)
-    parser.add_argument("script")
-    parser.add_argument("trade", nargs="?")
     parser.add_argument("--component")
     parser.add_argument("--req")
     parser.add_argument("--rsp")
@@ -80,7 +78,16 @@ def _ParseArguments(argv):
     parser.add_argument("--trace", action="store_true")
     parser.add_argument("-I", "--path", action="append", default=[])
     parser.add_argument("--encoding")
-    args = parser.parse_args(argv)
+    # Positionals are gathered by hand: argparse of Python 2.7 cannot take
+    # them once an option has come between them (SCRIPT -I DIR TRADE).
+    args, names = parser.parse_known_args(argv)
+    unknown = [name for name in names if name.startswith("-")]
+    if unknown:
+        raise RunError(EXIT_USAGE, "unrecognized arguments: %s" % " ".join(unknown))
+    if not names or len(names) > 2:
+        raise RunError(EXIT_USAGE, "usage: zemrun.py SCRIPT.py TRADE | SCRIPT.py --component NAME")
+    args.script = names[0]
+    args.trade = names[1] if len(names) == 2 else None
     if bool(args.trade) == bool(args.component):
         raise RunError(EXIT_USAGE, "name either a TRADE or a --component, not both or neither")
     if args.trade and (args.snd or args.rcv):
@@ -236,12 +243,11 @@ def Run(argv):
 
 def _Print(output, encoding):
     data = _FromScript(output)
+    layout = dict(indent=2, sort_keys=True, separators=(",", ": "))
     if not encoding:
-        sys.stdout.write(json.dumps(data, ensure_ascii=True, indent=2, sort_keys=True,
-                          separators=(",", ": ")) + "\n")
+        sys.stdout.write(json.dumps(data, ensure_ascii=True, **layout) + "\n")
         return
-    text = json.dumps(data, ensure_ascii=False, indent=2, sort_keys=True,
-                          separators=(",", ": "))
+    text = json.dumps(data, ensure_ascii=False, **layout)
     sys.stdout.write(unicode(text).encode(encoding, "replace") + "\n")
 
 
