@@ -34,8 +34,8 @@ const NodeReaderCodes kComponentNodeCodes = {
     1015,  // outArgsTotal
     1050,  // logicMissing
     722,   // importAlloc
-    760,   // slotsAlloc
-    762,   // argListAlloc
+    660,   // slotsAlloc
+    944,   // argListAlloc
     "ERROR: Register Import [ Component[%u].Node[%u] ] failed\n",
 };
 
