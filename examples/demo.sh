@@ -1,0 +1,96 @@
+#!/bin/sh
+# Quick start: compile the bank examples and run two of their trades.
+#
+#   sh examples/demo.sh build/zemc        (what `make demo` runs)
+#
+# The scripts are written to demo/ beside the zemc binary: normal/ holds the
+# package and the project as compiled normally, virtual/ the project compiled
+# with -vt, where the nodes marked for debugging run canned stubs.
+set -eu
+
+fail() {
+    echo "demo: $*" >&2
+    exit 1
+}
+
+[ $# -eq 1 ] || fail "usage: sh examples/demo.sh path/to/zemc"
+zemc=$1
+[ -x "$zemc" ] || fail "no zemc binary at $zemc (run make first)"
+
+examples=$(cd "$(dirname "$0")" && pwd)
+runtime=$(cd "$examples/../runtime" && pwd)
+out=$(cd "$(dirname "$zemc")" && pwd)/demo
+
+# Python 2.7 runs the compiled scripts; look where the build looks for it.
+is_python27() {
+    "$1" -c 'import sys; sys.exit(sys.version_info[:2] != (2, 7))' >/dev/null 2>&1
+}
+python=
+for candidate in ${ZEMC_PYTHON2:-} "$HOME"/.pyenv/versions/2.7*/bin/python2.7 \
+        /root/.pyenv/versions/2.7*/bin/python2.7 /opt/python2*/bin/python2.7 \
+        python2.7 python2; do
+    if is_python27 "$candidate"; then
+        python=$candidate
+        break
+    fi
+done
+[ -n "$python" ] || fail "Python 2.7 not found (tried ~/.pyenv/versions/2.7*, /opt/python2*, python2.7 and python2 on PATH); install it or set ZEMC_PYTHON2"
+
+# zemc prints the documents' GBK texts as they are; show them as UTF-8.
+from_gbk() {
+    "$python" -c 'import sys; sys.stdout.write(sys.stdin.read().decode("gbk", "replace").encode("utf-8"))'
+}
+
+compile() {
+    mode=$1 document=$2 script=$3
+    shift 3
+    echo "\$ zemc -m$mode${*:+ $*} -s examples/$document -d $script"
+    log=$("$zemc" "-m$mode" "$@" -s "$examples/$document" -d "$out/$script")
+    echo "$log" | from_gbk | sed 's/^/    /'
+    case "$log" in
+        *"ZEMC:OK!") ;;
+        *) fail "compiling $document failed" ;;
+    esac
+}
+
+# Runs one trade; prints the response and the step and node descriptions
+# that the logger saw.
+run() {
+    label=$1 script=$2 trade=$3 request=$4
+    echo
+    echo "== $label"
+    echo "\$ zemrun.py $script $trade --req '$request'"
+    "$python" "$runtime/zemrun.py" "$out/$script" "$trade" -I "$examples/components" \
+        --req "$request" --trace --encoding utf-8 | "$python" -c '
+import json, sys
+run = json.loads(sys.stdin.read().decode("utf-8"))
+show = lambda text: sys.stdout.write(text.encode("utf-8") + "\n")
+show(u"    trace (debug lines):")
+for line in run["trace"]:
+    if line.startswith(u"DEBUG "):
+        show(u"      " + line[6:])
+show(u"    response:")
+for key in sorted(run["response"]):
+    show(u"      %s = %s" % (key, json.dumps(run["response"][key], ensure_ascii=False)))
+error = run["error"]
+show(u"    global error: %s %s %s" % (error["__RST__"], error["__ECD__"], error["__MSG__"]))
+'
+}
+
+rm -rf "$out"
+mkdir -p "$out/normal" "$out/virtual"
+echo "Python: $python"
+echo "Scripts: $out"
+echo
+compile 3 bankpkg.xml normal/bankpkg.py
+compile 2 zbank.xml normal/zbank.py
+compile 2 zbank.xml virtual/zbank.py -vt
+cp "$out/normal/bankpkg.py" "$out/virtual/bankpkg.py"
+
+run "Q100 balance inquiry" normal/zbank.py Q100 '{"acct_no": "6222000000000001"}'
+run "W200 withdrawal of 1000" normal/zbank.py W200 \
+    '{"acct_no": "6222000000000001", "amount": 1000}'
+run "W200 withdrawal from a frozen account" normal/zbank.py W200 \
+    '{"acct_no": "6222000000000002", "amount": 1000}'
+run "W200 withdrawal of 1000, virtual mode (the debit is a stub)" virtual/zbank.py W200 \
+    '{"acct_no": "6222000000000001", "amount": 1000}'
