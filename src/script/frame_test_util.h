@@ -1,0 +1,255 @@
+// Test support for the script and trade writers: a compiler whose messages
+// are captured, a model built by hand in its pool, and the written script
+// read back as UTF-8 with its timestamps normalised.
+#ifndef ZEMC_SCRIPT_FRAME_TEST_UTIL_H_
+#define ZEMC_SCRIPT_FRAME_TEST_UTIL_H_
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "project/model.h"
+#include "project/project_compiler.h"
+
+namespace zemc {
+namespace frame_test {
+
+constexpr char kStampPattern[] =
+    "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}";
+constexpr char kNormalStamp[] = "YYYY-MM-DD hh:mm:ss.mmm";
+
+inline std::string NormaliseStamps(const std::string& text) {
+  return std::regex_replace(text, std::regex(kStampPattern), kNormalStamp);
+}
+
+inline std::string Convert(const std::string& text, const char* to,
+                           const char* from) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return "<iconv unavailable>";
+  std::string in = text;
+  std::string out(in.size() * 2 + 16, '\0');
+  char* inPtr = in.data();
+  size_t inLeft = in.size();
+  char* outPtr = out.data();
+  size_t outLeft = out.size();
+  size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+  iconv_close(cd);
+  if (rc == static_cast<size_t>(-1)) return "<not convertible>";
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+inline std::string GbkToUtf8(const std::string& gbk) {
+  return Convert(gbk, "UTF-8", "GBK");
+}
+inline std::string Utf8ToGbk(const std::string& utf8) {
+  return Convert(utf8, "GBK", "UTF-8");
+}
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// A temporary directory removed with its files at the end of the test.
+class TempDir {
+ public:
+  TempDir() {
+    char pattern[] = "/tmp/zemc-frame-XXXXXX";
+    char* made = mkdtemp(pattern);
+    path_ = made != nullptr ? made : "";
+  }
+  ~TempDir() {
+    if (!path_.empty()) {
+      std::string command = "rm -rf '" + path_ + "'";
+      if (std::system(command.c_str()) != 0) {
+      }
+    }
+  }
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const {
+    return path_ + "/" + name;
+  }
+
+ private:
+  std::string path_;
+};
+
+// A project compiler whose message lines are kept in memory.
+class CapturedCompiler {
+ public:
+  explicit CapturedCompiler(FaultPlan faults = {}) {
+    messages_ = open_memstream(&buffer_, &size_);
+    compiler_ = std::make_unique<ProjectCompiler>(messages_, faults);
+  }
+  ~CapturedCompiler() {
+    compiler_.reset();
+    std::fclose(messages_);
+    std::free(buffer_);
+  }
+  ProjectCompiler& operator*() { return *compiler_; }
+  ProjectCompiler* operator->() { return compiler_.get(); }
+  std::string Messages() {
+    std::fflush(messages_);
+    return std::string(buffer_, size_);
+  }
+
+ private:
+  char* buffer_ = nullptr;
+  size_t size_ = 0;
+  FILE* messages_ = nullptr;
+  std::unique_ptr<ProjectCompiler> compiler_;
+};
+
+// Builds model records in a compiler's pool the way the readers link them:
+// every list keeps its newest member first.
+class ModelBuilder {
+ public:
+  explicit ModelBuilder(ProjectCompiler& compiler) : compiler_(compiler) {}
+
+  char* Text(const char* text) {
+    return compiler_.CopyToPool(text, static_cast<uint32_t>(std::strlen(text)));
+  }
+
+  Project* NewProject(const char* name = "PRJ", const char* desp = "project",
+                      const char* author = "author",
+                      const char* created = "2024-01-01",
+                      const char* modified = "2024-01-02") {
+    Project* project = compiler_.pool.New<Project>();
+    project->Head = compiler_.pool.New<ProjectHead>();
+    project->Head->Name = Text(name);
+    project->Head->Desp = Text(desp);
+    project->Head->Author = Text(author);
+    project->Head->CreateDate = Text(created);
+    project->Head->ModifyDate = Text(modified);
+    project->Segments = compiler_.pool.New<MemberList<Segment>>();
+    compiler_.project = project;
+    return project;
+  }
+
+  Segment* AddSegment(Project* project, const char* name, const char* desp) {
+    Segment* segment = compiler_.pool.New<Segment>();
+    segment->Name = Text(name);
+    segment->Desp = Text(desp);
+    segment->PyFunctions = compiler_.pool.New<MemberList<PyFunction>>();
+    segment->TFDS = compiler_.pool.New<MemberList<Trade>>();
+    Push(project->Segments, segment);
+    return segment;
+  }
+
+  PyFunction* AddFunction(Segment* segment, const char* name,
+                          const char* desp, const char* data) {
+    PyFunction* function = compiler_.pool.New<PyFunction>();
+    function->Name = Text(name);
+    function->Desp = Text(desp);
+    function->CreateDate = Text("2024-02-01");
+    function->ModifyDate = Text("2024-02-02");
+    function->Data = Text(data);
+    Push(segment->PyFunctions, function);
+    return function;
+  }
+
+  Trade* AddTrade(Segment* segment, const char* name, const char* desp,
+                  const char* created = "2024-01-01",
+                  const char* modified = "2024-01-01") {
+    Trade* trade = compiler_.pool.New<Trade>();
+    trade->Name = Text(name);
+    trade->Desp = Text(desp);
+    trade->CreateDate = Text(created);
+    trade->ModifyDate = Text(modified);
+    trade->Steps = compiler_.pool.New<StepTable>();
+    Push(segment->TFDS, trade);
+    return trade;
+  }
+
+  // A step as the regulation reader leaves it: stored under its Id, the
+  // first one read is the entry, jumps refer to slots.
+  Step* AddStep(Trade* trade, uint32_t id, const char* desp, uint32_t onTrue,
+                uint32_t onFalse) {
+    StepTable* steps = trade->Steps;
+    Step* step = compiler_.pool.New<Step>();
+    step->Id = id;
+    step->Desp = Text(desp);
+    step->True = onTrue;
+    step->False = onFalse;
+    step->IsFinal = onTrue == 0 && onFalse == 0;
+    step->TrueSlot = onTrue < kStepSlots ? &steps->Slots[onTrue] : nullptr;
+    step->FalseSlot = onFalse < kStepSlots ? &steps->Slots[onFalse] : nullptr;
+    step->Index = steps->Count;
+    steps->Slots[id] = step;
+    if (steps->Entry == nullptr) steps->Entry = step;
+    ++steps->Count;
+    ++steps->Total;
+    return step;
+  }
+
+  // A step implemented by a component; the component's entry is imported.
+  Step* AddRefStep(Trade* trade, uint32_t id, const char* desp,
+                   uint32_t onTrue, uint32_t onFalse, const char* module,
+                   const char* method) {
+    Step* step = AddStep(trade, id, desp, onTrue, onFalse);
+    step->Quote = 1;
+    step->HasRef = 1;
+    step->RefModule = module != nullptr ? Text(module) : nullptr;
+    step->RefMethod = method != nullptr ? Text(method) : nullptr;
+    if (module != nullptr && method != nullptr) {
+      AddImport(&trade->StepImports, 1, module, method);
+    }
+    return step;
+  }
+
+  ImportEntry* AddImport(ImportEntry** list, uint32_t isEntry,
+                         const char* module, const char* method) {
+    ImportEntry* entry = compiler_.pool.New<ImportEntry>();
+    entry->IsEntry = isEntry;
+    entry->Module = Text(module);
+    entry->Method = Text(method);
+    entry->Next = *list;
+    *list = entry;
+    return entry;
+  }
+
+ private:
+  template <class T>
+  void Push(MemberList<T>* list, T* member) {
+    member->Index = list->Count;
+    member->Next = list->First;
+    list->First = member;
+    ++list->Count;
+    ++list->Total;
+  }
+
+  ProjectCompiler& compiler_;
+};
+
+// Runs WriteScript into a fresh file; the script comes back as UTF-8.
+struct WrittenScript {
+  int result = 0;
+  std::string text;      // UTF-8, timestamps as written
+  std::string messages;
+};
+
+inline WrittenScript WriteToFile(CapturedCompiler& compiler,
+                                 const std::string& path) {
+  WrittenScript written;
+  written.result = compiler->WriteScript(path.c_str());
+  written.text = GbkToUtf8(ReadFile(path));
+  written.messages = compiler.Messages();
+  return written;
+}
+
+}  // namespace frame_test
+}  // namespace zemc
+
+#endif  // ZEMC_SCRIPT_FRAME_TEST_UTIL_H_
