@@ -1,0 +1,141 @@
+#include "base/script_stream.h"
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "gtest/gtest.h"
+#include "harness/harness.h"
+
+namespace zemc {
+namespace {
+
+class ScriptStreamTest : public ::testing::Test {
+ protected:
+  void OpenFile() {
+    path_ = temp_.File("out.py");
+    ASSERT_GE(stream_.Open(path_.c_str()), 0);
+  }
+  std::string Contents() { return zemc_test::ReadFileBytes(path_); }
+
+  zemc_test::TempDir temp_;
+  std::string path_;
+  ScriptStream stream_;
+};
+
+TEST_F(ScriptStreamTest, FillsPlaceholders) {
+  OpenFile();
+  EXPECT_TRUE(stream_.Write("plain\n"));
+  EXPECT_TRUE(stream_.Write("%s|%s|%s\n", "a", static_cast<const char*>(nullptr), ""));
+  EXPECT_TRUE(stream_.Write("%u %u %u\n", 0u, 42u, UINT32_MAX));
+  EXPECT_TRUE(stream_.Write("%d %d %d %d\n", 0, -5, INT32_MAX, INT32_MIN));
+  EXPECT_TRUE(stream_.Write("100%% %x %\n"));  // not ours: written as is
+  EXPECT_TRUE(stream_.Write("T%s_STEP%u_NODE%u", "Pay", 3u, 12u));
+  EXPECT_TRUE(stream_.Write("%"));
+  // Document text is a value, never a template.
+  EXPECT_TRUE(stream_.Write("[%s]\n", "50%s %d %%"));
+  EXPECT_TRUE(stream_.WriteBytes("raw\0bytes", 9));
+  EXPECT_TRUE(stream_.Close());
+  EXPECT_EQ(Contents(),
+            "plain\n"
+            "a|(null)|\n"
+            "0 42 4294967295\n"
+            "0 -5 2147483647 -2147483648\n"
+            "100% %x %\n"
+            "TPay_STEP3_NODE12%"
+            "[50%s %d %%]\n" +
+                std::string("raw\0bytes", 9));
+}
+
+TEST_F(ScriptStreamTest, TemplateAskingForMissingOrWrongValueFails) {
+  OpenFile();
+  EXPECT_FALSE(stream_.Write("%s %s", "one"));
+  EXPECT_FALSE(stream_.Write("fine")) << "failures are sticky";
+  EXPECT_FALSE(stream_.Close());
+
+  OpenFile();
+  EXPECT_FALSE(stream_.Write("%s", 5u));
+  EXPECT_FALSE(stream_.Close());
+}
+
+TEST_F(ScriptStreamTest, LargeWritesArriveIntact) {
+  OpenFile();
+  std::string expected;
+  std::string line(1000, 'x');
+  line += '\n';
+  for (int i = 0; i < 3000; ++i) {  // about 3 MiB through the buffer
+    ASSERT_TRUE(stream_.Write("%u:%s", static_cast<uint32_t>(i), line.c_str()));
+    expected += std::to_string(i) + ":" + line;
+  }
+  std::string big(3u << 20, 'y');  // larger than the buffer in one call
+  ASSERT_TRUE(stream_.WriteBytes(big.data(), big.size()));
+  expected += big;
+  ASSERT_TRUE(stream_.WriteBytes("end", 3));
+  expected += "end";
+  EXPECT_EQ(stream_.bytesWritten(), expected.size());
+  ASSERT_TRUE(stream_.Close());
+  EXPECT_TRUE(Contents() == expected) << "file differs from what was written";
+}
+
+TEST_F(ScriptStreamTest, FileIsCreatedForTheOwnerAndTruncated) {
+  path_ = temp_.File("out.py");
+  zemc_test::WriteFileBytes(path_, "old text that is longer");
+  ASSERT_GE(stream_.Open(path_.c_str()), 0);
+  ASSERT_TRUE(stream_.Write("new"));
+  ASSERT_TRUE(stream_.Close());
+  EXPECT_EQ(Contents(), "new");
+  std::string fresh = temp_.File("fresh.py");
+  ASSERT_GE(stream_.Open(fresh.c_str()), 0);
+  ASSERT_TRUE(stream_.Close());
+  struct stat info;
+  ASSERT_EQ(stat(fresh.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(ScriptStreamTest, InjectedFaultFailsThatWriteAndEveryLaterOne) {
+  stream_.FailWriteAt(3);
+  OpenFile();
+  EXPECT_TRUE(stream_.Write("one\n"));
+  EXPECT_TRUE(stream_.WriteBytes("two\n", 4));
+  EXPECT_FALSE(stream_.Write("three\n"));
+  EXPECT_FALSE(stream_.Write("four\n"));
+  EXPECT_FALSE(stream_.Close());
+  // What was written before the failing write stays in the file.
+  EXPECT_EQ(Contents(), "one\ntwo\n");
+}
+
+TEST_F(ScriptStreamTest, FullDiskFailsAtTheFlush) {
+  ASSERT_GE(stream_.Open("/dev/full"), 0);
+  EXPECT_TRUE(stream_.Write("buffered\n"));
+  EXPECT_FALSE(stream_.Close());
+}
+
+TEST_F(ScriptStreamTest, FullDiskFailsTheWriteThatOverflowsTheBuffer) {
+  ASSERT_GE(stream_.Open("/dev/full"), 0);
+  std::string chunk(256 * 1024, 'z');
+  bool failed = false;
+  for (int i = 0; i < 8 && !failed; ++i) {
+    failed = !stream_.WriteBytes(chunk.data(), chunk.size());
+  }
+  EXPECT_TRUE(failed);
+  EXPECT_FALSE(stream_.Write("later"));
+  EXPECT_FALSE(stream_.Close());
+}
+
+TEST_F(ScriptStreamTest, UnopenedStreamRefusesEverything) {
+  EXPECT_EQ(stream_.Open(nullptr), -1);
+  EXPECT_EQ(stream_.Open(temp_.File("no/such/dir.py").c_str()), -1);
+  EXPECT_FALSE(stream_.IsOpen());
+  EXPECT_FALSE(stream_.Write("x"));
+  EXPECT_FALSE(stream_.Close());
+}
+
+TEST_F(ScriptStreamTest, SecondCloseReportsNothingOpen) {
+  OpenFile();
+  EXPECT_TRUE(stream_.Close());
+  EXPECT_FALSE(stream_.Close());
+  EXPECT_FALSE(stream_.Write("after close"));
+}
+
+}  // namespace
+}  // namespace zemc

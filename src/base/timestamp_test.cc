@@ -1,0 +1,77 @@
+#include "base/timestamp.h"
+
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "gtest/gtest.h"
+
+namespace zemc {
+namespace {
+
+std::string LocalSecond(time_t second) {
+  struct tm local = {};
+  localtime_r(&second, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  return text;
+}
+
+TEST(FormatTimestamp, NullBufferGivesNull) {
+  EXPECT_EQ(FormatTimestamp(nullptr), nullptr);
+}
+
+TEST(FormatTimestamp, HasTheFixedShape) {
+  char buffer[kTimestampSize + 1];
+  std::memset(buffer, 'x', sizeof buffer);
+  ASSERT_EQ(FormatTimestamp(buffer), buffer);
+  ASSERT_EQ(std::strlen(buffer), 23u);
+  EXPECT_EQ(buffer[24], 'x') << "wrote past the 24 bytes";
+  const char shape[] = "dddd-dd-dd dd:dd:dd.ddd";
+  for (int i = 0; i < 23; ++i) {
+    if (shape[i] == 'd') {
+      EXPECT_TRUE(buffer[i] >= '0' && buffer[i] <= '9') << buffer;
+    } else {
+      EXPECT_EQ(buffer[i], shape[i]) << buffer;
+    }
+  }
+}
+
+TEST(FormatTimestamp, ShowsTheLocalTimeOfNow) {
+  // Repeated so that the cached second is used and renewed in turn.
+  for (int round = 0; round < 3; ++round) {
+    time_t before = std::time(nullptr);
+    char buffer[kTimestampSize];
+    FormatTimestamp(buffer);
+    time_t after = std::time(nullptr);
+    std::string second(buffer, 19);
+    EXPECT_TRUE(second == LocalSecond(before) || second == LocalSecond(after))
+        << buffer;
+    struct timespec pause = {0, 400 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+  }
+}
+
+// Seconds and milliseconds come from one reading of the clock, so crossing
+// a second never shows the new second with the old milliseconds or the
+// other way round.
+TEST(FormatTimestamp, NeverGoesBackwardsAcrossASecond) {
+  char first[kTimestampSize];
+  FormatTimestamp(first);
+  char previous[kTimestampSize];
+  std::memcpy(previous, first, sizeof first);
+  struct timespec pause = {0, 50 * 1000};
+  bool crossed = false;
+  for (int i = 0; i < 40000 && !crossed; ++i) {
+    nanosleep(&pause, nullptr);
+    char next[kTimestampSize];
+    FormatTimestamp(next);
+    ASSERT_LE(std::strcmp(previous, next), 0) << previous << " then " << next;
+    crossed = std::strncmp(first, next, 19) != 0;
+    std::memcpy(previous, next, sizeof next);
+  }
+  EXPECT_TRUE(crossed);
+}
+
+}  // namespace
+}  // namespace zemc
