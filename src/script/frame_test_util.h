@@ -209,6 +209,39 @@ class ModelBuilder {
     return step;
   }
 
+  // A step implemented by nodes, with an empty node table.
+  Step* AddNodeStep(Trade* trade, uint32_t id, const char* desp,
+                    uint32_t onTrue, uint32_t onFalse) {
+    Step* step = AddStep(trade, id, desp, onTrue, onFalse);
+    step->Usage = 1;
+    NodeTable* table = compiler_.pool.New<NodeTable>();
+    table->Ready = 1;
+    table->SlotCount = kNodeSlots;
+    table->Slots = compiler_.pool.NewArray<Node*>(kNodeSlots);
+    step->Nodes = table;
+    return step;
+  }
+
+  // A node stored as the node reader stores it; `next` is its RET1 target
+  // (0 for none).
+  Node* AddNode(Step* step, uint32_t id, uint32_t type, const char* desp,
+                uint32_t next) {
+    NodeTable* table = step->Nodes;
+    Node* node = compiler_.pool.New<Node>();
+    node->Present = 1;
+    node->Id = id;
+    node->Type = type;
+    node->Desp = Text(desp);
+    node->Logic[1] = next;
+    node->NoLogic = next == 0;
+    if (type == 2) table->Entry = node;
+    if (type == 4 && table->FalseExit == nullptr) table->FalseExit = node;
+    table->Slots[id] = node;
+    ++table->Count;
+    ++table->NodeTotal;
+    return node;
+  }
+
   ImportEntry* AddImport(ImportEntry** list, uint32_t isEntry,
                          const char* module, const char* method) {
     ImportEntry* entry = compiler_.pool.New<ImportEntry>();
