@@ -69,8 +69,7 @@ int ReadCountedMembers(CompilerBase& compiler, const XmlElement* container,
   XmlElement element = EmptyElement();
   while (NextChild(container, &element, member) == 0) {
     if (!read(&element, *count)) {
-      compiler.Print(messages.memberFailed, messages.memberFailedCode,
-                     *count);
+      compiler.Print(messages.memberFailed, messages.memberFailedCode, *count);
       break;
     }
     ++*count;

@@ -40,7 +40,8 @@ const NodeReaderCodes kStepNodeCodes = {
 
 namespace {
 
-constexpr char kReturnFailed[] = "ERROR: CODE=%u DESP=Read Node[%u].Return failed\n";
+constexpr char kReturnFailed[] =
+    "ERROR: CODE=%u DESP=Read Node[%u].Return failed\n";
 
 // The debug section's own codes; only trade nodes have one.
 constexpr uint32_t kDebugMissingCode = 1611;
@@ -129,15 +130,17 @@ bool ReadDebugCodes(CompilerBase& compiler, const NodeReaderCodes& codes,
          NextChild(codesElement, &element, "Code") == 0) {
     char* text = compiler.CopyElementText(&element);
     if (text == nullptr) {
-      compiler.Print("ERROR: CODE=%u DESP=Read Node[%u].Debug.Codes.Code failed\n",
-                     kCodeCopyCode, node->Id);
+      compiler.Print(
+          "ERROR: CODE=%u DESP=Read Node[%u].Debug.Codes.Code failed\n",
+          kCodeCopyCode, node->Id);
       return false;
     }
     text = DecodeMarkedText(compiler, text, node->Id, kCodeOddCode,
                             kCodeAllocCode);
     if (text == nullptr) return false;
     // Total is only a first guess at the size: the Code elements decide.
-    uint32_t needed = kept == 0 ? std::min(std::max(total, 1u), kMaxDebugCodes) : kept + 1;
+    uint32_t needed =
+        kept == 0 ? std::min(std::max(total, 1u), kMaxDebugCodes) : kept + 1;
     if (!Reserve(compiler.pool, &node->DebugCodes, &capacity, needed,
                  kMaxDebugCodes)) {
       compiler.Print(kAllocateFailure, codes.argListAlloc);
@@ -164,8 +167,8 @@ bool ReadDebugSection(CompilerBase& compiler, const NodeReaderCodes& codes,
     compiler.Print(kReturnFailed, kReturnMissingCode, node->Id);
     return false;
   }
-  node->DebugReturn = DecodeMarkedText(compiler, text, node->Id,
-                                       kReturnOddCode, kReturnAllocCode);
+  node->DebugReturn = DecodeMarkedText(compiler, text, node->Id, kReturnOddCode,
+                                       kReturnAllocCode);
   if (node->DebugReturn == nullptr) return false;
   XmlElement codesElement = EmptyElement();
   if (FindFirstChild(&debug, &codesElement, "Codes") != 0) {
@@ -222,8 +225,8 @@ bool ReadArgSection(CompilerBase& compiler, const NodeReaderCodes& codes,
   return true;
 }
 
-bool ReadLogic(CompilerBase& compiler, const NodeReaderCodes& codes,
-               Node* node, const XmlElement* nodeElement) {
+bool ReadLogic(CompilerBase& compiler, const NodeReaderCodes& codes, Node* node,
+               const XmlElement* nodeElement) {
   node->NoLogic = 1;
   XmlElement logic = EmptyElement();
   if (FindFirstChild(nodeElement, &logic, "Logic") != 0) {
@@ -288,7 +291,8 @@ bool ReadNodeValues(CompilerBase& compiler, const NodeReaderCodes& codes,
                    codes.target, node->Id);
     return false;
   }
-  node->Type = static_cast<uint32_t>(compiler.ReadChildInteger(element, "Type"));
+  node->Type =
+      static_cast<uint32_t>(compiler.ReadChildInteger(element, "Type"));
   node->Level = compiler.ReadChildInteger(element, "Level");
   node->Style = compiler.ReadChildInteger(element, "Style");
   if (owner.virtualMode) {
@@ -359,8 +363,7 @@ bool ReadNode(CompilerBase& compiler, const NodeReaderCodes& codes,
   if (!ReadNodeValues(compiler, codes, owner, node, element, &target)) {
     return false;
   }
-  if (node->IsDebug == 1 &&
-      !ReadDebugSection(compiler, codes, node, element)) {
+  if (node->IsDebug == 1 && !ReadDebugSection(compiler, codes, node, element)) {
     compiler.Print("ERROR: CODE=%u DESP=Read Node[%u].Debug Mode failed\n",
                    codes.debug, node->Id);
     return false;
@@ -407,8 +410,9 @@ int ReadNodeList(CompilerBase& compiler, const NodeReaderCodes& codes,
   XmlElement element = EmptyElement();
   while (NextChild(&nodes, &element, "Node") == 0) {
     if (!ReadNode(compiler, codes, owner, built, &element)) {
-      compiler.Print("ERROR: CODE=%u DESP=Read Section [ Nodes.Node[X] ] failed\n",
-                     codes.nodeFailed);
+      compiler.Print(
+          "ERROR: CODE=%u DESP=Read Section [ Nodes.Node[X] ] failed\n",
+          codes.nodeFailed);
       break;
     }
     ++built->Count;
@@ -417,9 +421,8 @@ int ReadNodeList(CompilerBase& compiler, const NodeReaderCodes& codes,
   return 1;
 }
 
-int RegisterImport(CompilerBase& compiler, ImportEntry** list,
-                   uint32_t isEntry, char* module, char* method,
-                   uint32_t allocCode) {
+int RegisterImport(CompilerBase& compiler, ImportEntry** list, uint32_t isEntry,
+                   char* module, char* method, uint32_t allocCode) {
   if (list == nullptr || module == nullptr || method == nullptr) return 0;
   for (ImportEntry* entry = *list; entry != nullptr; entry = entry->Next) {
     if (std::strcmp(entry->Module, module) == 0 &&

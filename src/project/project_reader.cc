@@ -109,16 +109,21 @@ const TextValue<Field> kFieldValues[] = {
 };
 
 const ContainerSpec kSegments = {
-    "Segments", "Segment",
-    "ERROR: CODE=%u DESP=Read Section [Project].Segments failed\n", 543, 550,
+    "Segments",
+    "Segment",
+    "ERROR: CODE=%u DESP=Read Section [Project].Segments failed\n",
+    543,
+    550,
     {"ERROR: CODE=%u DESP=Read Section [ Project.Segments.Segment[%d] ] "
      "failed\n",
      566, "ERROR: CODE=%u DESP=lpSegments Member Total Incorrect\n", 575}};
 
 const ContainerSpec kPyFunctions = {
-    "PyFunctions", "PyFunction",
+    "PyFunctions",
+    "PyFunction",
     "ERROR: CODE=%u DESP=Read Section [ Segment[%u].PyFunctions ] failed\n",
-    679, 686,
+    679,
+    686,
     {"ERROR: CODE=%u DESP=Read Section [ PyFunctions.PyFunction[%d] ] "
      "failed\n",
      701,
@@ -126,31 +131,41 @@ const ContainerSpec kPyFunctions = {
      711}};
 
 const ContainerSpec kTFDS = {
-    "TFDS", "Trade",
-    "ERROR: CODE=%u DESP=Read Section [ Segment[%u].TFDS ] failed\n", 825, 832,
+    "TFDS",
+    "Trade",
+    "ERROR: CODE=%u DESP=Read Section [ Segment[%u].TFDS ] failed\n",
+    825,
+    832,
     {"ERROR: CODE=%u DESP=Read Section [ TFDS.Trade[%d] ] failed\n", 847,
      "ERROR: CODE=%u DESP=Segment[%u].TFDS Member Total Incorrect\n", 857}};
 
 const ContainerSpec kRefDicts = {
-    "RefDicts", "Context",
-    "ERROR: CODE=%u DESP=Read Section [ Trade.RefDicts ] failed\n", 965, 972,
-    {"ERROR: CODE=%u DESP=Read Section [ RefDicts.Context[%d] ] failed\n",
-     988, "ERROR: CODE=%u DESP=RefDicts Total Incorrect\n", 997}};
+    "RefDicts",
+    "Context",
+    "ERROR: CODE=%u DESP=Read Section [ Trade.RefDicts ] failed\n",
+    965,
+    972,
+    {"ERROR: CODE=%u DESP=Read Section [ RefDicts.Context[%d] ] failed\n", 988,
+     "ERROR: CODE=%u DESP=RefDicts Total Incorrect\n", 997}};
 
 const ContainerSpec kRequest = {
-    "Request", "Field",
+    "Request",
+    "Field",
     "ERROR: CODE=%u DESP=Read Section [ Trade.RefDicts.Context.Request ] "
     "failed\n",
-    1078, 1085,
+    1078,
+    1085,
     {"ERROR: CODE=%u DESP=Read Section [ RefDicts.Request.Field[%d] ] "
      "failed\n",
      1101, "ERROR: CODE=%u DESP=Request Fields Member Total Incorrect\n",
      1111}};
 
 const ContainerSpec kRespon = {
-    "Respon", "Field",
+    "Respon",
+    "Field",
     "ERROR: CODE=%u DESP=Read Section [ Trade.RefDicts.Respon ] failed\n",
-    1145, 1152,
+    1145,
+    1152,
     {"ERROR: CODE=%u DESP=Read Section [ RefDicts.Respon.Field[%d] ] "
      "failed\n",
      1168, "ERROR: CODE=%u DESP=Request Fields Member Total Incorrect\n",
@@ -193,8 +208,8 @@ Context* ReadContext(CompilerBase& compiler, const XmlElement* element,
         1038u);
     return nullptr;
   }
-  if (!ReadCountedContainer(compiler, element, kRespon, index,
-                            &context->Respon, readField)) {
+  if (!ReadCountedContainer(compiler, element, kRespon, index, &context->Respon,
+                            readField)) {
     compiler.Print(
         "ERROR: CODE=%u DESP=Read Section [ Trade.RefDicts.Context.Respon ] "
         "failed\n",
@@ -220,8 +235,9 @@ Trade* ReadTrade(ProjectCompiler& compiler, const XmlElement* element,
   };
   if (!ReadCountedContainer(compiler, element, kRefDicts, index,
                             &trade->RefDicts, readContext)) {
-    compiler.Print("ERROR: CODE=%u DESP=Read [ TFDS.Trade[%d].RefDicts ] failed\n",
-                   922u, static_cast<int>(index));
+    compiler.Print(
+        "ERROR: CODE=%u DESP=Read [ TFDS.Trade[%d].RefDicts ] failed\n", 922u,
+        static_cast<int>(index));
     return nullptr;
   }
   if (!ReadRegulation(compiler, trade, element)) {
@@ -240,8 +256,7 @@ PyFunction* ReadPyFunction(CompilerBase& compiler, const XmlElement* element,
     compiler.Print(kAllocateFailure, kPyFunctionAllocCode);
     return nullptr;
   }
-  if (!ReadTextValues(compiler, element, function, kPyFunctionValues,
-                      index)) {
+  if (!ReadTextValues(compiler, element, function, kPyFunctionValues, index)) {
     return nullptr;
   }
   uint32_t length = static_cast<uint32_t>(std::strlen(function->Data));
@@ -295,7 +310,8 @@ Segment* ReadSegment(ProjectCompiler& compiler, const XmlElement* element,
 }
 
 // The head joins the project only when all five values were read.
-bool ReadHead(CompilerBase& compiler, const XmlElement* root, Project* project) {
+bool ReadHead(CompilerBase& compiler, const XmlElement* root,
+              Project* project) {
   auto* head = compiler.pool.New<ProjectHead>();
   if (head == nullptr) {
     compiler.Print(kAllocateFailure, 472u);

@@ -155,8 +155,10 @@ const char kBank[] = R"(<?xml version="1.0" encoding="GBK"?>
 </Project>
 )";
 
-const char kCompiling[] = "ZEMC:Compiling Project Bank(Bank trades) to Object......!";
-const char kPreprocessing[] = "ZEMC:Pre-processing Segment Core(Core trades)......!";
+const char kCompiling[] =
+    "ZEMC:Compiling Project Bank(Bank trades) to Object......!";
+const char kPreprocessing[] =
+    "ZEMC:Pre-processing Segment Core(Core trades)......!";
 const char kProcessed[] = "ZEMC:Segment Processed!";
 const char kCompiled[] = "ZEMC:Object Compiled!";
 
@@ -190,10 +192,9 @@ std::vector<std::string> StepFault(const std::vector<std::string>& lines) {
 
 // A node that fails ends its list but not its step: the build goes on.
 std::vector<std::string> NodeFault(const std::vector<std::string>& lines) {
-  return Concat(
-      Concat({kCompiling, kPreprocessing}, lines),
-      {"ERROR: CODE=1571 DESP=Read Section [ Nodes.Node[X] ] failed",
-       kProcessed, kCompiled});
+  return Concat(Concat({kCompiling, kPreprocessing}, lines),
+                {"ERROR: CODE=1571 DESP=Read Section [ Nodes.Node[X] ] failed",
+                 kProcessed, kCompiled});
 }
 
 struct FaultCase {
@@ -224,7 +225,8 @@ const std::vector<FaultCase>& FaultCases() {
        {{"<Segments>", "<Segs>"}, {"</Segments>", "</Segs>"}},
        0,
        0,
-       {kCompiling, "ERROR: CODE=543 DESP=Read Section [Project].Segments failed",
+       {kCompiling,
+        "ERROR: CODE=543 DESP=Read Section [Project].Segments failed",
         "ERROR: CODE=443 DESP=ERROR: Read [Project].Segments failed"}},
       // Every value of a segment is found in its nested records too, so
       // the segment that lacks one holds nothing else.
@@ -235,7 +237,8 @@ const std::vector<FaultCase>& FaultCases() {
        0,
        {kCompiling, kPreprocessing, kProcessed,
         "ERROR: CODE=623 DESP=Read [ Project.Segments.Segment[1].Desp ] failed",
-        "ERROR: CODE=566 DESP=Read Section [ Project.Segments.Segment[1] ] failed",
+        "ERROR: CODE=566 DESP=Read Section [ Project.Segments.Segment[1] ] "
+        "failed",
         "ERROR: CODE=575 DESP=lpSegments Member Total Incorrect",
         "ERROR: CODE=443 DESP=ERROR: Read [Project].Segments failed"}},
       {"NoPyFunctions",
@@ -244,8 +247,10 @@ const std::vector<FaultCase>& FaultCases() {
        0,
        {kCompiling, kPreprocessing,
         "ERROR: CODE=679 DESP=Read Section [ Segment[0].PyFunctions ] failed",
-        "ERROR: CODE=633 DESP=Read [ Project.Segments.Segment[0].PyFunctions ] failed",
-        "ERROR: CODE=566 DESP=Read Section [ Project.Segments.Segment[0] ] failed",
+        "ERROR: CODE=633 DESP=Read [ Project.Segments.Segment[0].PyFunctions ] "
+        "failed",
+        "ERROR: CODE=566 DESP=Read Section [ Project.Segments.Segment[0] ] "
+        "failed",
         "ERROR: CODE=575 DESP=lpSegments Member Total Incorrect",
         "ERROR: CODE=443 DESP=ERROR: Read [Project].Segments failed"}},
       {"FunctionValue",
@@ -253,11 +258,15 @@ const std::vector<FaultCase>& FaultCases() {
        0,
        0,
        {kCompiling, kPreprocessing,
-        "ERROR: CODE=763 DESP=Read [ PyFunctions.PyFunction[0].CreateDate ] failed",
-        "ERROR: CODE=701 DESP=Read Section [ PyFunctions.PyFunction[0] ] failed",
+        "ERROR: CODE=763 DESP=Read [ PyFunctions.PyFunction[0].CreateDate ] "
+        "failed",
+        "ERROR: CODE=701 DESP=Read Section [ PyFunctions.PyFunction[0] ] "
+        "failed",
         "ERROR: CODE=711 DESP=Segment[0].PyFunctions Member Total Incorrect",
-        "ERROR: CODE=633 DESP=Read [ Project.Segments.Segment[0].PyFunctions ] failed",
-        "ERROR: CODE=566 DESP=Read Section [ Project.Segments.Segment[0] ] failed",
+        "ERROR: CODE=633 DESP=Read [ Project.Segments.Segment[0].PyFunctions ] "
+        "failed",
+        "ERROR: CODE=566 DESP=Read Section [ Project.Segments.Segment[0] ] "
+        "failed",
         "ERROR: CODE=575 DESP=lpSegments Member Total Incorrect",
         "ERROR: CODE=443 DESP=ERROR: Read [Project].Segments failed"}},
       {"FunctionWithoutData",
@@ -265,11 +274,15 @@ const std::vector<FaultCase>& FaultCases() {
        0,
        0,
        {kCompiling, kPreprocessing,
-        "ERROR: CODE=777 DESP=Read [ PyFunctions.PyFunction[0].ModifyDate ] failed",
-        "ERROR: CODE=701 DESP=Read Section [ PyFunctions.PyFunction[0] ] failed",
+        "ERROR: CODE=777 DESP=Read [ PyFunctions.PyFunction[0].ModifyDate ] "
+        "failed",
+        "ERROR: CODE=701 DESP=Read Section [ PyFunctions.PyFunction[0] ] "
+        "failed",
         "ERROR: CODE=711 DESP=Segment[0].PyFunctions Member Total Incorrect",
-        "ERROR: CODE=633 DESP=Read [ Project.Segments.Segment[0].PyFunctions ] failed",
-        "ERROR: CODE=566 DESP=Read Section [ Project.Segments.Segment[0] ] failed",
+        "ERROR: CODE=633 DESP=Read [ Project.Segments.Segment[0].PyFunctions ] "
+        "failed",
+        "ERROR: CODE=566 DESP=Read Section [ Project.Segments.Segment[0] ] "
+        "failed",
         "ERROR: CODE=575 DESP=lpSegments Member Total Incorrect",
         "ERROR: CODE=443 DESP=ERROR: Read [Project].Segments failed"}},
       {"NoTFDS",
@@ -279,61 +292,76 @@ const std::vector<FaultCase>& FaultCases() {
        {kCompiling, kPreprocessing,
         "ERROR: CODE=825 DESP=Read Section [ Segment[0].TFDS ] failed",
         "ERROR: CODE=639 DESP=Read [ Project.Segments.Segment[0].TFDS ] failed",
-        "ERROR: CODE=566 DESP=Read Section [ Project.Segments.Segment[0] ] failed",
+        "ERROR: CODE=566 DESP=Read Section [ Project.Segments.Segment[0] ] "
+        "failed",
         "ERROR: CODE=575 DESP=lpSegments Member Total Incorrect",
         "ERROR: CODE=443 DESP=ERROR: Read [Project].Segments failed"}},
       {"TradeValue",
        {{"<ModifyDate>tm</ModifyDate>", ""}},
        0,
        0,
-       TradeFault({"ERROR: CODE=916 DESP=Read [ TFDS.Trade[0].ModifyDate ] failed"})},
+       TradeFault(
+           {"ERROR: CODE=916 DESP=Read [ TFDS.Trade[0].ModifyDate ] failed"})},
       {"NoRefDicts",
        {{"<RefDicts>", "<Dicts>"}, {"</RefDicts>", "</Dicts>"}},
        0,
        0,
-       TradeFault({"ERROR: CODE=965 DESP=Read Section [ Trade.RefDicts ] failed",
-                   "ERROR: CODE=922 DESP=Read [ TFDS.Trade[0].RefDicts ] failed"})},
+       TradeFault(
+           {"ERROR: CODE=965 DESP=Read Section [ Trade.RefDicts ] failed",
+            "ERROR: CODE=922 DESP=Read [ TFDS.Trade[0].RefDicts ] failed"})},
       {"NoRequest",
        {{"<Request>", "<Req>"}, {"</Request>", "</Req>"}},
        0,
        0,
-       TradeFault({"ERROR: CODE=1078 DESP=Read Section [ Trade.RefDicts.Context.Request ] failed",
-                   "ERROR: CODE=1038 DESP=Read Section [ Trade.RefDicts.Context.Request ] failed",
-                   "ERROR: CODE=988 DESP=Read Section [ RefDicts.Context[0] ] failed",
-                   "ERROR: CODE=997 DESP=RefDicts Total Incorrect",
-                   "ERROR: CODE=922 DESP=Read [ TFDS.Trade[0].RefDicts ] failed"})},
+       TradeFault(
+           {"ERROR: CODE=1078 DESP=Read Section [ "
+            "Trade.RefDicts.Context.Request ] failed",
+            "ERROR: CODE=1038 DESP=Read Section [ "
+            "Trade.RefDicts.Context.Request ] failed",
+            "ERROR: CODE=988 DESP=Read Section [ RefDicts.Context[0] ] failed",
+            "ERROR: CODE=997 DESP=RefDicts Total Incorrect",
+            "ERROR: CODE=922 DESP=Read [ TFDS.Trade[0].RefDicts ] failed"})},
       {"ResponseField",
        {{"<Outside>BAL</Outside>", ""}},
        0,
        0,
-       TradeFault({"ERROR: Read [Field].Outside failed",
-                   "ERROR: CODE=1168 DESP=Read Section [ RefDicts.Respon.Field[0] ] failed",
-                   "ERROR: CODE=1178 DESP=Request Fields Member Total Incorrect",
-                   "ERROR: CODE=1044 DESP=Read Section [ Trade.RefDicts.Context.Respon ] failed",
-                   "ERROR: CODE=988 DESP=Read Section [ RefDicts.Context[0] ] failed",
-                   "ERROR: CODE=997 DESP=RefDicts Total Incorrect",
-                   "ERROR: CODE=922 DESP=Read [ TFDS.Trade[0].RefDicts ] failed"})},
+       TradeFault(
+           {"ERROR: Read [Field].Outside failed",
+            "ERROR: CODE=1168 DESP=Read Section [ RefDicts.Respon.Field[0] ] "
+            "failed",
+            "ERROR: CODE=1178 DESP=Request Fields Member Total Incorrect",
+            "ERROR: CODE=1044 DESP=Read Section [ "
+            "Trade.RefDicts.Context.Respon ] failed",
+            "ERROR: CODE=988 DESP=Read Section [ RefDicts.Context[0] ] failed",
+            "ERROR: CODE=997 DESP=RefDicts Total Incorrect",
+            "ERROR: CODE=922 DESP=Read [ TFDS.Trade[0].RefDicts ] failed"})},
       {"NoResponse",
        {{"<Respon>", "<Resp>"}, {"</Respon>", "</Resp>"}},
        0,
        0,
-       TradeFault({"ERROR: CODE=1145 DESP=Read Section [ Trade.RefDicts.Respon ] failed",
-                   "ERROR: CODE=1044 DESP=Read Section [ Trade.RefDicts.Context.Respon ] failed",
-                   "ERROR: CODE=988 DESP=Read Section [ RefDicts.Context[0] ] failed",
-                   "ERROR: CODE=997 DESP=RefDicts Total Incorrect",
-                   "ERROR: CODE=922 DESP=Read [ TFDS.Trade[0].RefDicts ] failed"})},
+       TradeFault(
+           {"ERROR: CODE=1145 DESP=Read Section [ Trade.RefDicts.Respon ] "
+            "failed",
+            "ERROR: CODE=1044 DESP=Read Section [ "
+            "Trade.RefDicts.Context.Respon ] failed",
+            "ERROR: CODE=988 DESP=Read Section [ RefDicts.Context[0] ] failed",
+            "ERROR: CODE=997 DESP=RefDicts Total Incorrect",
+            "ERROR: CODE=922 DESP=Read [ TFDS.Trade[0].RefDicts ] failed"})},
       {"NoRegulation",
        {{"<Regulation>", "<Rules>"}, {"</Regulation>", "</Rules>"}},
        0,
        0,
-       TradeFault({"ERROR: CODE=1279 DESP=Read Section [ Trade[0].Regulation ] failed",
-                   "ERROR: CODE=929 DESP=Read [ TFDS.Trade[0].Steps ] failed"})},
+       TradeFault(
+           {"ERROR: CODE=1279 DESP=Read Section [ Trade[0].Regulation ] failed",
+            "ERROR: CODE=929 DESP=Read [ TFDS.Trade[0].Steps ] failed"})},
       {"NoSteps",
        {{"<Steps>", "<Stairs>"}, {"</Steps>", "</Stairs>"}},
        0,
        0,
-       TradeFault({"ERROR: CODE=1287 DESP=Read Section [ Trade[0].Regulation.Steps ] failed",
-                   "ERROR: CODE=929 DESP=Read [ TFDS.Trade[0].Steps ] failed"})},
+       TradeFault(
+           {"ERROR: CODE=1287 DESP=Read Section [ Trade[0].Regulation.Steps ] "
+            "failed",
+            "ERROR: CODE=929 DESP=Read [ TFDS.Trade[0].Steps ] failed"})},
       {"StepValue",
        {{"<RefImpl>unused.ref</RefImpl>", ""}},
        0,
@@ -361,17 +389,21 @@ const std::vector<FaultCase>& FaultCases() {
        0,
        StepFault({"ERROR: FALSE JUMP ID(300) out of Range(1~127)"})},
       {"NoImplementation",
-       {{"<Implementation>\n                  <Usage>1</Usage>", "<Impl><Usage>1</Usage>"},
+       {{"<Implementation>\n                  <Usage>1</Usage>",
+         "<Impl><Usage>1</Usage>"},
         {"</Nodes>\n                </Implementation>", "</Nodes></Impl>"}},
        0,
        0,
-       StepFault({"ERROR: Read [ Regulation.Steps.Step[5].Implementation ] failed"})},
+       StepFault(
+           {"ERROR: Read [ Regulation.Steps.Step[5].Implementation ] failed"})},
       {"NoNodes",
        {{"<Nodes>", "<NodeSet>"}, {"</Nodes>", "</NodeSet>"}},
        0,
        0,
-       StepFault({"ERROR: CODE=1548 DESP=Read Section [ Trade.Implementation.Nodes ] failed",
-                  "ERROR: Read [ Regulation.Steps.Step[5].Implementation.Nodes ] failed"})},
+       StepFault({"ERROR: CODE=1548 DESP=Read Section [ "
+                  "Trade.Implementation.Nodes ] failed",
+                  "ERROR: Read [ Regulation.Steps.Step[5].Implementation.Nodes "
+                  "] failed"})},
       {"NodeIdRange",
        {{"<Id>3</Id><Desp>done</Desp>", "<Id>1023</Id><Desp>done</Desp>"}},
        0,
@@ -388,7 +420,8 @@ const std::vector<FaultCase>& FaultCases() {
        1,
        NodeFault({"ERROR: CODE=1764 DESP=Read Node[3].Target failed"})},
       {"NodeInArgs",
-       {{"<Target>done</Target>\n                      <Type>3</Type><Level>0</Level><Style>0</Style>\n"
+       {{"<Target>done</Target>\n                      "
+         "<Type>3</Type><Level>0</Level><Style>0</Style>\n"
          "                      <InArgs><Total>0</Total></InArgs>",
          "<Target>done</Target><Type>3</Type>"}},
        0,
@@ -411,13 +444,15 @@ const std::vector<FaultCase>& FaultCases() {
        {{"<InArgs><Total>2</Total>", "<InArgs><Total>3</Total>"}},
        0,
        1,
-       NodeFault({"ERROR: CODE=1966 DESP=Read Section [ Node.Inargs Total error ] failed",
+       NodeFault({"ERROR: CODE=1966 DESP=Read Section [ Node.Inargs Total "
+                  "error ] failed",
                   "ERROR: CODE=1850 DESP=Read Node[2].InArgs failed"})},
       {"OutArgsTotal",
        {{"<OutArgs><Total>1</Total>", "<OutArgs><Total>2</Total>"}},
        0,
        1,
-       NodeFault({"ERROR: CODE=2017 DESP=Read Section [ Node.OutArgs Total error ] failed",
+       NodeFault({"ERROR: CODE=2017 DESP=Read Section [ Node.OutArgs Total "
+                  "error ] failed",
                   "ERROR: CODE=1856 DESP=Read Node[2].OutArgs failed"})},
       {"MultiEntry",
        {{"<Type>3</Type>", "<Type>2</Type>"}},
@@ -425,10 +460,12 @@ const std::vector<FaultCase>& FaultCases() {
        1,
        NodeFault({"ERROR: CODE=1875 DESP=Multi-Entry not allowed"})},
       {"MultiExceptionDefault",
-       {{"<Type>3</Type>", "<Type>6</Type>"}, {"<Type>4</Type>", "<Type>6</Type>"}},
+       {{"<Type>3</Type>", "<Type>6</Type>"},
+        {"<Type>4</Type>", "<Type>6</Type>"}},
        0,
        1,
-       NodeFault({"ERROR: CODE=1902 DESP=Multi-Exception Default not allowed"})},
+       NodeFault(
+           {"ERROR: CODE=1902 DESP=Multi-Exception Default not allowed"})},
       {"DebugSectionMissing",
        {{"<Debug>", "<Dbg>"}, {"</Debug>", "</Dbg>"}},
        1,
@@ -462,8 +499,9 @@ const std::vector<FaultCase>& FaultCases() {
        {{"<Codes>", "<Lines>"}, {"</Codes>", "</Lines>"}},
        1,
        1,
-       NodeFault({"ERROR: CODE=1652 DESP=Read Section [ Node.Debug.Codes ] failed",
-                  "ERROR: CODE=1789 DESP=Read Node[2].Debug Mode failed"})},
+       NodeFault(
+           {"ERROR: CODE=1652 DESP=Read Section [ Node.Debug.Codes ] failed",
+            "ERROR: CODE=1789 DESP=Read Node[2].Debug Mode failed"})},
   };
   return cases;
 }
@@ -488,21 +526,25 @@ INSTANTIATE_TEST_SUITE_P(Chains, ReaderFaultTest,
 TEST(ReaderChainTest, FieldWithoutNameFailsEveryEnclosingLevel) {
   ModelBuild build(Edit(kBank, {{"<Name>acct</Name>", ""}}));
   EXPECT_EQ(0, build.result());
-  EXPECT_EQ(Lines({kCompiling, kPreprocessing,
-                   "ERROR: Read [Field].Name failed",
-                   "ERROR: CODE=1101 DESP=Read Section [ RefDicts.Request.Field[0] ] failed",
-                   "ERROR: CODE=1111 DESP=Request Fields Member Total Incorrect",
-                   "ERROR: CODE=1038 DESP=Read Section [ Trade.RefDicts.Context.Request ] failed",
-                   "ERROR: CODE=988 DESP=Read Section [ RefDicts.Context[0] ] failed",
-                   "ERROR: CODE=997 DESP=RefDicts Total Incorrect",
-                   "ERROR: CODE=922 DESP=Read [ TFDS.Trade[0].RefDicts ] failed",
-                   "ERROR: CODE=847 DESP=Read Section [ TFDS.Trade[0] ] failed",
-                   "ERROR: CODE=857 DESP=Segment[0].TFDS Member Total Incorrect",
-                   "ERROR: CODE=639 DESP=Read [ Project.Segments.Segment[0].TFDS ] failed",
-                   "ERROR: CODE=566 DESP=Read Section [ Project.Segments.Segment[0] ] failed",
-                   "ERROR: CODE=575 DESP=lpSegments Member Total Incorrect",
-                   "ERROR: CODE=443 DESP=ERROR: Read [Project].Segments failed"}),
-            build.out());
+  EXPECT_EQ(
+      Lines({kCompiling, kPreprocessing, "ERROR: Read [Field].Name failed",
+             "ERROR: CODE=1101 DESP=Read Section [ RefDicts.Request.Field[0] ] "
+             "failed",
+             "ERROR: CODE=1111 DESP=Request Fields Member Total Incorrect",
+             "ERROR: CODE=1038 DESP=Read Section [ "
+             "Trade.RefDicts.Context.Request ] failed",
+             "ERROR: CODE=988 DESP=Read Section [ RefDicts.Context[0] ] failed",
+             "ERROR: CODE=997 DESP=RefDicts Total Incorrect",
+             "ERROR: CODE=922 DESP=Read [ TFDS.Trade[0].RefDicts ] failed",
+             "ERROR: CODE=847 DESP=Read Section [ TFDS.Trade[0] ] failed",
+             "ERROR: CODE=857 DESP=Segment[0].TFDS Member Total Incorrect",
+             "ERROR: CODE=639 DESP=Read [ Project.Segments.Segment[0].TFDS ] "
+             "failed",
+             "ERROR: CODE=566 DESP=Read Section [ Project.Segments.Segment[0] "
+             "] failed",
+             "ERROR: CODE=575 DESP=lpSegments Member Total Incorrect",
+             "ERROR: CODE=443 DESP=ERROR: Read [Project].Segments failed"}),
+      build.out());
 }
 
 // Segments given as "<Segment><Name>N</Name><Desp>D</Desp>...</Segment>",
@@ -526,9 +568,9 @@ std::string EmptySegment(const std::string& name) {
 const char kBareCompiling[] = "ZEMC:Compiling Project P(PD) to Object......!";
 
 std::string SegmentLines(const std::string& name) {
-  return Lines({"ZEMC:Pre-processing Segment " + name + "(" + name +
-                    "d)......!",
-                kProcessed});
+  return Lines(
+      {"ZEMC:Pre-processing Segment " + name + "(" + name + "d)......!",
+       kProcessed});
 }
 
 TEST(CountedContainerTest, TotalZeroIgnoresTheMembers) {
@@ -547,12 +589,14 @@ TEST(CountedContainerTest, MembersBeyondTotalAreReadThenRefused) {
   ModelBuild build(SegmentsDocument(
       "2", {EmptySegment("A"), EmptySegment("B"), EmptySegment("C")}));
   EXPECT_EQ(0, build.result());
-  EXPECT_EQ(Lines({kBareCompiling}) + SegmentLines("A") + SegmentLines("B") +
-                SegmentLines("C") +
-                Lines({"ERROR: CODE=575 DESP=lpSegments Member Total Incorrect",
-                       "ERROR: CODE=443 DESP=ERROR: Read [Project].Segments failed"}),
-            build.out());
-  EXPECT_EQ(nullptr, build.project()->Segments) << "a refused list is never attached";
+  EXPECT_EQ(
+      Lines({kBareCompiling}) + SegmentLines("A") + SegmentLines("B") +
+          SegmentLines("C") +
+          Lines({"ERROR: CODE=575 DESP=lpSegments Member Total Incorrect",
+                 "ERROR: CODE=443 DESP=ERROR: Read [Project].Segments failed"}),
+      build.out());
+  EXPECT_EQ(nullptr, build.project()->Segments)
+      << "a refused list is never attached";
 }
 
 TEST(CountedContainerTest, MemberFailingAfterTotalLeavesAnAcceptedList) {
@@ -560,8 +604,10 @@ TEST(CountedContainerTest, MemberFailingAfterTotalLeavesAnAcceptedList) {
       "1", {EmptySegment("A"), "<Segment><Desp>no name</Desp></Segment>"}));
   EXPECT_EQ(1, build.result());
   EXPECT_EQ(Lines({kBareCompiling}) + SegmentLines("A") +
-                Lines({"ERROR: CODE=616 DESP=Read [ Project.Segments.Segment[1].Name ] failed",
-                       "ERROR: CODE=566 DESP=Read Section [ Project.Segments.Segment[1] ] failed",
+                Lines({"ERROR: CODE=616 DESP=Read [ "
+                       "Project.Segments.Segment[1].Name ] failed",
+                       "ERROR: CODE=566 DESP=Read Section [ "
+                       "Project.Segments.Segment[1] ] failed",
                        kCompiled}),
             build.out());
   std::vector<Segment*> segments = Members(build.project()->Segments);
@@ -632,15 +678,17 @@ TEST(ModelTest, ContextWithoutDespIsAccepted) {
 }
 
 TEST(ModelTest, ProjectNameAfterSegmentsIsTakenFromTheFirstSegment) {
-  ModelBuild build(Edit(kBank, {{"<Name>Bank</Name>", ""},
-                                {"</Segments>", "</Segments><Name>Late</Name>"}}));
+  ModelBuild build(
+      Edit(kBank, {{"<Name>Bank</Name>", ""},
+                   {"</Segments>", "</Segments><Name>Late</Name>"}}));
   ASSERT_EQ(1, build.result()) << build.out();
   EXPECT_STREQ("Core", build.project()->Head->Name);
 }
 
 TEST(ModelTest, EmptyValuesAreTextsAndOnlyMissingOnesFail) {
-  ModelBuild build(Edit(kBank, {{"<Desp>Bank trades</Desp>", "<Desp></Desp>"},
-                                {"<Author>Li</Author>", "<Author>  </Author>"}}));
+  ModelBuild build(
+      Edit(kBank, {{"<Desp>Bank trades</Desp>", "<Desp></Desp>"},
+                   {"<Author>Li</Author>", "<Author>  </Author>"}}));
   ASSERT_EQ(1, build.result()) << build.out();
   EXPECT_STREQ("", build.project()->Head->Desp);
   EXPECT_STREQ("", build.project()->Head->Author);
@@ -658,11 +706,10 @@ TEST(ModelTest, FunctionDataIsDecodedFromHexadecimalPairs) {
       {"", ""},
   };
   for (const auto& c : cases) {
-    ModelBuild build(Edit(kBank, {{"<Data>70617373</Data>",
-                                   Element("Data", c.data)}}));
+    ModelBuild build(
+        Edit(kBank, {{"<Data>70617373</Data>", Element("Data", c.data)}}));
     ASSERT_EQ(1, build.result()) << build.out();
-    PyFunction* function =
-        build.project()->Segments->First->PyFunctions->First;
+    PyFunction* function = build.project()->Segments->First->PyFunctions->First;
     EXPECT_STREQ(c.source, function->Data) << c.data;
     EXPECT_STREQ("Hello", function->Name);
     EXPECT_EQ(0u, function->Index);
@@ -704,13 +751,14 @@ TEST(AllocationFailureTest, EverySiteReportsItsCode) {
     EXPECT_TRUE(last.find("CODE=429 ") != std::string::npos ||
                 last.find("CODE=435 ") != std::string::npos ||
                 last.find("CODE=443 ") != std::string::npos)
-        << "run " << n << ":\n" << out;
+        << "run " << n << ":\n"
+        << out;
   }
   // 1620: the Return text itself could not be copied.
-  const std::set<unsigned> sites = {
-      429,  472,  550,  608,  686,  742,  784,  832,  886,  972,  1028, 1085,
-      1152, 1207, 1294, 1301, 1556, 1563, 1620, 1636, 1687, 1735, 1946, 2143,
-      2177};
+  const std::set<unsigned> sites = {429,  472,  550,  608,  686,  742,  784,
+                                    832,  886,  972,  1028, 1085, 1152, 1207,
+                                    1294, 1301, 1556, 1563, 1620, 1636, 1687,
+                                    1735, 1946, 2143, 2177};
   EXPECT_EQ(sites, codes);
 }
 

@@ -172,8 +172,8 @@ inline std::string ProjectWithNodes(const std::string& nodes) {
 // The lines of a successful build of ProjectWithSteps.
 inline std::vector<std::string> StepsProjectOk() {
   return {"ZEMC:Compiling Project P(PD) to Object......!",
-          "ZEMC:Pre-processing Segment S(SD)......!",
-          "ZEMC:Segment Processed!", "ZEMC:Object Compiled!"};
+          "ZEMC:Pre-processing Segment S(SD)......!", "ZEMC:Segment Processed!",
+          "ZEMC:Object Compiled!"};
 }
 
 // The only trade of a ProjectWithSteps build.

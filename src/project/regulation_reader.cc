@@ -54,8 +54,8 @@ bool ReadStepValues(CompilerBase& compiler, const XmlElement* element,
   }
   *refImpl = compiler.ReadChildText(element, "RefImpl");
   if (*refImpl == nullptr) {
-    compiler.Print(
-        "ERROR: Read [ Regulation.Steps.Step[%u].RefImpl ] failed\n", index);
+    compiler.Print("ERROR: Read [ Regulation.Steps.Step[%u].RefImpl ] failed\n",
+                   index);
     return false;
   }
   if (!ReadJump(compiler, element, "True",
@@ -73,8 +73,7 @@ bool ReadStepValues(CompilerBase& compiler, const XmlElement* element,
 // How the step is implemented: by the component its RefImpl names, or by
 // its own nodes.
 bool ReadImplementation(ProjectCompiler& compiler, Trade* trade,
-                        const XmlElement* element, char* refImpl,
-                        Step* step) {
+                        const XmlElement* element, char* refImpl, Step* step) {
   XmlElement implementation = EmptyElement();
   if (FindFirstChild(element, &implementation, "Implementation") != 0) {
     compiler.Print(
@@ -92,8 +91,9 @@ bool ReadImplementation(ProjectCompiler& compiler, Trade* trade,
       step->RefMethod != nullptr &&
       !RegisterImport(compiler, &trade->StepImports, 0, step->RefModule,
                       step->RefMethod, kStepImportAllocCode)) {
-    compiler.Print("ERROR: Register Import [ Regulation.Steps.Step[%u] ] failed\n",
-                   step->Id);
+    compiler.Print(
+        "ERROR: Register Import [ Regulation.Steps.Step[%u] ] failed\n",
+        step->Id);
     return false;
   }
   if (step->Usage == 0) return true;
@@ -169,8 +169,8 @@ int ReadRegulation(ProjectCompiler& compiler, Trade* trade,
   auto read = [&](const XmlElement* element, uint32_t index) {
     return ReadStep(compiler, trade, table, index, element);
   };
-  if (!ReadCountedMembers(compiler, &steps, "Step", table->Total,
-                          &table->Count, kStepMessages, trade->Index, read)) {
+  if (!ReadCountedMembers(compiler, &steps, "Step", table->Total, &table->Count,
+                          kStepMessages, trade->Index, read)) {
     return 0;
   }
   trade->Steps = table;
