@@ -14,15 +14,19 @@ ZEMC = Setting("ZEMC_BINARY")
 EXAMPLES = os.path.join(SOURCE_DIR, "examples")
 COMPONENTS = os.path.join(EXAMPLES, "components")
 
-OK_TAIL = {"__RST__": "N", "__ECD__": "UNDEF", "__MSG__": ""}
+def Answered(packet, **fields):
+    """A reply packet and a clean global error."""
+    return Merge({"__RST__": "N", "__ECD__": "UNDEF", "__MSG__": ""},
+                 {"__SNDPCK__": "|".join(packet)}, fields)
 
 
-def Error(code, text):
-    return {"__RST__": "E", "__ECD__": code, "__MSG__": text}
-
-
-def Reply(*fields):
-    return {"__SNDPCK__": "|".join(fields)}
+def Refused(code, text, relayed, **fields):
+    """The error reply: the error as type E and an empty packet; `relayed`
+    when a component handed the error back in err_type, err_code, err_msg."""
+    error = {"__RST__": "E", "__ECD__": code, "__MSG__": text, "__SNDPCK__": ""}
+    if relayed:
+        error.update({"err_type": "E", "err_code": code, "err_msg": text})
+    return Merge(error, fields)
 
 
 def Merge(*parts):
@@ -32,71 +36,60 @@ def Merge(*parts):
     return merged
 
 
-ZHANG = {"acct_name": u"张三", "acct_status": "A"}
+def Holder(name, status="A"):
+    return {"acct_name": name, "acct_status": status}
+
 
 # (mode, trade, request, expected response): every response written out in
 # full from the flows drawn in examples/zbank.xml and examples/bankpkg.xml
 # and the stub data in examples/components/acct.py.
 TRADE_CASES = [
     ("normal", "Q100", {"acct_no": "6222000000000001"},
-     Merge(OK_TAIL, Reply("Q100", "6222000000000001", "10000.00"),
-           {"acct_name": u"张三", "balance": 10000.0})),
+     Answered(["Q100", "6222000000000001", "10000.00"], acct_name=u"张三", balance=10000.0)),
     # the balance inquiry refuses: its diagnostic becomes the error reply
     ("normal", "Q100", {"acct_no": "6222000000009999"},
-     Merge(Error("ACC0001", u"账户不存在"), {"__SNDPCK__": ""})),
+     Refused("ACC0001", u"账户不存在", False)),
     ("normal", "W200", {"acct_no": "6222000000000001", "amount": 1000},
-     Merge(OK_TAIL, Reply("W200", "6222000000000001", "9000.00"), ZHANG,
-           {"balance": 9000.0, "journal_no": "JN000001"})),
+     Answered(["W200", "6222000000000001", "9000.00"], balance=9000.0,
+              journal_no="JN000001", **Holder(u"张三"))),
     # large withdrawal: the inline check returns 1 and the review flag is set
     ("normal", "W200", {"acct_no": "6222000000000003", "amount": "60000"},
-     Merge(OK_TAIL, Reply("W200", "6222000000000003", "140000.00"),
-           {"acct_name": u"王五", "acct_status": "A", "balance": 140000.0,
-            "journal_no": "JN000001", "review": "Y"})),
+     Answered(["W200", "6222000000000003", "140000.00"], balance=140000.0,
+              journal_no="JN000001", review="Y", **Holder(u"王五"))),
     # the referenced CheckAccount component refuses a frozen account
     ("normal", "W200", {"acct_no": "6222000000000002", "amount": 100},
-     Merge(Error("ACC0002", u"账户已冻结或状态异常"), {"__SNDPCK__": ""},
-           {"acct_name": u"李四", "acct_status": "F", "err_type": "E",
-            "err_code": "ACC0002", "err_msg": u"账户已冻结或状态异常"})),
+     Refused("ACC0002", u"账户已冻结或状态异常", True, **Holder(u"李四", "F"))),
     # an unknown account fails inside the component before any status
     ("normal", "W200", {"acct_no": "6222000000000777", "amount": 100},
-     Merge(Error("ACC0001", u"账户不存在"), {"__SNDPCK__": ""},
-           {"err_type": "E", "err_code": "ACC0001", "err_msg": u"账户不存在"})),
+     Refused("ACC0001", u"账户不存在", True)),
     # the inline amount check answers False
     ("normal", "W200", {"acct_no": "6222000000000001", "amount": -5},
-     Merge(Error("W2000001", u"取款金额不合法"), {"__SNDPCK__": ""}, ZHANG)),
+     Refused("W2000001", u"取款金额不合法", False, **Holder(u"张三"))),
     ("normal", "W200", {"acct_no": "6222000000000001"},
-     Merge(Error("W2000001", u"取款金额不合法"), {"__SNDPCK__": ""}, ZHANG)),
+     Refused("W2000001", u"取款金额不合法", False, **Holder(u"张三"))),
     # the Debit component (a Type-7 node) answers False
     ("normal", "W200", {"acct_no": "6222000000000004", "amount": 1000},
-     Merge(Error("LDG0001", u"余额不足"), {"__SNDPCK__": ""},
-           {"acct_name": u"赵六", "acct_status": "A", "err_type": "E",
-            "err_code": "LDG0001", "err_msg": u"余额不足"})),
+     Refused("LDG0001", u"余额不足", True, **Holder(u"赵六"))),
     # the ledger answers an unexpected code inside Debit: the component's
     # delegated exception node records it
     ("normal", "W200", {"acct_no": "6222000000000005", "amount": 100},
-     Merge(Error("LDG0503", u"记账系统繁忙"), {"__SNDPCK__": ""},
-           {"acct_name": u"孙八", "acct_status": "A", "err_type": "E",
-            "err_code": "LDG0503", "err_msg": u"记账系统繁忙"})),
+     Refused("LDG0503", u"记账系统繁忙", True, **Holder(u"孙八"))),
     # after the debit the balance inquiry answers an unexpected code: the
     # trade's delegated exception node records it
     ("normal", "W200", {"acct_no": "6222000000000404", "amount": 100},
-     Merge(Error("ACC0504", u"核心系统查询超时"), {"__SNDPCK__": ""},
-           {"acct_name": u"钱七", "acct_status": "A", "balance": 4900.0,
-            "journal_no": "JN000001", "err_type": "E", "err_code": "ACC0504",
-            "err_msg": u"核心系统查询超时"})),
+     Refused("ACC0504", u"核心系统查询超时", True, balance=4900.0,
+             journal_no="JN000001", **Holder(u"钱七"))),
     # virtual mode: the balance inquiry is replaced by canned values
     ("virtual", "Q100", {"acct_no": "6222000000009999"},
-     Merge(OK_TAIL, Reply("Q100", "6222000000009999", "8888.88"),
-           {"acct_name": u"虚拟客户", "balance": 8888.88, "virtual": "Y"})),
+     Answered(["Q100", "6222000000009999", "8888.88"], acct_name=u"虚拟客户",
+              balance=8888.88, virtual="Y")),
     # virtual mode: the debit is a stub, so the balance stays and no
     # journal entry is written
     ("virtual", "W200", {"acct_no": "6222000000000001", "amount": 1000},
-     Merge(OK_TAIL, Reply("W200", "6222000000000001", "10000.00"), ZHANG,
-           {"balance": 10000.0, "virtual": "Y"})),
+     Answered(["W200", "6222000000000001", "10000.00"], balance=10000.0, virtual="Y",
+              **Holder(u"张三"))),
     ("virtual", "W200", {"acct_no": "6222000000000002", "amount": 100},
-     Merge(Error("ACC0002", u"账户已冻结或状态异常"), {"__SNDPCK__": ""},
-           {"acct_name": u"李四", "acct_status": "F", "err_type": "E",
-            "err_code": "ACC0002", "err_msg": u"账户已冻结或状态异常"})),
+     Refused("ACC0002", u"账户已冻结或状态异常", True, **Holder(u"李四", "F"))),
 ]
 
 
@@ -154,10 +147,9 @@ class ExamplesTest(unittest.TestCase):
 
     def testPackageComponentRunsOnItsOwn(self):
         cases = [
-            ("6222000000000001", True, {"acct_name": u"张三", "acct_status": "A"}),
-            ("6222000000000002", False, {"acct_name": u"李四", "acct_status": "F",
-                                         "err_type": "E", "err_code": "ACC0002",
-                                         "err_msg": u"账户已冻结或状态异常"}),
+            ("6222000000000001", True, Holder(u"张三")),
+            ("6222000000000002", False, Merge(Holder(u"李四", "F"), {
+                "err_type": "E", "err_code": "ACC0002", "err_msg": u"账户已冻结或状态异常"})),
         ]
         package = os.path.join(os.path.dirname(self.scripts["normal"]), "bankpkg.py")
         for account, result, response in cases:
