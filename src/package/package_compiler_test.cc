@@ -31,9 +31,9 @@ class PackageRun {
     zemc_test::WriteFileBytes(source, document);
     auto start = std::chrono::steady_clock::now();
     result_ = compiler_->Compile(source.c_str(), script.c_str());
-    seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() -
-                                             start)
-                   .count();
+    seconds_ =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+            .count();
     compiler_->Close();
     std::fflush(sink_);
     out_.assign(buffer_, bufferSize_);
@@ -70,9 +70,9 @@ class PackageRun {
 };
 
 std::string NodeXml(const std::string& id, const std::string& type,
-                 const std::string& target, const std::string& logic,
-                 const std::string& inArgs = "<Total>0</Total>",
-                 const std::string& outArgs = "<Total>0</Total>") {
+                    const std::string& target, const std::string& logic,
+                    const std::string& inArgs = "<Total>0</Total>",
+                    const std::string& outArgs = "<Total>0</Total>") {
   return "<Node><Id>" + id + "</Id><Desp>node " + id + "</Desp><Target>" +
          target + "</Target><Type>" + type + "</Type><InArgs>" + inArgs +
          "</InArgs><OutArgs>" + outArgs + "</OutArgs><Logic>" + logic +
@@ -80,7 +80,7 @@ std::string NodeXml(const std::string& id, const std::string& type,
 }
 
 std::string ComponentXml(const std::string& id, const std::string& refImpl,
-                      const std::string& nodes) {
+                         const std::string& nodes) {
   return "<Component><Id>" + id + "</Id><RefImpl>" + refImpl +
          "</RefImpl><Desp>component " + id +
          "</Desp><Implementation><Usage>1</Usage><Nodes><NodeTotal>0</"
@@ -96,7 +96,8 @@ std::string PackageXml(const std::string& components, unsigned total) {
 // Component 6: an entry node that goes on to node 2, the node under test.
 std::string WithNodeTwo(const std::string& node) {
   return PackageXml(
-      ComponentXml("6", "Comp", NodeXml("1", "2", "start", "<RET1>2</RET1>") + node),
+      ComponentXml("6", "Comp",
+                   NodeXml("1", "2", "start", "<RET1>2</RET1>") + node),
       1);
 }
 
@@ -125,18 +126,20 @@ TEST(PackageWriteFailure, NodeMessagesAndTheirChain) {
        "ERROR: CODE=2493 DESP=Component[6].Node[2] NO Logic[1]\n"},
       {"exception default without jumps", NodeXml("2", "6", "x", ""),
        "ERROR: CODE=2610 DESP=Component[6].Node[2] NO Logic Exist\n"},
-      {"exception default without RET1", NodeXml("2", "6", "x", "<RET0>1</RET0>"),
+      {"exception default without RET1",
+       NodeXml("2", "6", "x", "<RET0>1</RET0>"),
        "ERROR: CODE=2616 DESP=Component[6].Node[2] NO Logic[1]\n"},
-      {"exception default without RET0", NodeXml("2", "6", "x", "<RET1>1</RET1>"),
+      {"exception default without RET0",
+       NodeXml("2", "6", "x", "<RET1>1</RET1>"),
        "ERROR: CODE=2622 DESP=Component[6].Node[2] NO Logic[0]\n"},
       {"a bare key as out-argument target",
        NodeXml("2", "11", "m.f", "<RET1>1</RET1>", "<Total>0</Total>",
-            "<Total>1</Total><Arg>bal</Arg>"),
+               "<Total>1</Total><Arg>bal</Arg>"),
        "ERROR: CODE=3023 DESP=Component(6).Node[2].OutArg[0] format "
        "incorrect\n"},
       {"an empty output key",
        NodeXml("2", "1", "m.f", "<RET1>1</RET1>", "<Total>0</Total>",
-            "<Total>2</Total><Arg>\"k\"</Arg><Arg></Arg>"),
+               "<Total>2</Total><Arg>\"k\"</Arg><Arg></Arg>"),
        "ERROR: CODE=3425 DESP=Component(6).Node[2].OutArg[1] must key string "
        "only\n"},
   };
@@ -174,21 +177,22 @@ TEST(PackageWriteFailure, ScriptKeepsWhatWasWritten) {
 // output text whose copy failed is reported when its node is written.
 TEST(PackageFaults, EveryAllocationFailureIsReported) {
   std::string document = PackageXml(
-      ComponentXml("1", "A",
-                NodeXml("1", "2", "start", "<RET1>2</RET1>") +
-                    NodeXml("2", "1", "m.list", "<RET1>3</RET1>",
-                         "<Total>1</Total><Arg>1</Arg>",
-                         "<Total>1</Total><Arg>\"k\"</Arg>") +
-                    NodeXml("3", "11", "m.args", "<RET1>4</RET1>",
-                         "<Total>0</Total>",
-                         "<Total>1</Total><Arg>__RSP__[\"v\"]</Arg>") +
-                    NodeXml("4", "7", "m.comp", "<RET1>5</RET1>") +
-                    NodeXml("5", "3", "done", "")),
+      ComponentXml(
+          "1", "A",
+          NodeXml("1", "2", "start", "<RET1>2</RET1>") +
+              NodeXml("2", "1", "m.list", "<RET1>3</RET1>",
+                      "<Total>1</Total><Arg>1</Arg>",
+                      "<Total>1</Total><Arg>\"k\"</Arg>") +
+              NodeXml("3", "11", "m.args", "<RET1>4</RET1>", "<Total>0</Total>",
+                      "<Total>1</Total><Arg>__RSP__[\"v\"]</Arg>") +
+              NodeXml("4", "7", "m.comp", "<RET1>5</RET1>") +
+              NodeXml("5", "3", "done", "")),
       1);
   std::set<std::string> codes;
-  std::regex code("CODE=([0-9]+) DESP=Allocate Memory failure!|"
-                  "CODE=([0-9]+) DESP=Component\\(1\\)\\.Node\\[[0-9]+\\]\\."
-                  "OutArg\\[0\\] is NULL");
+  std::regex code(
+      "CODE=([0-9]+) DESP=Allocate Memory failure!|"
+      "CODE=([0-9]+) DESP=Component\\(1\\)\\.Node\\[[0-9]+\\]\\."
+      "OutArg\\[0\\] is NULL");
   uint32_t total = PackageRun(document).allocations();
   ASSERT_GT(total, 20u);
   for (uint32_t at = 1; at <= total; ++at) {
@@ -203,7 +207,8 @@ TEST(PackageFaults, EveryAllocationFailureIsReported) {
     } else {
       EXPECT_TRUE(out.find("CODE=51 DESP=") != std::string::npos ||
                   out.find("CODE=57 DESP=") != std::string::npos)
-          << "allocation " << at << ":\n" << out;
+          << "allocation " << at << ":\n"
+          << out;
     }
     for (std::sregex_iterator m(out.begin(), out.end(), code), end; m != end;
          ++m) {
@@ -226,7 +231,8 @@ TEST(PackageModel, ComponentsAsRead) {
           "</Nodes></Implementation><Desp>own, but late</Desp></Component>" +
           "<Component><Id>2</Id><RefImpl>Idle</RefImpl><Desp>d</Desp>"
           "<Implementation><Usage>0</Usage><Nodes>" +
-          NodeXml("1", "2", "start", "") + "</Nodes></Implementation></Component>",
+          NodeXml("1", "2", "start", "") +
+          "</Nodes></Implementation></Component>",
       2);
   PackageRun run(document);
   ASSERT_EQ(1u, run.result()) << run.out();
@@ -242,8 +248,8 @@ TEST(PackageModel, ComponentsAsRead) {
   const zemc::Component* late = idle->Next;
   EXPECT_STREQ("Late", late->RefImpl);
   EXPECT_STREQ("F261E27", late->UniqueName);
-  EXPECT_EQ(41u, late->Id);                 // the first node's Id
-  EXPECT_STREQ("node 41", late->Desp);      // the first node's Desp
+  EXPECT_EQ(41u, late->Id);             // the first node's Id
+  EXPECT_STREQ("node 41", late->Desp);  // the first node's Desp
   ASSERT_NE(nullptr, late->Nodes);
   EXPECT_EQ(41u, late->Nodes->Entry->Id);
   EXPECT_EQ(nullptr, late->Next);
@@ -254,25 +260,27 @@ TEST(PackageModel, ComponentsAsRead) {
 TEST(PackageImports, OnePairOnceInTheFormOfItsFirstUse) {
   std::string document = PackageXml(
       ComponentXml("1", "A",
-                NodeXml("1", "2", "start", "<RET1>2</RET1>") +
-                    NodeXml("2", "1", "m.f", "<RET1>3</RET1>") +
-                    NodeXml("3", "7", "m.f", "<RET1>4</RET1>") +
-                    NodeXml("4", "3", "done", "")) +
+                   NodeXml("1", "2", "start", "<RET1>2</RET1>") +
+                       NodeXml("2", "1", "m.f", "<RET1>3</RET1>") +
+                       NodeXml("3", "7", "m.f", "<RET1>4</RET1>") +
+                       NodeXml("4", "3", "done", "")) +
           ComponentXml("2", "B",
-                    NodeXml("1", "2", "start", "<RET1>2</RET1>") +
-                        NodeXml("2", "7", "n.g", "<RET1>3</RET1>") +
-                        NodeXml("3", "11", "m.f", "<RET1>4</RET1>") +
-                        NodeXml("4", "3", "done", "")),
+                       NodeXml("1", "2", "start", "<RET1>2</RET1>") +
+                           NodeXml("2", "7", "n.g", "<RET1>3</RET1>") +
+                           NodeXml("3", "11", "m.f", "<RET1>4</RET1>") +
+                           NodeXml("4", "3", "done", "")),
       2);
   PackageRun run(document);
   ASSERT_EQ(1u, run.result()) << run.out();
   const std::string& script = run.script();
-  size_t head = script.find("from ZEMLogger import LoggerTrace as ZEMLoggerTrace;\n\n");
+  size_t head =
+      script.find("from ZEMLogger import LoggerTrace as ZEMLoggerTrace;\n\n");
   ASSERT_NE(std::string::npos, head);
   size_t globals = script.find("\n\n\n'''\n自动产生几个关键的全局对象");
-  EXPECT_EQ("from n import COMP_g_ENTRY as n_g;\n"
-            "from m import f as m_f;\n",
-            script.substr(head + 54, globals - head - 54));
+  EXPECT_EQ(
+      "from n import COMP_g_ENTRY as n_g;\n"
+      "from m import f as m_f;\n",
+      script.substr(head + 54, globals - head - 54));
 }
 
 // A large package: linear reading and writing, and a name of its own for
@@ -281,12 +289,12 @@ TEST(PackageScale, ThousandComponentsInWellUnderASecond) {
   std::string components;
   for (int i = 0; i < 1000; ++i) {
     std::string id = std::to_string(i + 1);
-    components += ComponentXml(id, "C" + id,
-                            NodeXml("1", "2", "start", "<RET1>2</RET1>") +
-                                NodeXml("2", "11", "lib.f" + id, "<RET1>3</RET1><RET0>4</RET0>",
-                                     "<Total>1</Total><Arg>__REQ__</Arg>") +
-                                NodeXml("3", "3", "done", "") +
-                                NodeXml("4", "4", "failed", ""));
+    components += ComponentXml(
+        id, "C" + id,
+        NodeXml("1", "2", "start", "<RET1>2</RET1>") +
+            NodeXml("2", "11", "lib.f" + id, "<RET1>3</RET1><RET0>4</RET0>",
+                    "<Total>1</Total><Arg>__REQ__</Arg>") +
+            NodeXml("3", "3", "done", "") + NodeXml("4", "4", "failed", ""));
   }
   std::string document = PackageXml(components, 1000);
   PackageRun run(document);

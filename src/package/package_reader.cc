@@ -52,7 +52,8 @@ int ReadPackageHead(CompilerBase& compiler, Package* package,
     compiler.Print("ERROR: Read [Package].Desp failed\n");
     return 0;
   }
-  package->Total = static_cast<uint32_t>(compiler.ReadChildInteger(root, "Total"));
+  package->Total =
+      static_cast<uint32_t>(compiler.ReadChildInteger(root, "Total"));
   if (package->Total == 0) {
     compiler.Print("ERROR: Read [Package].Total failed\n");
     return 0;
@@ -63,8 +64,7 @@ int ReadPackageHead(CompilerBase& compiler, Package* package,
 // The three required values of a component; each names the component by
 // its Id when missing.
 int ReadComponentValues(CompilerBase& compiler, Component* component,
-                        const XmlElement* element,
-                        XmlElement* implementation) {
+                        const XmlElement* element, XmlElement* implementation) {
   component->RefImpl = compiler.ReadChildText(element, "RefImpl");
   if (component->RefImpl == nullptr) {
     compiler.Print("ERROR: Read [ Component[%u].RefImpl ] failed\n",
@@ -104,7 +104,8 @@ int ReadComponent(CompilerBase& compiler, Package* package,
   }
   MakeUniqueName(component->UniqueName, count, names);
 
-  component->Id = static_cast<uint32_t>(compiler.ReadChildInteger(element, "Id"));
+  component->Id =
+      static_cast<uint32_t>(compiler.ReadChildInteger(element, "Id"));
   XmlElement implementation = EmptyElement();
   if (!ReadComponentValues(compiler, component, element, &implementation)) {
     return 0;
@@ -171,8 +172,7 @@ int PackageCompiler::BuildPackageObject() {
   Print("ZEMC:Compiling Package %s(%s) to Object......!\n", package->Name,
         package->Desp);
   if (!ReadComponents(*this, package, &root)) {
-    Print("ERROR: CODE=%u DESP=ERROR: Read [Package].Component failed\n",
-          332u);
+    Print("ERROR: CODE=%u DESP=ERROR: Read [Package].Component failed\n", 332u);
     return 0;
   }
   Print("ZEMC:Object Compiled!\n");

@@ -48,8 +48,8 @@ NodeEmitterContext MakeComponentNodeContext(
   context.builtins = {builtins.SetGlobalError, builtins.LoggerTraceVar,
                       builtins.SetDefaultExceptNode,
                       builtins.GetDefaultExceptNode};
-  context.functionPrefix = std::string(component.UniqueName) + "_" +
-                           component.RefImpl + "_NODE";
+  context.functionPrefix =
+      std::string(component.UniqueName) + "_" + component.RefImpl + "_NODE";
   context.ownerName = component.RefImpl;
   context.stepId = 0;
   std::string id = std::to_string(component.Id);
@@ -119,8 +119,7 @@ int WriteComponentEntry(CompilerBase& compiler, const Component& component,
                    builtins.SetDefaultExceptNode, component.UniqueName,
                    component.RefImpl, nodes->Entry->Id) &&
          out.Write(trade_text::kStepFinalExit) &&
-         out.Write(trade_text::kStepExceptBlock,
-                   builtins.SetGlobalError);
+         out.Write(trade_text::kStepExceptBlock, builtins.SetGlobalError);
 }
 
 int WriteComponent(CompilerBase& compiler, const Component& component,
@@ -152,8 +151,8 @@ int WriteComponents(CompilerBase& compiler, const Package* package,
 int WriteStages(CompilerBase& compiler, const Package* package) {
   PackageBuiltinNames builtins = {};
   if (!WriteHeadAndComment(compiler, package)) {
-    compiler.Print(
-        "ERROR: CODE=%u DESP=ERROR: Write Head And Comment failed\n", 378u);
+    compiler.Print("ERROR: CODE=%u DESP=ERROR: Write Head And Comment failed\n",
+                   378u);
     return 0;
   }
   if (!WriteImport(compiler, package)) {

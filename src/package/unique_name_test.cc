@@ -16,9 +16,9 @@ TEST(UniqueName, SeedGivesTheClassicDraws) {
     uint32_t seed;
     const char* name;
   } cases[] = {
-      {1, "F294823"},          // 0x29, 0x4823
-      {0, "F261E27"},          // 38, 7719
-      {7, "F3D440E"},          // 61, 17422
+      {1, "F294823"},            // 0x29, 0x4823
+      {0, "F261E27"},            // 38, 7719
+      {7, "F3D440E"},            // 61, 17422
       {0xFFFFFFFFu, "F23742B"},  // the state wraps at 2^32
   };
   for (const Case& c : cases) {
