@@ -38,18 +38,13 @@ TEST(FormatTimestamp, HasTheFixedShape) {
 }
 
 TEST(FormatTimestamp, ShowsTheLocalTimeOfNow) {
-  // Repeated so that the cached second is used and renewed in turn.
-  for (int round = 0; round < 3; ++round) {
-    time_t before = std::time(nullptr);
-    char buffer[kTimestampSize];
-    FormatTimestamp(buffer);
-    time_t after = std::time(nullptr);
-    std::string second(buffer, 19);
-    EXPECT_TRUE(second == LocalSecond(before) || second == LocalSecond(after))
-        << buffer;
-    struct timespec pause = {0, 400 * 1000 * 1000};
-    nanosleep(&pause, nullptr);
-  }
+  time_t before = std::time(nullptr);
+  char buffer[kTimestampSize];
+  FormatTimestamp(buffer);
+  time_t after = std::time(nullptr);
+  std::string second(buffer, 19);
+  EXPECT_TRUE(second == LocalSecond(before) || second == LocalSecond(after))
+      << buffer;
 }
 
 // Seconds and milliseconds come from one reading of the clock, so crossing
@@ -70,7 +65,12 @@ TEST(FormatTimestamp, NeverGoesBackwardsAcrossASecond) {
     crossed = std::strncmp(first, next, 19) != 0;
     std::memcpy(previous, next, sizeof next);
   }
-  EXPECT_TRUE(crossed);
+  ASSERT_TRUE(crossed);
+  // The cached date and time was renewed for the new second.
+  time_t now = std::time(nullptr);
+  std::string second(previous, 19);
+  EXPECT_TRUE(second == LocalSecond(now) || second == LocalSecond(now - 1))
+      << previous;
 }
 
 }  // namespace

@@ -205,11 +205,18 @@ std::string Utf8ToGbk(const std::string& utf8) {
 std::string ReplaceAll(std::string text, const std::string& from,
                        const std::string& to) {
   if (from.empty()) return text;
+  // Built anew in one pass: replacing in place moves the tail every time.
+  std::string out;
+  out.reserve(text.size());
+  size_t done = 0;
   for (size_t at = text.find(from); at != std::string::npos;
-       at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
+       at = text.find(from, done)) {
+    out.append(text, done, at - done);
+    out += to;
+    done = at + from.size();
   }
-  return text;
+  out.append(text, done, std::string::npos);
+  return out;
 }
 
 void ExpectSameText(const std::string& expected, const std::string& actual,
