@@ -17,6 +17,14 @@ std::string LocalSecond(time_t second) {
   return text;
 }
 
+// The clock the timestamps read; time() may run on a coarser clock that
+// lags a few milliseconds behind at the turn of a second.
+time_t Now() {
+  struct timespec now = {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now.tv_sec;
+}
+
 TEST(FormatTimestamp, NullBufferGivesNull) {
   EXPECT_EQ(FormatTimestamp(nullptr), nullptr);
 }
@@ -38,10 +46,10 @@ TEST(FormatTimestamp, HasTheFixedShape) {
 }
 
 TEST(FormatTimestamp, ShowsTheLocalTimeOfNow) {
-  time_t before = std::time(nullptr);
+  time_t before = Now();
   char buffer[kTimestampSize];
   FormatTimestamp(buffer);
-  time_t after = std::time(nullptr);
+  time_t after = Now();
   std::string second(buffer, 19);
   EXPECT_TRUE(second == LocalSecond(before) || second == LocalSecond(after))
       << buffer;
@@ -67,7 +75,7 @@ TEST(FormatTimestamp, NeverGoesBackwardsAcrossASecond) {
   }
   ASSERT_TRUE(crossed);
   // The cached date and time was renewed for the new second.
-  time_t now = std::time(nullptr);
+  time_t now = Now();
   std::string second(previous, 19);
   EXPECT_TRUE(second == LocalSecond(now) || second == LocalSecond(now - 1))
       << previous;
