@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "gtest/gtest.h"
@@ -30,6 +31,18 @@ class MessageSink {
   size_t size_ = 0;
   FILE* file_;
 };
+
+// The first element of the name anywhere in the loaded text.
+XmlElement FindInSource(const SourceBuffer& source, const char* name) {
+  XmlElement element = EmptyElement();
+  element.valid = 1;
+  element.text = source.text;
+  element.textLength = source.length;
+  uint32_t length = static_cast<uint32_t>(std::strlen(name));
+  EXPECT_EQ(FindStartTag(&element, name, length), 1) << name;
+  EXPECT_EQ(FindEndTag(&element), 1) << name;
+  return element;
+}
 
 TEST(CompilerBase, StartsEmpty) {
   MessageSink sink;
@@ -123,20 +136,10 @@ TEST(CompilerBase, ValueReadersUseThePool) {
   zemc_test::WriteFileBytes(path, "<P>\r\n<T> text </T><N> 12 </N></P>");
   CompilerBase compiler(nullptr);
   ASSERT_EQ(compiler.LoadSourceFile(path.c_str()), 0u);
-  XmlElement root = EmptyElement();
-  root.valid = 1;
-  root.text = compiler.source.text;
-  root.textLength = compiler.source.length;
-  ASSERT_EQ(FindStartTag(&root, "P", 1), 1);
-  ASSERT_EQ(FindEndTag(&root), 1);
+  XmlElement root = FindInSource(compiler.source, "P");
   EXPECT_STREQ(compiler.ReadChildText(&root, "T"), "text");
   EXPECT_EQ(compiler.ReadChildInteger(&root, "N"), 12);
-  XmlElement t = EmptyElement();
-  t.valid = 1;
-  t.text = compiler.source.text;
-  t.textLength = compiler.source.length;
-  ASSERT_EQ(FindStartTag(&t, "T", 1), 1);
-  ASSERT_EQ(FindEndTag(&t), 1);
+  XmlElement t = FindInSource(compiler.source, "T");
   EXPECT_STREQ(compiler.CopyElementText(&t), "text");
   EXPECT_EQ(compiler.pool.count, 2u);
   compiler.Close();

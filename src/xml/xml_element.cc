@@ -92,6 +92,16 @@ bool ReadTagRest(const char* p, const char* end, StartTag* tag,
   return true;
 }
 
+// A self-closing tag is its own end tag and has empty content.
+void CompleteSelfClosing(XmlElement* element) {
+  element->hasEndTag = 1;
+  element->endTagOffset = element->startTagOffset;
+  element->endTagLength = element->startTagLength;
+  element->hasContent = 1;
+  element->contentOffset = 0;
+  element->contentLength = 0;
+}
+
 }  // namespace
 
 bool IsTagDelimiter(unsigned char c) { return IsBlank(c) || c == '>'; }
@@ -136,13 +146,8 @@ int FindStartTag(XmlElement* element, const char* name, uint32_t nameLength) {
   element->startTagOffset = static_cast<uint32_t>(open - begin);
   element->startTagLength = static_cast<uint32_t>(tag.end - open);
   if (tag.selfClosing) {
-    element->hasEndTag = 1;
-    element->endTagOffset = element->startTagOffset;
-    element->endTagLength = element->startTagLength;
     element->selfClosing = 1;
-    element->hasContent = 1;
-    element->contentOffset = 0;
-    element->contentLength = 0;
+    CompleteSelfClosing(element);
   }
   if (tag.attributes == nullptr || tag.attributesEnd == tag.attributes) {
     return 1;
@@ -170,12 +175,7 @@ int FindEndTag(XmlElement* element) {
   uint64_t room = element->textLength - contentStart;
   if (room < uint64_t{element->nameLength} + 3) return 0;
   if (element->selfClosing == 1) {
-    element->hasEndTag = 1;
-    element->endTagOffset = element->startTagOffset;
-    element->endTagLength = element->startTagLength;
-    element->hasContent = 1;
-    element->contentOffset = 0;
-    element->contentLength = 0;
+    CompleteSelfClosing(element);
     return 1;
   }
 
