@@ -54,6 +54,13 @@ bool WriteStepExit(ScriptStream& stream, const Trade& trade, const Step& step,
              : stream.Write(trade_text::kStepFalseEnd);
 }
 
+// How the step ends, then the exception block every step closes with.
+bool WriteStepTail(ScriptStream& stream, const Trade& trade, const Step& step,
+                   const StepExitTexts& texts, const BuiltinNames& builtins) {
+  return WriteStepExit(stream, trade, step, texts) &&
+         stream.Write(trade_text::kStepExceptBlock, builtins.SetGlobalError);
+}
+
 // The comment and the head up to the logger line; both kinds of step
 // start alike.
 bool WriteStepOpening(ScriptStream& stream, const Trade& trade,
@@ -180,15 +187,12 @@ int WriteStepFunction(ProjectCompiler& compiler, const Trade& trade,
     return 0;
   }
   std::string name = StepFunctionName(trade, step);
-  return WriteStepOpening(*stream, trade, step, name) &&
-                 stream->Write(trade_text::kStepTrampoline,
-                               builtins.SetDefaultExceptNode, trade.Name,
-                               step.Id, step.Nodes->Entry->Id) &&
-                 WriteStepExit(*stream, trade, step, kNodeStepExit) &&
-                 stream->Write(trade_text::kStepExceptBlock,
-                               builtins.SetGlobalError)
-             ? 1
-             : 0;
+  bool written =
+      WriteStepOpening(*stream, trade, step, name) &&
+      stream->Write(trade_text::kStepTrampoline, builtins.SetDefaultExceptNode,
+                    trade.Name, step.Id, step.Nodes->Entry->Id) &&
+      WriteStepTail(*stream, trade, step, kNodeStepExit, builtins);
+  return written ? 1 : 0;
 }
 
 int WriteRefStepFunction(ProjectCompiler& compiler, const Trade& trade,
@@ -203,13 +207,10 @@ int WriteRefStepFunction(ProjectCompiler& compiler, const Trade& trade,
         6533u, trade.Name, trade.Desp, step.Id);
     return 0;
   }
-  return stream->Write(trade_text::kRefStepCall, step.RefModule,
-                       step.RefMethod) &&
-                 WriteStepExit(*stream, trade, step, kRefStepExit) &&
-                 stream->Write(trade_text::kStepExceptBlock,
-                               builtins.SetGlobalError)
-             ? 1
-             : 0;
+  bool written = stream->Write(trade_text::kRefStepCall, step.RefModule,
+                               step.RefMethod) &&
+                 WriteStepTail(*stream, trade, step, kRefStepExit, builtins);
+  return written ? 1 : 0;
 }
 
 int WriteTradeEntry(ProjectCompiler& compiler, const Trade& trade,
@@ -219,17 +220,15 @@ int WriteTradeEntry(ProjectCompiler& compiler, const Trade& trade,
   if (stream == nullptr || steps == nullptr || steps->Entry == nullptr) {
     return 0;
   }
-  return stream->Write(trade_text::kEntryComment, trade.Name, trade.Desp,
-                       trade.CreateDate, trade.ModifyDate) &&
-                 stream->Write(trade_text::kEntryHead, trade.Name, trade.Name,
-                               trade.Desp, builtins.TradeInitialize,
-                               builtins.CheckRequest) &&
-                 stream->Write(trade_text::kEntryLoop, trade.Name,
-                               steps->Entry->Id) &&
-                 stream->Write(trade_text::kEntryTail, builtins.CheckResponse,
-                               trade.Name)
-             ? 1
-             : 0;
+  bool written =
+      stream->Write(trade_text::kEntryComment, trade.Name, trade.Desp,
+                    trade.CreateDate, trade.ModifyDate) &&
+      stream->Write(trade_text::kEntryHead, trade.Name, trade.Name, trade.Desp,
+                    builtins.TradeInitialize, builtins.CheckRequest) &&
+      stream->Write(trade_text::kEntryLoop, trade.Name, steps->Entry->Id) &&
+      stream->Write(trade_text::kEntryTail, builtins.CheckResponse,
+                    trade.Name);
+  return written ? 1 : 0;
 }
 
 }  // namespace zemc
