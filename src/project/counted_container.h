@@ -20,6 +20,15 @@ namespace zemc {
 constexpr char kAllocateFailure[] =
     "ERROR: CODE=%u DESP=Allocate Memory failure!\n";
 
+// A zero-filled record from the pool, or null after the allocation line
+// with the site's code.
+template <class T>
+T* NewRecord(CompilerBase& compiler, uint32_t allocCode) {
+  T* record = compiler.pool.New<T>();
+  if (record == nullptr) compiler.Print(kAllocateFailure, allocCode);
+  return record;
+}
+
 // Prints a failure line that names one number (an index or an Id). Some of
 // the document's messages carry a code and some do not: `code` 0 means the
 // text has no code, so the number is its first value. A text that shows
@@ -94,11 +103,8 @@ int ReadCountedContainer(CompilerBase& compiler, const XmlElement* parent,
     compiler.Print(spec.missing, spec.missingCode, ownerIndex);
     return 0;
   }
-  auto* members = compiler.pool.New<MemberList<T>>();
-  if (members == nullptr) {
-    compiler.Print(kAllocateFailure, spec.allocCode);
-    return 0;
-  }
+  auto* members = NewRecord<MemberList<T>>(compiler, spec.allocCode);
+  if (members == nullptr) return 0;
   members->Total =
       static_cast<uint32_t>(compiler.ReadChildInteger(&container, "Total"));
   auto push = [&](const XmlElement* element, uint32_t index) {

@@ -354,11 +354,8 @@ bool ClaimRole(CompilerBase& compiler, const NodeReaderCodes& codes,
 bool ReadNode(CompilerBase& compiler, const NodeReaderCodes& codes,
               const NodeOwner& owner, NodeTable* table,
               const XmlElement* element) {
-  Node* node = compiler.pool.New<Node>();
-  if (node == nullptr) {
-    compiler.Print(kAllocateFailure, codes.nodeAlloc);
-    return false;
-  }
+  auto* node = NewRecord<Node>(compiler, codes.nodeAlloc);
+  if (node == nullptr) return false;
   char* target = nullptr;
   if (!ReadNodeValues(compiler, codes, owner, node, element, &target)) {
     return false;
@@ -398,11 +395,8 @@ int ReadNodeList(CompilerBase& compiler, const NodeReaderCodes& codes,
         codes.nodesMissing);
     return 0;
   }
-  auto* built = compiler.pool.New<NodeTable>();
-  if (built == nullptr) {
-    compiler.Print(kAllocateFailure, codes.tableAlloc);
-    return 0;
-  }
+  auto* built = NewRecord<NodeTable>(compiler, codes.tableAlloc);
+  if (built == nullptr) return 0;
   built->Ready = 1;
   built->NodeTotal =
       static_cast<uint32_t>(compiler.ReadChildInteger(&nodes, "NodeTotal"));
@@ -430,11 +424,8 @@ int RegisterImport(CompilerBase& compiler, ImportEntry** list, uint32_t isEntry,
       return 1;
     }
   }
-  auto* entry = compiler.pool.New<ImportEntry>();
-  if (entry == nullptr) {
-    compiler.Print(kAllocateFailure, allocCode);
-    return 0;
-  }
+  auto* entry = NewRecord<ImportEntry>(compiler, allocCode);
+  if (entry == nullptr) return 0;
   entry->IsEntry = isEntry;
   entry->Module = module;
   entry->Method = method;

@@ -173,11 +173,8 @@ const ContainerSpec kRespon = {
 
 Field* ReadField(CompilerBase& compiler, const XmlElement* element,
                  uint32_t index) {
-  auto* field = compiler.pool.New<Field>();
-  if (field == nullptr) {
-    compiler.Print(kAllocateFailure, 1207u);
-    return nullptr;
-  }
+  auto* field = NewRecord<Field>(compiler, 1207u);
+  if (field == nullptr) return nullptr;
   if (!ReadTextValues(compiler, element, field, kFieldValues, index)) {
     return nullptr;
   }
@@ -190,11 +187,8 @@ Field* ReadField(CompilerBase& compiler, const XmlElement* element,
 // Reference dictionaries are checked only; nothing is written for them.
 Context* ReadContext(CompilerBase& compiler, const XmlElement* element,
                      uint32_t index) {
-  auto* context = compiler.pool.New<Context>();
-  if (context == nullptr) {
-    compiler.Print(kAllocateFailure, 1028u);
-    return nullptr;
-  }
+  auto* context = NewRecord<Context>(compiler, 1028u);
+  if (context == nullptr) return nullptr;
   context->Id = compiler.ReadChildInteger(element, "Id");
   context->Desp = compiler.ReadChildText(element, "Desp");
   auto readField = [&](const XmlElement* member, uint32_t memberIndex) {
@@ -221,11 +215,8 @@ Context* ReadContext(CompilerBase& compiler, const XmlElement* element,
 
 Trade* ReadTrade(ProjectCompiler& compiler, const XmlElement* element,
                  uint32_t index) {
-  auto* trade = compiler.pool.New<Trade>();
-  if (trade == nullptr) {
-    compiler.Print(kAllocateFailure, 886u);
-    return nullptr;
-  }
+  auto* trade = NewRecord<Trade>(compiler, 886u);
+  if (trade == nullptr) return nullptr;
   trade->Index = index;
   if (!ReadTextValues(compiler, element, trade, kTradeValues, index)) {
     return nullptr;
@@ -251,11 +242,8 @@ Trade* ReadTrade(ProjectCompiler& compiler, const XmlElement* element,
 // Data holds the function's Python source as pairs of hexadecimal digits.
 PyFunction* ReadPyFunction(CompilerBase& compiler, const XmlElement* element,
                            uint32_t index) {
-  auto* function = compiler.pool.New<PyFunction>();
-  if (function == nullptr) {
-    compiler.Print(kAllocateFailure, kPyFunctionAllocCode);
-    return nullptr;
-  }
+  auto* function = NewRecord<PyFunction>(compiler, kPyFunctionAllocCode);
+  if (function == nullptr) return nullptr;
   if (!ReadTextValues(compiler, element, function, kPyFunctionValues, index)) {
     return nullptr;
   }
@@ -272,11 +260,8 @@ PyFunction* ReadPyFunction(CompilerBase& compiler, const XmlElement* element,
 
 Segment* ReadSegment(ProjectCompiler& compiler, const XmlElement* element,
                      uint32_t index) {
-  auto* segment = compiler.pool.New<Segment>();
-  if (segment == nullptr) {
-    compiler.Print(kAllocateFailure, 608u);
-    return nullptr;
-  }
+  auto* segment = NewRecord<Segment>(compiler, 608u);
+  if (segment == nullptr) return nullptr;
   if (!ReadTextValues(compiler, element, segment, kSegmentValues, index)) {
     return nullptr;
   }
@@ -312,11 +297,8 @@ Segment* ReadSegment(ProjectCompiler& compiler, const XmlElement* element,
 // The head joins the project only when all five values were read.
 bool ReadHead(CompilerBase& compiler, const XmlElement* root,
               Project* project) {
-  auto* head = compiler.pool.New<ProjectHead>();
-  if (head == nullptr) {
-    compiler.Print(kAllocateFailure, 472u);
-    return false;
-  }
+  auto* head = NewRecord<ProjectHead>(compiler, 472u);
+  if (head == nullptr) return false;
   if (!ReadTextValues(compiler, root, head, kHeadValues, 0)) return false;
   project->Head = head;
   return true;
@@ -332,11 +314,8 @@ int ProjectCompiler::BuildProjectObject() {
           422u);
     return 0;
   }
-  project = pool.New<Project>();
-  if (project == nullptr) {
-    Print(kAllocateFailure, 429u);
-    return 0;
-  }
+  project = NewRecord<Project>(*this, 429u);
+  if (project == nullptr) return 0;
   if (!ReadHead(*this, &root, project)) {
     Print("ERROR: CODE=%u DESP=ERROR: Read [Project].Head failed\n", 435u);
     return 0;

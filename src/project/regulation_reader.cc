@@ -113,11 +113,8 @@ bool ReadImplementation(ProjectCompiler& compiler, Trade* trade,
 // read is the trade's entry, whatever its Id.
 bool ReadStep(ProjectCompiler& compiler, Trade* trade, StepTable* table,
               uint32_t index, const XmlElement* element) {
-  Step* step = compiler.pool.New<Step>();
-  if (step == nullptr) {
-    compiler.Print(kAllocateFailure, kStepAllocCode);
-    return false;
-  }
+  auto* step = NewRecord<Step>(compiler, kStepAllocCode);
+  if (step == nullptr) return false;
   char* refImpl = nullptr;
   if (!ReadStepValues(compiler, element, table, index, step, &refImpl) ||
       !ReadImplementation(compiler, trade, element, refImpl, step)) {
@@ -159,11 +156,8 @@ int ReadRegulation(ProjectCompiler& compiler, Trade* trade,
         1287u, trade->Index);
     return 0;
   }
-  auto* table = compiler.pool.New<StepTable>();
-  if (table == nullptr) {
-    compiler.Print(kAllocateFailure, 1294u);
-    return 0;
-  }
+  auto* table = NewRecord<StepTable>(compiler, 1294u);
+  if (table == nullptr) return 0;
   table->Total =
       static_cast<uint32_t>(compiler.ReadChildInteger(&steps, "Total"));
   auto read = [&](const XmlElement* element, uint32_t index) {
