@@ -17,9 +17,20 @@ bool MethodEmpty(const Node* node) {
   return node->Method == nullptr || node->Method[0] == '\0';
 }
 
-// A Method check whose code is 0 is not made for this owner.
-bool RefusesMissingMethod(const Node* node, uint32_t code) {
-  return code != 0 && MethodEmpty(node);
+// A missing method is refused with the owner's code; an owner whose code
+// is 0 makes no such check. True after the refusal was printed.
+bool RefusedForMissingMethod(const NodeFunction& f, uint32_t code) {
+  if (code == 0 || !MethodEmpty(f.node)) return false;
+  FailLogic(f, kNoMethodMessage, code);
+  return true;
+}
+
+// A call node without any jump is refused before anything of it is
+// written; otherwise its comment, guarded head and, in the handler, the
+// reset open it. False after the refusal or a failed write.
+bool OpenCallNode(const NodeFunction& f, uint32_t noLogicCode) {
+  if (f.node->NoLogic) return FailLogic(f, kNoLogicExistMessage, noLogicCode);
+  return WriteGuardedOpening(f) && WriteHandlerReset(f);
 }
 
 // A whole dictionary is passed as it is and logged by name only; any other
@@ -136,19 +147,14 @@ int WriteArgCallResult(const NodeFunction& f, uint32_t outArgNullCode,
 int WriteArgCallNode(const NodeFunction& f) {
   const Node* node = f.node;
   const NodeMessageCodes& codes = *f.context.codes;
-  if (node->NoLogic) {
-    return FailLogic(f, kNoLogicExistMessage, codes.argCallNoLogic);
-  }
-  if (!WriteGuardedOpening(f) || !WriteHandlerReset(f)) return 0;
+  if (!OpenCallNode(f, codes.argCallNoLogic)) return 0;
   const uint32_t count = std::min(node->InArgCount, kMaxArgs);
   for (uint32_t i = 0; i < count; ++i) {
     if (!WriteInArg(f, i, TextOf(ArgAt(node->InArgs, node->InArgCount, i)))) {
       return 0;
     }
   }
-  if (RefusesMissingMethod(node, codes.argCallNoMethod)) {
-    return FailLogic(f, kNoMethodMessage, codes.argCallNoMethod);
-  }
+  if (RefusedForMissingMethod(f, codes.argCallNoMethod)) return 0;
   if (!WriteArgCall(f, count)) return 0;
   return WriteArgCallResult(f, codes.argCallOutArgNull,
                             codes.argCallOutArgFormat);
@@ -158,15 +164,9 @@ int WriteArgCallNode(const NodeFunction& f) {
 int WriteListCallNode(const NodeFunction& f) {
   const Node* node = f.node;
   const NodeMessageCodes& codes = *f.context.codes;
-  if (node->NoLogic) {
-    return FailLogic(f, kNoLogicExistMessage, codes.listCallNoLogic);
-  }
-  if (!WriteGuardedOpening(f) || !WriteHandlerReset(f) || !WriteInputList(f) ||
-      !WriteKeyList(f)) {
+  if (!OpenCallNode(f, codes.listCallNoLogic) || !WriteInputList(f) ||
+      !WriteKeyList(f) || RefusedForMissingMethod(f, codes.listCallNoMethod)) {
     return 0;
-  }
-  if (RefusesMissingMethod(node, codes.listCallNoMethod)) {
-    return FailLogic(f, kNoMethodMessage, codes.listCallNoMethod);
   }
   if (!f.Write(kNodeListCall, CallName(node).c_str())) return 0;
   return WriteListCallResult(f, kNodeResultListCheck);
@@ -178,12 +178,9 @@ int WriteListCallNode(const NodeFunction& f) {
 int WriteComponentNode(const NodeFunction& f) {
   const Node* node = f.node;
   const NodeMessageCodes& codes = *f.context.codes;
-  if (node->NoLogic) {
-    return FailLogic(f, kNoLogicExistMessage, codes.componentNoLogic);
-  }
-  if (!WriteGuardedOpening(f) || !WriteHandlerReset(f)) return 0;
-  if (RefusesMissingMethod(node, codes.componentNoMethod)) {
-    return FailLogic(f, kNoMethodMessage, codes.componentNoMethod);
+  if (!OpenCallNode(f, codes.componentNoLogic) ||
+      RefusedForMissingMethod(f, codes.componentNoMethod)) {
+    return 0;
   }
   if (!f.Write(kNodeComponentCall, CallName(node).c_str()) ||
       !f.Write(kNodeBoolResultLog)) {

@@ -20,6 +20,31 @@ const char* SkipBlanks(const char* p) {
 
 bool OnlyBlanks(const char* p) { return *SkipBlanks(p) == '\0'; }
 
+// Brackets and quotes of a text counted alike, inside quotes or not.
+struct Brackets {
+  uint32_t opens = 0;
+  uint32_t closes = 0;
+  uint32_t quotes = 0;
+  const char* lastClose = nullptr;  // the last ']'
+  const char* lastQuote = nullptr;  // the last '"'
+};
+
+Brackets CountBrackets(const char* p) {
+  Brackets b;
+  for (; *p != '\0'; ++p) {
+    if (*p == '[') {
+      ++b.opens;
+    } else if (*p == ']') {
+      ++b.closes;
+      b.lastClose = p;
+    } else if (*p == '"') {
+      ++b.quotes;
+      b.lastQuote = p;
+    }
+  }
+  return b;
+}
+
 }  // namespace
 
 uint32_t CheckOutArgTarget(const char* text) {
@@ -30,43 +55,24 @@ uint32_t CheckOutArgTarget(const char* text) {
       std::strncmp(p, "__RSP__[", 8) != 0) {
     return 4514;
   }
-  const char* lastClose = nullptr;
-  uint32_t opens = 0, closes = 0, quotes = 0;
-  for (const char* q = p + 7; *q != '\0'; ++q) {
-    if (*q == '[') {
-      ++opens;
-    } else if (*q == ']') {
-      ++closes;
-      lastClose = q;
-    } else if (*q == '"') {
-      ++quotes;
-    }
-  }
-  if (opens != closes || lastClose == nullptr) return 4541;
-  if (quotes % 2 != 0) return 4545;
-  if (!OnlyBlanks(lastClose + 1)) return 4556;
+  const Brackets b = CountBrackets(p + 7);
+  if (b.opens != b.closes || b.lastClose == nullptr) return 4541;
+  if (b.quotes % 2 != 0) return 4545;
+  if (!OnlyBlanks(b.lastClose + 1)) return 4556;
   return 0;
 }
 
 uint32_t CheckOutArgKey(const char* text) {
   const char* p = SkipBlanks(text != nullptr ? text : "");
   if (*p == '\0') return 4590;
-  const char* lastEnd = nullptr;  // the last ']' or '"'
-  uint32_t opens = 0, closes = 0, quotes = 0;
-  for (; *p != '\0'; ++p) {
-    if (*p == '[') {
-      ++opens;
-    } else if (*p == ']') {
-      ++closes;
-      lastEnd = p;
-    } else if (*p == '"') {
-      ++quotes;
-      lastEnd = p;
-    }
+  const Brackets b = CountBrackets(p);
+  const char* lastEnd = b.lastClose;
+  if (lastEnd == nullptr || (b.lastQuote != nullptr && b.lastQuote > lastEnd)) {
+    lastEnd = b.lastQuote;
   }
   if (lastEnd == nullptr) return 4624;
-  if (quotes % 2 != 0) return 4628;
-  if (opens != closes) return 4636;
+  if (b.quotes % 2 != 0) return 4628;
+  if (b.opens != b.closes) return 4636;
   if (!OnlyBlanks(lastEnd + 1)) return 4647;
   return 0;
 }
