@@ -204,7 +204,7 @@ def _GlobalError(module):
 
 
 def Run(argv):
-    """Runs one command line; returns (exit status, output object)."""
+    """Runs one command line; returns (exit status, output, output encoding)."""
     args = _ParseArguments(argv)
     request = _LoadDictionary("--req", args.req)
     response = _LoadDictionary("--rsp", args.rsp)
