@@ -28,9 +28,7 @@ NodeEmitterContext MakeStepNodeContext(const Trade& trade, const Step& step,
   NodeEmitterContext context;
   context.kind = NodeOwnerKind::kTradeStep;
   context.codes = &kTradeNodeMessageCodes;
-  context.builtins = {builtins.SetGlobalError, builtins.LoggerTraceVar,
-                      builtins.SetDefaultExceptNode,
-                      builtins.GetDefaultExceptNode};
+  context.builtins = NodeBuiltinsOf(builtins);
   context.functionPrefix =
       "T" + name + "_STEP" + std::to_string(step.Id) + "_NODE";
   context.ownerName = trade.Name;

@@ -52,6 +52,14 @@ struct NodeBuiltinRefs {
   const char* GetDefaultExceptNode;
 };
 
+// The four names from a project's BuiltinNames or a package's
+// PackageBuiltinNames; both records name their fields alike.
+template <class Names>
+NodeBuiltinRefs NodeBuiltinsOf(const Names& names) {
+  return {names.SetGlobalError, names.LoggerTraceVar,
+          names.SetDefaultExceptNode, names.GetDefaultExceptNode};
+}
+
 struct NodeEmitterContext {
   NodeOwnerKind kind;
   const NodeMessageCodes* codes;

@@ -299,8 +299,7 @@ NodeEmitterContext ComponentContext(const PackageBuiltinNames& names) {
   NodeEmitterContext context;
   context.kind = NodeOwnerKind::kComponent;
   context.codes = &kCodes;
-  context.builtins = {names.SetGlobalError, names.LoggerTraceVar,
-                      names.SetDefaultExceptNode, names.GetDefaultExceptNode};
+  context.builtins = NodeBuiltinsOf(names);
   context.functionPrefix = "F1A27F0_CheckAccount_NODE";
   context.ownerName = "CheckAccount";
   context.stepId = 0;
