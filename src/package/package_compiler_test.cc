@@ -283,6 +283,14 @@ TEST(PackageImports, OnePairOnceInTheFormOfItsFirstUse) {
       script.substr(head + 54, globals - head - 54));
 }
 
+// The sanitizers slow every memory access several times over; the budget
+// is for the product build.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kLargePackageBudget = 3.0;
+#else
+constexpr double kLargePackageBudget = 0.5;
+#endif
+
 // A large package: linear reading and writing, and a name of its own for
 // every component.
 TEST(PackageScale, ThousandComponentsInWellUnderASecond) {
@@ -299,7 +307,7 @@ TEST(PackageScale, ThousandComponentsInWellUnderASecond) {
   std::string document = PackageXml(components, 1000);
   PackageRun run(document);
   ASSERT_EQ(1u, run.result()) << run.out().substr(0, 500);
-  EXPECT_LT(run.seconds(), 0.5);
+  EXPECT_LT(run.seconds(), kLargePackageBudget);
 
   std::set<std::string> prefixes;
   std::regex entryNode("_Method_ = (F[0-9A-F]+)_C[0-9]+_NODE1;");
