@@ -3,7 +3,7 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 
-.PHONY: all build check demo test asan clean
+.PHONY: all build check demo test asan bench clean
 
 all: build
 
@@ -24,6 +24,10 @@ check: test asan
 
 demo: build
 	@sh examples/demo.sh $(BUILD)/zemc
+
+# Compile time and memory on large generated documents (see bench/README.md).
+bench: build
+	@sh bench/run.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,0 +1,217 @@
+// Times zemc on one document against `xmllint --stream --noout` on the same
+// document and prints one line of figures.
+//
+//   benchrun --zemc PATH --doc FILE --script FILE --mode 2|3 [--runs N]
+//            [--virtual] [--xmllint PATH] [--label TEXT] [--header]
+//
+// The two programs run alternately, N times each, so that load from other
+// work on the machine falls on both alike; the medians are reported. Peak
+// resident memory is the child's own (wait4), the largest of the runs.
+// A compile that does not end with the verdict ZEMC:OK! fails the run.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Options {
+  const char* zemc = nullptr;
+  const char* doc = nullptr;
+  const char* script = nullptr;
+  const char* xmllint = "xmllint";
+  const char* label = "";
+  int mode = 2;
+  int runs = 5;
+  bool virtualMode = false;
+  bool header = false;
+};
+
+struct Run {
+  double wall = 0;  // seconds
+  double cpu = 0;   // user + system seconds
+  long peakKb = 0;
+  bool ok = false;
+  std::string output;  // what the child printed
+};
+
+double Now() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
+double Seconds(const struct timeval& t) {
+  return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6;
+}
+
+std::string ReadAll(int fd) {
+  std::string text;
+  char chunk[4096];
+  lseek(fd, 0, SEEK_SET);
+  for (;;) {
+    ssize_t got = read(fd, chunk, sizeof chunk);
+    if (got <= 0) break;
+    text.append(chunk, static_cast<size_t>(got));
+  }
+  return text;
+}
+
+// Runs the program with its standard output in a temporary file.
+Run Execute(const std::vector<std::string>& words) {
+  Run run;
+  char outPath[] = "/tmp/benchrun.XXXXXX";
+  int outFd = mkstemp(outPath);
+  if (outFd < 0) return run;
+  unlink(outPath);
+  std::vector<char*> argv;
+  for (const std::string& word : words) {
+    argv.push_back(const_cast<char*>(word.c_str()));
+  }
+  argv.push_back(nullptr);
+
+  double start = Now();
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(outFd, 1);
+    dup2(outFd, 2);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage = {};
+  if (child < 0 || wait4(child, &status, 0, &usage) != child) {
+    close(outFd);
+    return run;
+  }
+  run.wall = Now() - start;
+  run.cpu = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+  run.peakKb = usage.ru_maxrss;
+  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  run.output = ReadAll(outFd);
+  close(outFd);
+  return run;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  size_t n = values.size();
+  if (n == 0) return 0;
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double FileMegabytes(const char* path) {
+  struct stat info;
+  if (stat(path, &info) != 0) return 0;
+  return static_cast<double>(info.st_size) / (1024.0 * 1024.0);
+}
+
+bool EndsWith(const std::string& text, const char* tail) {
+  size_t n = std::strlen(tail);
+  return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
+}
+
+bool Parse(int argc, char** argv, Options* options) {
+  for (int i = 1; i < argc; ++i) {
+    std::string option = argv[i];
+    if (option == "--virtual") {
+      options->virtualMode = true;
+      continue;
+    }
+    if (option == "--header") {
+      options->header = true;
+      continue;
+    }
+    if (i + 1 >= argc) return false;
+    const char* value = argv[++i];
+    if (option == "--zemc") {
+      options->zemc = value;
+    } else if (option == "--doc") {
+      options->doc = value;
+    } else if (option == "--script") {
+      options->script = value;
+    } else if (option == "--xmllint") {
+      options->xmllint = value;
+    } else if (option == "--label") {
+      options->label = value;
+    } else if (option == "--mode") {
+      options->mode = std::atoi(value);
+    } else if (option == "--runs") {
+      options->runs = std::max(1, std::atoi(value));
+    } else {
+      return false;
+    }
+  }
+  return options->zemc != nullptr && options->doc != nullptr &&
+         options->script != nullptr;
+}
+
+void PrintHeader() {
+  std::printf(
+      "%-24s %8s %8s %8s %8s %8s %9s %6s %8s %7s\n", "document", "in MB",
+      "out MB", "wall s", "cpu s", "in MB/s", "peak MB", "xdoc", "xmllint",
+      "ratio");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!Parse(argc, argv, &options)) {
+    std::fputs(
+        "usage: benchrun --zemc PATH --doc FILE --script FILE --mode 2|3\n"
+        "                [--runs N] [--virtual] [--xmllint PATH]\n"
+        "                [--label TEXT] [--header]\n",
+        stderr);
+    return 2;
+  }
+  if (options.header) PrintHeader();
+
+  std::vector<std::string> compile = {
+      options.zemc, "-m" + std::to_string(options.mode),
+      std::string("-s") + options.doc, std::string("-d") + options.script};
+  if (options.virtualMode) compile.push_back("-vt");
+  std::vector<std::string> reference = {options.xmllint, "--stream",
+                                        "--noout", options.doc};
+
+  std::vector<double> wall, cpu, referenceWall;
+  long peakKb = 0;
+  for (int i = 0; i < options.runs; ++i) {
+    Run run = Execute(compile);
+    if (!run.ok || !EndsWith(run.output, "ZEMC:OK!\n")) {
+      std::fprintf(stderr, "benchrun: the compile of %s failed:\n%s",
+                   options.doc, run.output.c_str());
+      return 1;
+    }
+    wall.push_back(run.wall);
+    cpu.push_back(run.cpu);
+    peakKb = std::max(peakKb, run.peakKb);
+    Run lint = Execute(reference);
+    if (!lint.ok || !lint.output.empty()) {
+      std::fprintf(stderr, "benchrun: xmllint refused %s:\n%s", options.doc,
+                   lint.output.c_str());
+      return 1;
+    }
+    referenceWall.push_back(lint.wall);
+  }
+
+  double in = FileMegabytes(options.doc);
+  double out = FileMegabytes(options.script);
+  double seconds = Median(wall);
+  double lintSeconds = Median(referenceWall);
+  double peak = peakKb / 1024.0;
+  std::printf("%-24s %8.1f %8.1f %8.3f %8.3f %8.1f %9.1f %6.2f %8.3f %7.2f\n",
+              options.label, in, out, seconds, Median(cpu),
+              seconds > 0 ? in / seconds : 0, peak, in > 0 ? peak / in : 0,
+              lintSeconds, lintSeconds > 0 ? seconds / lintSeconds : 0);
+  return 0;
+}
