@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/python_text.h"
+
 namespace zemc {
 namespace {
 
@@ -83,6 +85,17 @@ bool ScriptStream::Append(const char* bytes, size_t n) {
   return !failed_;
 }
 
+bool ScriptStream::AppendPythonText(const FormatArg& arg, bool quoteFollows) {
+  const PythonTextPlace place = arg.kind() == FormatArg::kStringText
+                                    ? PythonTextPlace::kStringLiteral
+                                    : PythonTextPlace::kCommentBlock;
+  const char* text = arg.text() != nullptr ? arg.text() : "(null)";
+  return WritePythonText(text, place, quoteFollows,
+                         [this](const char* bytes, size_t n) {
+                           return Append(bytes, n);
+                         });
+}
+
 bool ScriptStream::WriteBytes(const char* bytes, size_t n) {
   if (!Begin()) return false;
   if (bytes == nullptr && n > 0) {
@@ -121,10 +134,15 @@ bool ScriptStream::WriteFormatted(const char* tmpl,
     }
     // A template that asks for more values than it was given, or for text
     // where a number came, is a fault of the calling writer: the write fails.
-    if (arg == args.end() ||
-        (conversion == 's') != (arg->kind() == FormatArg::kText)) {
+    if (arg == args.end() || (conversion == 's') != arg->isText()) {
       failed_ = true;
       return false;
+    }
+    if (arg->kind() == FormatArg::kStringText ||
+        arg->kind() == FormatArg::kCommentText) {
+      if (!AppendPythonText(*arg, *p == '\'')) return false;
+      ++arg;
+      continue;
     }
     char digits[16];
     char* end = digits + sizeof digits;

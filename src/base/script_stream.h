@@ -15,6 +15,11 @@ namespace zemc {
 // One value for a template placeholder: %s takes text, %u an unsigned
 // number, %d a signed one. Templates are our own constants; document text
 // only ever arrives here as a value.
+//
+// A document text that lands inside a Python string literal or a ''' block
+// goes in as InString(text) or InComment(text): the formatter escapes it
+// while copying, so the literal's value is the text and the block ends
+// where the template ends it.
 class FormatArg {
  public:
   FormatArg(const char* text) : kind_(kText), text_(text) {}  // NOLINT
@@ -22,8 +27,11 @@ class FormatArg {
   FormatArg(uint32_t value) : kind_(kUnsigned), unsigned_(value) {}  // NOLINT
   FormatArg(int32_t value) : kind_(kSigned), signed_(value) {}       // NOLINT
 
-  enum Kind { kText, kUnsigned, kSigned };
+  enum Kind { kText, kUnsigned, kSigned, kStringText, kCommentText };
   Kind kind() const { return kind_; }
+  bool isText() const {
+    return kind_ == kText || kind_ == kStringText || kind_ == kCommentText;
+  }
   const char* text() const { return text_; }
   uint32_t unsignedValue() const { return unsigned_; }
   int32_t signedValue() const { return signed_; }
@@ -35,7 +43,18 @@ class FormatArg {
     uint32_t unsigned_;
     int32_t signed_;
   };
+
+  FormatArg(Kind kind, const char* text) : kind_(kind), text_(text) {}
+  friend FormatArg InString(const char* text);
+  friend FormatArg InComment(const char* text);
 };
+
+inline FormatArg InString(const char* text) {
+  return FormatArg(FormatArg::kStringText, text);
+}
+inline FormatArg InComment(const char* text) {
+  return FormatArg(FormatArg::kCommentText, text);
+}
 
 class ScriptStream {
  public:
@@ -73,6 +92,9 @@ class ScriptStream {
  private:
   bool Begin();  // counts one write call and applies the injected fault
   bool Append(const char* bytes, size_t n);
+  // A text escaped for the Python context its kind names; `quoteFollows`
+  // when the template goes on with a single quote.
+  bool AppendPythonText(const FormatArg& arg, bool quoteFollows);
   bool Flush();
 
   int fd_ = -1;

@@ -47,6 +47,28 @@ TEST_F(ScriptStreamTest, FillsPlaceholders) {
                 std::string("raw\0bytes", 9));
 }
 
+// Escaped values keep their place among plain ones; the quote that a
+// comment text must not join is the template's own next byte.
+TEST_F(ScriptStreamTest, EscapesDocumentTextForItsPythonContext) {
+  OpenFile();
+  EXPECT_TRUE(stream_.Write("f(\"%s\", %u, \"%s\")\n", InString("a\"b\\"), 7u,
+                            InString("\x81\x5c\n")));
+  EXPECT_TRUE(stream_.Write("'''%s\n%s'''\n", InComment("x'''y"),
+                            InComment("end'")));
+  EXPECT_TRUE(stream_.Write("%s|%s\n", InString(nullptr), "k\"ept"));
+  EXPECT_TRUE(stream_.Close());
+  EXPECT_EQ(Contents(),
+            "f(\"a\\\"b\\\\\", 7, \"\x81\x5c\\n\")\n"
+            "'''x''\\'y\nend\\''''\n"
+            "(null)|k\"ept\n");
+}
+
+TEST_F(ScriptStreamTest, EscapedTextIsStillTextToTheTemplate) {
+  OpenFile();
+  EXPECT_FALSE(stream_.Write("%u", InString("1")));
+  EXPECT_FALSE(stream_.Close());
+}
+
 TEST_F(ScriptStreamTest, TemplateAskingForMissingOrWrongValueFails) {
   OpenFile();
   EXPECT_FALSE(stream_.Write("%s %s", "one"));

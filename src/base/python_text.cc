@@ -1,0 +1,98 @@
+#include "base/python_text.h"
+
+#include <cstring>
+
+namespace zemc {
+
+namespace {
+
+// The reserved words of Python 2.7; None, True and False are not among
+// them there.
+constexpr const char* kKeywords[] = {
+    "and",    "as",     "assert", "break",  "class",  "continue", "def",
+    "del",    "elif",   "else",   "except", "exec",   "finally",  "for",
+    "from",   "global", "if",     "import", "in",     "is",       "lambda",
+    "not",    "or",     "pass",   "print",  "raise",  "return",   "try",
+    "while",  "with",   "yield",
+};
+
+bool IsNameCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+         (c >= '0' && c <= '9') || c == '_';
+}
+
+bool IsKeyword(const char* text) {
+  for (const char* keyword : kKeywords) {
+    if (std::strcmp(text, keyword) == 0) return true;
+  }
+  return false;
+}
+
+const char* StringLiteralEscape(char byte) {
+  switch (byte) {
+    case '\\':
+      return "\\\\";
+    case '"':
+      return "\\\"";
+    case '\n':
+      return "\\n";
+    case '\r':
+      return "\\r";
+    default:
+      return nullptr;
+  }
+}
+
+// Three quotes in a row would end the block, and so would a quote of the
+// text joining the template's closing quotes: such a quote is escaped,
+// which starts the count again.
+const char* CommentBlockEscape(char byte, unsigned* quotes,
+                               bool quoteFollows) {
+  if (byte == '\\') {
+    *quotes = 0;
+    return "\\\\";
+  }
+  if (byte != '\'') {
+    *quotes = 0;
+    return nullptr;
+  }
+  if (*quotes == 2 || quoteFollows) {
+    *quotes = 0;
+    return "\\'";
+  }
+  ++*quotes;
+  return nullptr;
+}
+
+}  // namespace
+
+const char* FindGbkCharacter(const char* text, char c) {
+  if (text == nullptr) return nullptr;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p == c) return p;
+    if (IsGbkLeadByte(*p) && p[1] != '\0') ++p;
+  }
+  return nullptr;
+}
+
+const char* PythonEscapeOf(PythonTextPlace place, char byte, unsigned* quotes,
+                           bool quoteFollows) {
+  if (place == PythonTextPlace::kStringLiteral) return StringLiteralEscape(byte);
+  return CommentBlockEscape(byte, quotes, quoteFollows);
+}
+
+bool IsPythonNamePart(const char* text) {
+  if (text == nullptr) return false;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (!IsNameCharacter(*p)) return false;
+  }
+  return true;
+}
+
+bool IsPythonName(const char* text) {
+  if (text == nullptr || *text == '\0') return false;
+  if (*text >= '0' && *text <= '9') return false;
+  return IsPythonNamePart(text) && !IsKeyword(text);
+}
+
+}  // namespace zemc
