@@ -18,12 +18,12 @@ BlockPool::~BlockPool() {
 }
 
 void* BlockPool::Allocate(uint32_t n) {
-  if (failCountdown_ != 0 && --failCountdown_ == 0) return nullptr;
-  if (n > UINT32_MAX - sizeof(BlockHeader)) return nullptr;
+  if (failCountdown_ != 0 && --failCountdown_ == 0) return Refuse();
+  if (n > UINT32_MAX - sizeof(BlockHeader)) return Refuse();
   uint32_t blockSize = static_cast<uint32_t>(n + sizeof(BlockHeader));
   // calloc hands the block over already zero-filled.
   auto* block = static_cast<BlockHeader*>(std::calloc(1, blockSize));
-  if (block == nullptr) return nullptr;
+  if (block == nullptr) return Refuse();
 
   block->blockSize = blockSize;
   block->magic = kBlockMagic;
@@ -40,7 +40,9 @@ void* BlockPool::Allocate(uint32_t n) {
 }
 
 char* CopyToPool(BlockPool& pool, const char* source, uint32_t n) {
-  if (n == UINT32_MAX) return nullptr;
+  // No block can hold such a copy and its terminator; asking for it anyway
+  // lets the pool refuse, and count, the request.
+  if (n == UINT32_MAX) return static_cast<char*>(pool.Allocate(n));
   auto* copy = static_cast<char*>(pool.Allocate(n + 1));
   if (copy == nullptr) return nullptr;
   if (source != nullptr && n > 0) std::memcpy(copy, source, n);

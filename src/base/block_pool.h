@@ -46,7 +46,7 @@ class BlockPool {
   template <class T>
   T* NewArray(uint32_t n) {
     static_assert(std::is_trivial<T>::value, "pool records are plain data");
-    if (n > UINT32_MAX / sizeof(T)) return nullptr;
+    if (n > UINT32_MAX / sizeof(T)) return static_cast<T*>(Refuse());
     return static_cast<T*>(Allocate(static_cast<uint32_t>(n * sizeof(T))));
   }
 
@@ -56,8 +56,17 @@ class BlockPool {
 
   uint32_t count = 0;           // blocks allocated so far
   BlockHeader* head = nullptr;  // newest block
+  // Allocations refused so far. Some readers carry on without a record they
+  // could not get, so a compile asks here before it calls its model or its
+  // script complete.
+  uint32_t refused = 0;
 
  private:
+  void* Refuse() {
+    ++refused;
+    return nullptr;
+  }
+
   uint32_t failCountdown_ = 0;
 };
 

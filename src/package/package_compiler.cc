@@ -23,7 +23,9 @@ uint32_t PackageCompiler::Compile(const char* sourcePath,
     ReleaseSource(&source);
     return 0;
   }
-  if (!WritePackageScript(destinationPath)) {
+  // The model stands whole here, so any refusal is the writers'; a script
+  // written without that memory is not the script of the document.
+  if (!WritePackageScript(destinationPath) || MemoryRefused()) {
     Print("ERROR: CODE=%u DESP=Build Python Script failure!\n", 57u);
     ReleaseSource(&source);
     return 0;

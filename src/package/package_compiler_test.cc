@@ -173,8 +173,8 @@ TEST(PackageWriteFailure, ScriptKeepsWhatWasWritten) {
 }
 
 // Every allocation of a compile fails in turn. Each failure must end the
-// compile with a failure chain, never a crash and never "success"; an
-// output text whose copy failed is reported when its node is written.
+// compile with a failure chain, never a crash and never "success", even
+// where the reader may do without what it could not get (an output text).
 TEST(PackageFaults, EveryAllocationFailureIsReported) {
   std::string document = PackageXml(
       ComponentXml(
@@ -189,10 +189,7 @@ TEST(PackageFaults, EveryAllocationFailureIsReported) {
               NodeXml("5", "3", "done", "")),
       1);
   std::set<std::string> codes;
-  std::regex code(
-      "CODE=([0-9]+) DESP=Allocate Memory failure!|"
-      "CODE=([0-9]+) DESP=Component\\(1\\)\\.Node\\[[0-9]+\\]\\."
-      "OutArg\\[0\\] is NULL");
+  std::regex code("CODE=([0-9]+) DESP=Allocate Memory failure!");
   uint32_t total = PackageRun(document).allocations();
   ASSERT_GT(total, 20u);
   for (uint32_t at = 1; at <= total; ++at) {
@@ -200,23 +197,18 @@ TEST(PackageFaults, EveryAllocationFailureIsReported) {
     faults.failAllocationAt = at;
     PackageRun run(document, faults);
     const std::string& out = run.out();
-    // A node that fails ends its node list but not the compile, so a
-    // success may follow error lines; a failure always ends the chain.
-    if (run.result() == 1) {
-      EXPECT_EQ(std::string::npos, out.find("DESP=Build ")) << at << out;
-    } else {
-      EXPECT_TRUE(out.find("CODE=51 DESP=") != std::string::npos ||
-                  out.find("CODE=57 DESP=") != std::string::npos)
-          << "allocation " << at << ":\n"
-          << out;
-    }
+    EXPECT_EQ(0u, run.result()) << "allocation " << at << ":\n" << out;
+    EXPECT_TRUE(out.find("CODE=51 DESP=") != std::string::npos ||
+                out.find("CODE=57 DESP=") != std::string::npos)
+        << "allocation " << at << ":\n"
+        << out;
     for (std::sregex_iterator m(out.begin(), out.end(), code), end; m != end;
          ++m) {
-      codes.insert((*m)[1].matched ? (*m)[1].str() : (*m)[2].str());
+      codes.insert((*m)[1].str());
     }
   }
   for (const char* expected :
-       {"318", "525", "532", "653", "722", "758", "3011", "3419"}) {
+       {"318", "525", "532", "653", "722", "758", "906"}) {
     EXPECT_EQ(1u, codes.count(expected)) << "no line with code " << expected;
   }
 }

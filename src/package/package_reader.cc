@@ -147,7 +147,9 @@ int ReadComponents(CompilerBase& compiler, Package* package,
                    497u);
     return 0;
   }
-  return 1;
+  // A component beyond Total that failed for want of memory is no document
+  // fault to overlook.
+  return compiler.MemoryRefused() ? 0 : 1;
 }
 
 }  // namespace
@@ -175,6 +177,8 @@ int PackageCompiler::BuildPackageObject() {
     Print("ERROR: CODE=%u DESP=ERROR: Read [Package].Component failed\n", 332u);
     return 0;
   }
+  // Whatever a reader did without, the model is not whole.
+  if (MemoryRefused()) return 0;
   Print("ZEMC:Object Compiled!\n");
   return 1;
 }

@@ -27,8 +27,24 @@ void CompilerBase::Print(const char* format, ...) {
   va_end(args);
 }
 
+namespace {
+
+// The document format gives no code to a text copy that runs out of
+// memory, so copies share this one.
+constexpr uint32_t kTextAllocCode = 906;
+
+}  // namespace
+
+char* CompilerBase::NoteCopy(char* copy, uint32_t refusedBefore) {
+  if (copy == nullptr && pool.refused != refusedBefore) {
+    Print("ERROR: CODE=%u DESP=Allocate Memory failure!\n", kTextAllocCode);
+  }
+  return copy;
+}
+
 char* CompilerBase::CopyToPool(const char* text, uint32_t n) {
-  return zemc::CopyToPool(pool, text, n);
+  uint32_t refused = pool.refused;
+  return NoteCopy(zemc::CopyToPool(pool, text, n), refused);
 }
 
 int32_t CompilerBase::ReadChildInteger(const XmlElement* parent,
@@ -37,11 +53,13 @@ int32_t CompilerBase::ReadChildInteger(const XmlElement* parent,
 }
 
 char* CompilerBase::ReadChildText(const XmlElement* parent, const char* name) {
-  return zemc::ReadChildText(pool, parent, name);
+  uint32_t refused = pool.refused;
+  return NoteCopy(zemc::ReadChildText(pool, parent, name), refused);
 }
 
 char* CompilerBase::CopyElementText(const XmlElement* element) {
-  return zemc::CopyElementText(pool, element);
+  uint32_t refused = pool.refused;
+  return NoteCopy(zemc::CopyElementText(pool, element), refused);
 }
 
 uint32_t CompilerBase::LoadSourceFile(const char* path) {

@@ -37,10 +37,18 @@ class CompilerBase {
   // message texts; document text only ever comes in as an argument.
   void Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+  // The text readers print the allocation line themselves when the pool
+  // refuses the copy; a null without that line means the text is missing.
   char* CopyToPool(const char* source, uint32_t n);
   int32_t ReadChildInteger(const XmlElement* parent, const char* name);
   char* ReadChildText(const XmlElement* parent, const char* name);
   char* CopyElementText(const XmlElement* element);
+
+  // True once the pool has refused an allocation in this compile. Readers
+  // that may do without a record (a node list cut short, a member beyond
+  // Total, an optional text) must fail instead: a model or script built
+  // without that memory is incomplete, however it looks.
+  bool MemoryRefused() const { return pool.refused != 0; }
 
   // Loads the source; 0 or the loader's status. Failures print nothing.
   uint32_t LoadSourceFile(const char* path);
@@ -61,6 +69,11 @@ class CompilerBase {
   FILE* messages_;
   FaultPlan faults_;
   ScriptStream stream_;
+
+ private:
+  // Passes a text copy through, printing the allocation line when it is
+  // null because the pool refused it since `refusedBefore`.
+  char* NoteCopy(char* copy, uint32_t refusedBefore);
 };
 
 }  // namespace zemc

@@ -67,7 +67,8 @@ struct ContainerSpec {
 // `total` is nonzero, calling read(element, index) with the number read so
 // far as the index. A failed member ends the visit with its line; members
 // beyond `total` are read too, so that the count check below sees them.
-// 1 when *count equals total afterwards.
+// 1 when *count equals total afterwards, unless memory ran out: a member
+// beyond `total` lost that way is no document fault to overlook.
 template <class ReadMember>
 int ReadCountedMembers(CompilerBase& compiler, const XmlElement* container,
                        const char* member, uint32_t total, uint32_t* count,
@@ -87,7 +88,7 @@ int ReadCountedMembers(CompilerBase& compiler, const XmlElement* container,
     compiler.Print(messages.totalIncorrect, messages.totalCode, ownerIndex);
     return 0;
   }
-  return 1;
+  return compiler.MemoryRefused() ? 0 : 1;
 }
 
 // Finds the container inside `parent` and reads it into a new list, which

@@ -209,8 +209,13 @@ bool ReadArgSection(CompilerBase& compiler, const NodeReaderCodes& codes,
   XmlElement arg = EmptyElement();
   while (taken < wanted && NextChild(&element, &arg, "Arg") == 0) {
     char* text = compiler.CopyElementText(&arg);
-    if (text == nullptr && valueCode != 0) {
-      compiler.Print("ERROR: CODE=%u DESP=Get Arg Value failure\n", valueCode);
+    // A caller may keep an entry it cannot take as null, but not one that
+    // memory refused: that ends the section as any other lost value does.
+    if (text == nullptr && (valueCode != 0 || compiler.MemoryRefused())) {
+      if (valueCode != 0) {
+        compiler.Print("ERROR: CODE=%u DESP=Get Arg Value failure\n",
+                       valueCode);
+      }
       break;
     }
     if (text != nullptr && section.decodeEntities) DecodeEntities(text);
@@ -401,12 +406,14 @@ int ReadNodeList(CompilerBase& compiler, const NodeReaderCodes& codes,
   built->NodeTotal =
       static_cast<uint32_t>(compiler.ReadChildInteger(&nodes, "NodeTotal"));
   // A failed node ends the list, not the step: the nodes before it stay.
+  // A node lost to memory is no document fault, and fails the list.
   XmlElement element = EmptyElement();
   while (NextChild(&nodes, &element, "Node") == 0) {
     if (!ReadNode(compiler, codes, owner, built, &element)) {
       compiler.Print(
           "ERROR: CODE=%u DESP=Read Section [ Nodes.Node[X] ] failed\n",
           codes.nodeFailed);
+      if (compiler.MemoryRefused()) return 0;
       break;
     }
     ++built->Count;

@@ -53,7 +53,7 @@ struct NodeOwner {
 
 // Reads the Nodes of an Implementation element into a new table. Prints its
 // own lines and returns 1 or 0; a failed node ends the list but keeps the
-// table with the nodes read before it.
+// table with the nodes read before it, unless memory ran out.
 int ReadNodeList(CompilerBase& compiler, const NodeReaderCodes& codes,
                  const NodeOwner& owner, const XmlElement* implementation,
                  NodeTable** table);

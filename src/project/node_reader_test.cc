@@ -535,41 +535,47 @@ const char kOneNode[] =
 constexpr uint32_t kImportAllocation = 5;
 constexpr uint32_t kFirstOutputText = 7;
 
-TEST(NodeListReaderTest, OutputTextFailureFollowsTheCallersCodes) {
+// An output text lost to memory ends the section whatever the caller's
+// codes, and a node lost to memory fails the whole list: a table without
+// it would be written as if the document had no such node.
+TEST(NodeListReaderTest, OutputTextLostToMemoryFailsTheList) {
   {
     NodeListRun run(kOneNode, OtherCodes(), kFirstOutputText);
-    ASSERT_EQ(1, run.result());
-    EXPECT_EQ("", run.out()) << "a null entry is kept silently";
-    Node* node = NodeAt(run.table(), 1);
-    ASSERT_NE(nullptr, node);
-    ASSERT_EQ(2u, node->OutArgCount);
-    EXPECT_EQ(nullptr, node->OutArgs[0]);
-    EXPECT_STREQ("k2", node->OutArgs[1]);
+    EXPECT_EQ(0, run.result());
+    EXPECT_EQ(
+        Lines({"ERROR: CODE=906 DESP=Allocate Memory failure!",
+               "ERROR: CODE=1015 DESP=Read Section [ Node.OutArgs Total error "
+               "] failed",
+               "ERROR: CODE=1856 DESP=Read Node[1].OutArgs failed",
+               "ERROR: CODE=668 DESP=Read Section [ Nodes.Node[X] ] failed"}),
+        run.out());
+    EXPECT_EQ(nullptr, run.table());
   }
   {
     NodeListRun run(kOneNode, zemc::kStepNodeCodes, kFirstOutputText);
-    ASSERT_EQ(1, run.result());
+    EXPECT_EQ(0, run.result());
     EXPECT_EQ(
-        Lines({"ERROR: CODE=1953 DESP=Get Arg Value failure",
+        Lines({"ERROR: CODE=906 DESP=Allocate Memory failure!",
+               "ERROR: CODE=1953 DESP=Get Arg Value failure",
                "ERROR: CODE=2017 DESP=Read Section [ Node.OutArgs Total error "
                "] failed",
                "ERROR: CODE=1856 DESP=Read Node[1].OutArgs failed",
                "ERROR: CODE=1571 DESP=Read Section [ Nodes.Node[X] ] failed"}),
         run.out());
-    EXPECT_EQ(nullptr, NodeAt(run.table(), 1));
+    EXPECT_EQ(nullptr, run.table());
   }
 }
 
 TEST(NodeListReaderTest, ImportFailureNamesTheOwner) {
   NodeListRun run(kOneNode, OtherCodes(), kImportAllocation);
-  ASSERT_EQ(1, run.result());
+  EXPECT_EQ(0, run.result());
   EXPECT_EQ(
       Lines({"ERROR: CODE=722 DESP=Allocate Memory failure!",
              "ERROR: Register Import [ Component[12].Node[1] ] failed",
              "ERROR: CODE=668 DESP=Read Section [ Nodes.Node[X] ] failed"}),
       run.out());
   EXPECT_EQ(nullptr, run.imports());
-  EXPECT_EQ(0u, run.table()->Count);
+  EXPECT_EQ(nullptr, run.table());
 }
 
 TEST(NodeListReaderTest, MissingNodesFailsTheList) {

@@ -21,7 +21,9 @@ uint32_t ProjectCompiler::Compile(const char* sourcePath,
     ReleaseSource(&source);
     return 0;
   }
-  if (WriteScript(destinationPath) == 0) {
+  // The model stands whole here, so any refusal is the writers'; a script
+  // written without that memory is not the script of the document.
+  if (WriteScript(destinationPath) == 0 || MemoryRefused()) {
     Print("ERROR: CODE=%u DESP=Build Python Script failure!\n", 184u);
     ReleaseSource(&source);
     return 0;

@@ -190,7 +190,9 @@ Context* ReadContext(CompilerBase& compiler, const XmlElement* element,
   auto* context = NewRecord<Context>(compiler, 1028u);
   if (context == nullptr) return nullptr;
   context->Id = compiler.ReadChildInteger(element, "Id");
+  // Desp is optional, but a copy lost to memory fails the context.
   context->Desp = compiler.ReadChildText(element, "Desp");
+  if (context->Desp == nullptr && compiler.MemoryRefused()) return nullptr;
   auto readField = [&](const XmlElement* member, uint32_t memberIndex) {
     return ReadField(compiler, member, memberIndex);
   };
@@ -330,6 +332,8 @@ int ProjectCompiler::BuildProjectObject() {
     Print("ERROR: CODE=%u DESP=ERROR: Read [Project].Segments failed\n", 443u);
     return 0;
   }
+  // Whatever a reader did without, the model is not whole.
+  if (MemoryRefused()) return 0;
   Print("ZEMC:Object Compiled!\n");
   return 1;
 }

@@ -718,8 +718,8 @@ TEST(ModelTest, FunctionDataIsDecodedFromHexadecimalPairs) {
 
 // Every allocation of a build fails in turn: each run reports the site's
 // code (a decoded debug text reports it with the Return wording; a copied
-// text names the value it could not read) and ends with a line of
-// BuildProjectObject; none crashes.
+// text with the copy's own code, then the value it could not read), fails
+// and ends with a line of BuildProjectObject; none crashes.
 TEST(AllocationFailureTest, EverySiteReportsItsCode) {
   ModelBuild sound(kBank, 1);
   ASSERT_EQ(1, sound.result());
@@ -742,11 +742,12 @@ TEST(AllocationFailureTest, EverySiteReportsItsCode) {
       }
       ++at;
     }
-    if (build.result() == 1) {
-      EXPECT_NE(std::string::npos, out.rfind(std::string(kCompiled) + "\n"))
-          << "run " << n;
+    if (n > allocations) {
+      EXPECT_EQ(1, build.result()) << out;
       continue;
     }
+    EXPECT_EQ(0, build.result()) << "run " << n << ":\n" << out;
+    EXPECT_EQ(std::string::npos, out.find(kCompiled)) << "run " << n;
     std::string last = out.substr(out.rfind('\n', out.size() - 2) + 1);
     EXPECT_TRUE(last.find("CODE=429 ") != std::string::npos ||
                 last.find("CODE=435 ") != std::string::npos ||
@@ -755,10 +756,11 @@ TEST(AllocationFailureTest, EverySiteReportsItsCode) {
         << out;
   }
   // 1620: the Return text itself could not be copied.
-  const std::set<unsigned> sites = {429,  472,  550,  608,  686,  742,  784,
-                                    832,  886,  972,  1028, 1085, 1152, 1207,
-                                    1294, 1301, 1556, 1563, 1620, 1636, 1687,
-                                    1735, 1946, 2143, 2177};
+  const std::set<unsigned> sites = {429,  472,  550,  608,  686,  742,
+                                    784,  832,  886,  906,  972,  1028,
+                                    1085, 1152, 1207, 1294, 1301, 1556,
+                                    1563, 1620, 1636, 1687, 1735, 1946,
+                                    2143, 2177};
   EXPECT_EQ(sites, codes);
 }
 

@@ -216,6 +216,7 @@ TEST(WriteBuiltinsTest, ExhaustedPoolWritesNothingForThatBuiltin) {
       RunBuiltins<BuiltinNames>({}, &names, WriteBuiltins, /*alloc=*/4);
   EXPECT_EQ(run.result, 0);
   EXPECT_EQ(run.messages,
+            "ERROR: CODE=906 DESP=Allocate Memory failure!\n"
             "ERROR: CODE=2534 DESP=Write_Builtin_CheckRequest(...) Error\n");
   EXPECT_EQ(DefinedFunctions(run.script),
             std::vector<std::string>(kProjectOrder.begin(),
