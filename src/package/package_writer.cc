@@ -62,8 +62,9 @@ NodeEmitterContext MakeComponentNodeContext(
 
 int WriteHeadAndComment(CompilerBase& compiler, const Package* package) {
   if (package == nullptr || compiler.outputStream == nullptr) return 0;
-  if (!compiler.outputStream->Write(package_text::kPackageHead, package->Name,
-                                    package->Desp)) {
+  if (!compiler.outputStream->Write(package_text::kPackageHead,
+                                    InComment(package->Name),
+                                    InComment(package->Desp))) {
     compiler.Print("ERROR: CODE=%u DESP=WriteHeadAndComment(...) Error\n",
                    1125u);
     return 0;
@@ -104,17 +105,18 @@ int WriteComponentEntry(CompilerBase& compiler, const Component& component,
   FormatTimestamp(stamp);
   std::string entry = std::string("COMP_") + component.RefImpl + "_ENTRY";
   ScriptStream& out = *compiler.outputStream;
-  if (!out.Write(package_text::kComponentEntryComment, component.RefImpl,
-                 entry.c_str(), component.Desp, stamp)) {
+  if (!out.Write(package_text::kComponentEntryComment,
+                 InComment(component.RefImpl), entry.c_str(),
+                 InComment(component.Desp), stamp)) {
     return 0;
   }
   const NodeTable* nodes = component.Nodes;
   if (nodes == nullptr) {
     return out.Write(package_text::kComponentPlainEntry, entry.c_str(),
-                     component.Desp);
+                     InString(component.Desp));
   }
   return out.Write(package_text::kComponentEntryHead, entry.c_str(),
-                   component.Desp) &&
+                   InString(component.Desp)) &&
          out.Write(package_text::kComponentRunLoop,
                    builtins.SetDefaultExceptNode, component.UniqueName,
                    component.RefImpl, nodes->Entry->Id) &&

@@ -17,8 +17,9 @@ int WriteHeadAndComment(ProjectCompiler& compiler, const Project* project) {
   const ProjectHead& head = *project->Head;
   const char* tmpl =
       compiler.virtualMode == 1 ? script_text::kDebugHead : script_text::kHead;
-  if (!stream->Write(tmpl, head.Name, head.Desp, head.Author, head.CreateDate,
-                     head.ModifyDate)) {
+  if (!stream->Write(tmpl, InComment(head.Name), InComment(head.Desp),
+                     InComment(head.Author), InComment(head.CreateDate),
+                     InComment(head.ModifyDate))) {
     compiler.Print("ERROR: CODE=%u DESP=WriteHeadAndComment(...) Error\n",
                    2379u);
     return 0;

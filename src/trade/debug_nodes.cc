@@ -38,7 +38,8 @@ bool WriteCannedResult(const NodeFunction& f) {
 
 bool WriteDebugOpening(const NodeFunction& f) {
   return WriteNodeComment(f, true) &&
-         f.Write(kNodeDebugHead, f.name.c_str(), TextOf(f.node->Desp)) &&
+         f.Write(kNodeDebugHead, f.name.c_str(),
+                 InString(TextOf(f.node->Desp))) &&
          WriteHandlerReset(f) && WriteDebugCodes(f) && WriteCannedResult(f);
 }
 

@@ -61,8 +61,8 @@ bool WriteNodeComment(const NodeFunction& f, bool debugForm) {
   char stamp[kTimestampSize] = "";
   FormatTimestamp(stamp);
   const Node* node = f.node;
-  const char* owner = TextOf(f.context.ownerName);
-  const char* desp = TextOf(node->Desp);
+  const FormatArg owner = InComment(TextOf(f.context.ownerName));
+  const FormatArg desp = InComment(TextOf(node->Desp));
   if (!debugForm && f.context.kind == NodeOwnerKind::kComponent) {
     return f.Write(kNodeComponentComment, owner, node->Id, f.name.c_str(),
                    desp, node->Type, stamp);
@@ -74,12 +74,14 @@ bool WriteNodeComment(const NodeFunction& f, bool debugForm) {
 
 bool WritePlainOpening(const NodeFunction& f) {
   return WriteNodeComment(f, false) &&
-         f.Write(kNodePlainHead, f.name.c_str(), TextOf(f.node->Desp));
+         f.Write(kNodePlainHead, f.name.c_str(),
+                 InString(TextOf(f.node->Desp)));
 }
 
 bool WriteGuardedOpening(const NodeFunction& f) {
   return WriteNodeComment(f, false) &&
-         f.Write(kNodeGuardedHead, f.name.c_str(), TextOf(f.node->Desp));
+         f.Write(kNodeGuardedHead, f.name.c_str(),
+                 InString(TextOf(f.node->Desp)));
 }
 
 bool WriteHandlerReset(const NodeFunction& f) {

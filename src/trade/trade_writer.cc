@@ -67,10 +67,10 @@ bool WriteStepOpening(ScriptStream& stream, const Trade& trade,
                       const Step& step, const std::string& name) {
   char stamp[kTimestampSize] = {};
   FormatTimestamp(stamp);
-  return stream.Write(trade_text::kStepComment, trade.Name, step.Id,
-                      name.c_str(), step.Desp, stamp) &&
+  return stream.Write(trade_text::kStepComment, InComment(trade.Name),
+                      step.Id, name.c_str(), InComment(step.Desp), stamp) &&
          stream.Write(trade_text::kStepHead, name.c_str(), step.Id,
-                      step.Desp);
+                      InString(step.Desp));
 }
 
 }  // namespace
@@ -96,7 +96,8 @@ int WriteSegment(ProjectCompiler& compiler, const Segment& segment,
                  const BuiltinNames& builtins) {
   ScriptStream* stream = compiler.outputStream;
   if (stream == nullptr) return 0;
-  if (!stream->Write(trade_text::kSegmentBanner, segment.Name, segment.Desp)) {
+  if (!stream->Write(trade_text::kSegmentBanner, InComment(segment.Name),
+                     InComment(segment.Desp))) {
     return 0;
   }
   const MemberList<PyFunction>* functions = segment.PyFunctions;
@@ -124,9 +125,10 @@ int WriteInlineFunction(ProjectCompiler& compiler,
   if (stream == nullptr) return 0;
   char stamp[kTimestampSize] = {};
   FormatTimestamp(stamp);
-  if (!stream->Write(trade_text::kInlineFunctionComment, function.Name,
-                     function.Desp, function.CreateDate, function.ModifyDate,
-                     stamp)) {
+  if (!stream->Write(trade_text::kInlineFunctionComment,
+                     InComment(function.Name), InComment(function.Desp),
+                     InComment(function.CreateDate),
+                     InComment(function.ModifyDate), stamp)) {
     return 0;
   }
   return stream->Write(trade_text::kInlineFunctionBody, function.Data) ? 1
@@ -221,13 +223,15 @@ int WriteTradeEntry(ProjectCompiler& compiler, const Trade& trade,
     return 0;
   }
   bool written =
-      stream->Write(trade_text::kEntryComment, trade.Name, trade.Desp,
-                    trade.CreateDate, trade.ModifyDate) &&
-      stream->Write(trade_text::kEntryHead, trade.Name, trade.Name, trade.Desp,
-                    builtins.TradeInitialize, builtins.CheckRequest) &&
+      stream->Write(trade_text::kEntryComment, InComment(trade.Name),
+                    InComment(trade.Desp), InComment(trade.CreateDate),
+                    InComment(trade.ModifyDate)) &&
+      stream->Write(trade_text::kEntryHead, trade.Name, InString(trade.Name),
+                    InString(trade.Desp), builtins.TradeInitialize,
+                    builtins.CheckRequest) &&
       stream->Write(trade_text::kEntryLoop, trade.Name, steps->Entry->Id) &&
       stream->Write(trade_text::kEntryTail, builtins.CheckResponse,
-                    trade.Name);
+                    InString(trade.Name));
   return written ? 1 : 0;
 }
 
