@@ -1,9 +1,13 @@
 # The two commands of the quick start: `make demo` and `make check`.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-libfuzzer
 JOBS       ?= $(shell nproc)
+# How long `make fuzz` runs the fuzzer; `make check` runs it for a minute.
+FUZZ_SECONDS ?= 600
+CHECK_FUZZ_SECONDS ?= 60
 
-.PHONY: all build check demo test asan bench clean
+.PHONY: all build check demo test asan fuzz bench clean
 
 all: build
 
@@ -18,9 +22,19 @@ asan:
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# Every test, in the normal build and again under the sanitizers.
+# Every test, in the normal build and again under the sanitizers, then a
+# short fuzzing run.
 check: test asan
 	@cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(CHECK_FUZZ_SECONDS)
+
+# The libFuzzer target, built with clang in its own directory, run on the
+# seeds and the corpus it has grown so far (see tests/fuzz/run.sh).
+fuzz:
+	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_COMPILER=clang++ -DZEMC_FUZZ=ON -DZEMC_TESTS=OFF >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target compile_fuzzer
+	@sh tests/fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 demo: build
 	@sh examples/demo.sh $(BUILD)/zemc
@@ -30,4 +44,4 @@ bench: build
 	@sh bench/run.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -1,0 +1,47 @@
+// libFuzzer target: the whole compile, in process, on arbitrary bytes (see
+// fuzz_input.h for how an input chooses the mode and a fault). Besides the
+// sanitizers' findings, a broken promise of the verdict aborts the run, so
+// the fuzzer keeps the input as a crash.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "fuzz/fuzz_input.h"
+
+namespace {
+
+std::string* scratch = nullptr;
+
+void RemoveScratch() {
+  if (scratch == nullptr) return;
+  for (const char* name : {"/source.xml", "/out.py", "/whole.py"}) {
+    unlink((*scratch + name).c_str());
+  }
+  rmdir(scratch->c_str());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  char pattern[] = "/tmp/zemc-fuzz-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) {
+    std::perror("compile_fuzzer: mkdtemp");
+    std::abort();
+  }
+  scratch = new std::string(pattern);
+  std::atexit(RemoveScratch);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const zemc_fuzz::Input input = zemc_fuzz::Decode(data, size);
+  const std::string broken = zemc_fuzz::Check(input, *scratch);
+  if (!broken.empty()) {
+    std::fprintf(stderr, "compile_fuzzer: %s\n", broken.c_str());
+    std::abort();
+  }
+  return 0;
+}
