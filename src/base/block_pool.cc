@@ -1,42 +1,112 @@
 #include "base/block_pool.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 namespace zemc {
+namespace {
+
+// Allocations are rounded to this, so every one is aligned for records.
+constexpr uint64_t kAlignment = 8;
+
+// Shared blocks start small, so a short compile (or a test) stays small,
+// and double up to a size where the heap hands out fresh pages.
+constexpr uint32_t kFirstRoom = 64 * 1024;
+constexpr uint32_t kLargestRoom = 8 * 1024 * 1024;
+
+// An allocation of more than this gets a block of its own rather than
+// ending the current shared block early.
+constexpr uint64_t kLargeRequest = 256 * 1024;
+
+constexpr uint64_t kHugePage = 2 * 1024 * 1024;
+
+uint64_t RoundUp(uint64_t n, uint64_t unit) { return (n + unit - 1) / unit * unit; }
+
+// Large blocks are filled page by page as the model grows; on huge pages
+// that costs one fault per 2 MB instead of one per 4 KB. Only the whole
+// huge pages inside the block are advised, and a kernel without the
+// feature simply ignores the advice.
+void AdviseHugePages(void* block, uint64_t size) {
+#ifdef MADV_HUGEPAGE
+  if (size < 2 * kHugePage) return;
+  auto begin = reinterpret_cast<uintptr_t>(block);
+  uintptr_t first = RoundUp(begin, kHugePage);
+  uintptr_t last = (begin + size) / kHugePage * kHugePage;
+  if (last > first) {
+    madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  }
+#else
+  (void)block;
+  (void)size;
+#endif
+}
+
+}  // namespace
 
 BlockPool::~BlockPool() {
+  // Only the bytes handed out were ever written: the rest of a block is
+  // still zero (and often not even paged in).
   BlockHeader* block = head;
   while (block != nullptr) {
     BlockHeader* older = block->older;
-    std::memset(block, 0, block->blockSize);
+    std::memset(block, 0, sizeof(BlockHeader) + block->requested);
     std::free(block);
     block = older;
   }
   count = 0;
   head = nullptr;
+  current_ = nullptr;
+  left_ = 0;
 }
 
-void* BlockPool::Allocate(uint32_t n) {
-  if (failCountdown_ != 0 && --failCountdown_ == 0) return Refuse();
-  if (n > UINT32_MAX - sizeof(BlockHeader)) return Refuse();
-  uint32_t blockSize = static_cast<uint32_t>(n + sizeof(BlockHeader));
+BlockHeader* BlockPool::AddBlock(uint64_t room) {
+  uint64_t blockSize = sizeof(BlockHeader) + room;
+  if (blockSize > UINT32_MAX) return nullptr;
   // calloc hands the block over already zero-filled.
   auto* block = static_cast<BlockHeader*>(std::calloc(1, blockSize));
-  if (block == nullptr) return Refuse();
-
-  block->blockSize = blockSize;
+  if (block == nullptr) return nullptr;
+  AdviseHugePages(block, blockSize);
+  block->blockSize = static_cast<uint32_t>(blockSize);
   block->magic = kBlockMagic;
   block->self = block;
-  block->requested = n;
   block->data = block + 1;
   if (head != nullptr) {
     head->newer = block;
     block->older = head;
   }
   head = block;
+  return block;
+}
+
+void* BlockPool::Allocate(uint32_t n) {
+  if (failCountdown_ != 0 && --failCountdown_ == 0) return Refuse();
+  if (n > UINT32_MAX - sizeof(BlockHeader)) return Refuse();
+  // Even an empty allocation takes room, so that no two share an address.
+  uint64_t size = RoundUp(std::max<uint64_t>(n, 1), kAlignment);
+
+  if (size > left_ && size > kLargeRequest) {
+    BlockHeader* own = AddBlock(n);
+    if (own == nullptr) return Refuse();
+    own->requested = n;
+    ++count;
+    return own->data;
+  }
+  if (size > left_) {
+    uint32_t room = std::max(nextRoom_, kFirstRoom);
+    BlockHeader* shared = AddBlock(room);
+    if (shared == nullptr) return Refuse();
+    current_ = shared;
+    left_ = room;
+    nextRoom_ = std::min(room * 2, kLargestRoom);
+  }
+  char* data = static_cast<char*>(current_->data) + current_->requested;
+  current_->requested += static_cast<uint32_t>(size);
+  left_ -= static_cast<uint32_t>(size);
   ++count;
-  return block->data;
+  return data;
 }
 
 char* CopyToPool(BlockPool& pool, const char* source, uint32_t n) {

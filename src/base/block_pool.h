@@ -1,9 +1,11 @@
 // Owner of every model record and copied string of one compile.
 //
-// Each allocation is its own heap block with a header in front; the headers
-// chain all blocks so the pool can release everything at once when the
-// compiler ends. Blocks come back zero-filled: readers rely on records
-// starting with every field 0 or null.
+// A compile makes millions of small allocations, so they are carved one
+// after another out of large heap blocks; an allocation too large to share
+// a block gets one of its own. Every block has a header in front, and the
+// headers chain all blocks so the pool can release everything at once when
+// the compiler ends. Allocations come back zero-filled: readers rely on
+// records starting with every field 0 or null.
 #ifndef ZEMC_BASE_BLOCK_POOL_H_
 #define ZEMC_BASE_BLOCK_POOL_H_
 
@@ -15,12 +17,12 @@ namespace zemc {
 constexpr uint32_t kBlockMagic = 0x1A2B3C4D;
 
 struct BlockHeader {
-  uint32_t blockSize;   // header plus requested data
+  uint32_t blockSize;   // header plus data room
   uint32_t magic;       // always kBlockMagic
   BlockHeader* self;
   BlockHeader* older;   // allocated just before this one
   BlockHeader* newer;   // allocated just after this one
-  uint32_t requested;
+  uint32_t requested;   // data bytes handed out from this block so far
   void* data;           // first byte after the header
 };
 
@@ -31,7 +33,8 @@ class BlockPool {
   BlockPool(const BlockPool&) = delete;
   BlockPool& operator=(const BlockPool&) = delete;
 
-  // Zero-filled data of n bytes, or null when the heap refuses.
+  // Zero-filled data of n bytes, aligned for any record, or null when the
+  // heap refuses.
   void* Allocate(uint32_t n);
 
   // A zero-filled record. Records are plain data: all-zero is their
@@ -54,7 +57,7 @@ class BlockPool {
   // 0 turns injection off. A normal run pays one compare per allocation.
   void FailAllocationAt(uint32_t n) { failCountdown_ = n; }
 
-  uint32_t count = 0;           // blocks allocated so far
+  uint32_t count = 0;           // allocations handed out so far
   BlockHeader* head = nullptr;  // newest block
   // Allocations refused so far. Some readers carry on without a record they
   // could not get, so a compile asks here before it calls its model or its
@@ -67,7 +70,14 @@ class BlockPool {
     return nullptr;
   }
 
+  // Links a new zero-filled block with `room` data bytes in front of the
+  // chain; null when the heap refuses.
+  BlockHeader* AddBlock(uint64_t room);
+
   uint32_t failCountdown_ = 0;
+  BlockHeader* current_ = nullptr;  // the block small allocations come from
+  uint32_t left_ = 0;               // bytes not yet handed out in it
+  uint32_t nextRoom_ = 0;           // data room of the next shared block
 };
 
 // A new block of n + 1 bytes holding a copy of the n source bytes (when the

@@ -22,37 +22,94 @@ TEST(BlockPool, FreshPoolIsEmpty) {
   EXPECT_EQ(pool.head, nullptr);
 }
 
-TEST(BlockPool, ZeroBytesIsStillABlock) {
-  BlockPool pool;
-  void* data = pool.Allocate(0);
-  ASSERT_NE(data, nullptr);
-  EXPECT_EQ(pool.count, 1u);
-  EXPECT_EQ(pool.head->requested, 0u);
-  EXPECT_EQ(pool.head->blockSize, sizeof(BlockHeader));
-}
-
-TEST(BlockPool, ChainsBlocksNewestFirst) {
-  BlockPool pool;
-  const uint32_t sizes[] = {8, 100, 3};
-  std::vector<void*> data;
-  for (uint32_t size : sizes) data.push_back(pool.Allocate(size));
-  ASSERT_EQ(pool.count, 3u);
-
-  BlockHeader* block = pool.head;
+// Walks the chain from the head and checks every header; returns the
+// blocks newest first.
+std::vector<BlockHeader*> Chain(const BlockPool& pool) {
+  std::vector<BlockHeader*> blocks;
   BlockHeader* newer = nullptr;
-  for (int i = 2; i >= 0; --i) {
-    ASSERT_NE(block, nullptr);
+  for (BlockHeader* block = pool.head; block != nullptr; block = block->older) {
     EXPECT_EQ(block->magic, kBlockMagic);
     EXPECT_EQ(block->self, block);
-    EXPECT_EQ(block->requested, sizes[i]);
-    EXPECT_EQ(block->blockSize, sizes[i] + sizeof(BlockHeader));
-    EXPECT_EQ(block->data, data[i]);
-    EXPECT_EQ(static_cast<void*>(block + 1), data[i]);
+    EXPECT_EQ(block->data, static_cast<void*>(block + 1));
     EXPECT_EQ(block->newer, newer);
+    EXPECT_LE(block->requested + sizeof(BlockHeader), block->blockSize);
     newer = block;
-    block = block->older;
+    blocks.push_back(block);
   }
-  EXPECT_EQ(block, nullptr);
+  return blocks;
+}
+
+bool Inside(const BlockHeader* block, const void* data, size_t n) {
+  auto* begin = static_cast<const char*>(block->data);
+  auto* p = static_cast<const char*>(data);
+  return p >= begin && p + n <= begin + block->requested;
+}
+
+TEST(BlockPool, ZeroBytesIsStillAnAllocation) {
+  BlockPool pool;
+  void* first = pool.Allocate(0);
+  void* second = pool.Allocate(0);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(pool.count, 2u);
+}
+
+// Many small records of mixed sizes, as a compile makes them: each is
+// zero, aligned, lies inside a block of the chain, and none overlaps
+// another (a pattern written into each survives all later allocations).
+TEST(BlockPool, SmallAllocationsShareBlocksWithoutOverlap) {
+  BlockPool pool;
+  struct Piece {
+    unsigned char* data;
+    uint32_t size;
+  };
+  std::vector<Piece> pieces;
+  const uint32_t sizes[] = {1, 7, 8, 24, 100, 3, 160, 4000};
+  for (uint32_t i = 0; i < 20000; ++i) {
+    uint32_t size = sizes[i % 8];
+    auto* data = static_cast<unsigned char*>(pool.Allocate(size));
+    ASSERT_NE(data, nullptr);
+    ASSERT_TRUE(AllZero(data, size)) << i;
+    ASSERT_EQ(reinterpret_cast<uintptr_t>(data) % alignof(void*), 0u);
+    std::memset(data, static_cast<int>(i % 251) + 1, size);
+    pieces.push_back({data, size});
+  }
+  EXPECT_EQ(pool.count, 20000u);
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    for (uint32_t b = 0; b < pieces[i].size; ++b) {
+      ASSERT_EQ(pieces[i].data[b], i % 251 + 1) << i;
+    }
+  }
+  std::vector<BlockHeader*> blocks = Chain(pool);
+  EXPECT_GT(blocks.size(), 1u);
+  EXPECT_LT(blocks.size(), 40u) << "blocks are shared";
+  for (size_t i = 0; i < pieces.size(); i += 97) {
+    bool found = false;
+    for (BlockHeader* block : blocks) {
+      found = found || Inside(block, pieces[i].data, pieces[i].size);
+    }
+    EXPECT_TRUE(found) << i;
+  }
+}
+
+// A large allocation gets a block of its own; the shared block goes on
+// serving the small ones after it.
+TEST(BlockPool, LargeAllocationHasItsOwnBlock) {
+  BlockPool pool;
+  void* small = pool.Allocate(16);
+  const uint32_t large = 3u << 20;
+  void* big = pool.Allocate(large);
+  void* after = pool.Allocate(16);
+  ASSERT_NE(big, nullptr);
+  EXPECT_EQ(pool.count, 3u);
+  std::vector<BlockHeader*> blocks = Chain(pool);
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(blocks[0]->data, big);
+  EXPECT_EQ(blocks[0]->requested, large);
+  EXPECT_EQ(blocks[0]->blockSize, large + sizeof(BlockHeader));
+  EXPECT_TRUE(Inside(blocks[1], small, 16));
+  EXPECT_TRUE(Inside(blocks[1], after, 16));
 }
 
 TEST(BlockPool, BlocksAreZeroFilledAndAligned) {
@@ -101,7 +158,6 @@ TEST(BlockPool, RecordsStartEmpty) {
     EXPECT_EQ(records[i].b, nullptr);
     EXPECT_EQ(records[i].next, nullptr);
   }
-  EXPECT_EQ(pool.head->requested, 3 * sizeof(Record));
 }
 
 struct CopyCase {
@@ -117,7 +173,6 @@ TEST_P(CopyToPoolTest, CopiesAndTerminates) {
   const CopyCase& c = GetParam();
   char* copy = CopyToPool(pool, c.source, c.n);
   ASSERT_NE(copy, nullptr);
-  EXPECT_EQ(pool.head->requested, c.n + 1);
   EXPECT_EQ(std::memcmp(copy, c.expected, c.n + 1), 0);
 }
 
