@@ -154,6 +154,58 @@ TEST(PackageWriteFailure, NodeMessagesAndTheirChain) {
   }
 }
 
+// A RefImpl or Target the script would turn into names Python cannot load
+// fails the component, and the build with it; the package writers have no
+// check of their own for a missing method, so the reader refuses that too.
+TEST(PackageNames, RefusedWithTheChainOfTheComponent) {
+  const std::string componentTail =
+      "ERROR: CODE=488 DESP=Read Section [ Component[0] ] failed\n"
+      "ERROR: CODE=497 DESP=Components Member Total Incorrect\n"
+      "ERROR: CODE=332 DESP=ERROR: Read [Package].Component failed\n"
+      "ERROR: CODE=51 DESP=Build Package Object failure!\n";
+  const std::string nodeTail =
+      "ERROR: CODE=668 DESP=Read Section [ Nodes.Node[X] ] failed\n"
+      "ERROR: Read [ Component[6].Implementation.Nodes ] failed\n" +
+      componentTail;
+  const std::string start = NodeXml("1", "2", "start", "<RET1>2</RET1>");
+  struct Case {
+    std::string document;
+    std::string lines;  // empty: compiled
+  } cases[] = {
+      {PackageXml(ComponentXml("6", "Comp-1", start), 1),
+       "ERROR: CODE=536 DESP=Component[6].RefImpl(Comp-1) cannot form a "
+       "Python name\n" +
+           componentTail},
+      {PackageXml(ComponentXml("6", "\xb2\xe9\xd5\xcb", start), 1),
+       "ERROR: CODE=536 DESP=Component[6].RefImpl(\xb2\xe9\xd5\xcb) cannot "
+       "form a Python name\n" +
+           componentTail},
+      {WithNodeTwo(NodeXml("2", "11", "m.f.g", "<RET1>1</RET1>")),
+       "ERROR: CODE=792 DESP=Node[2].Target(m.f.g) cannot form a Python "
+       "name\n" +
+           nodeTail},
+      {WithNodeTwo(NodeXml("2", "1", "m.", "<RET1>1</RET1>")),
+       "ERROR: CODE=792 DESP=Node[2].Target(m.) cannot form a Python name\n" +
+           nodeTail},
+      {WithNodeTwo(NodeXml("2", "7", "from.Check", "<RET1>1</RET1>")),
+       "ERROR: CODE=792 DESP=Node[2].Target(from.Check) cannot form a Python "
+       "name\n" +
+           nodeTail},
+      {PackageXml(ComponentXml("6", "1st_Comp", start), 1), ""},
+      {WithNodeTwo(NodeXml("2", "7", "risk.if", "<RET1>1</RET1>")), ""},
+  };
+  for (const Case& c : cases) {
+    PackageRun run(c.document);
+    if (c.lines.empty()) {
+      EXPECT_EQ(1u, run.result()) << run.out();
+      continue;
+    }
+    EXPECT_EQ(0u, run.result());
+    EXPECT_EQ("ZEMC:Compiling Package pkg(test) to Object......!\n" + c.lines,
+              run.out());
+  }
+}
+
 // The inline node checks its jumps only after its comment and head, so the
 // script keeps the function cut short there; the call nodes check first.
 TEST(PackageWriteFailure, ScriptKeepsWhatWasWritten) {

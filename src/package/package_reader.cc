@@ -3,6 +3,7 @@
 // nodes.
 #include <cstdint>
 
+#include "base/python_text.h"
 #include "package/package_compiler.h"
 #include "package/unique_name.h"
 #include "project/node_reader.h"
@@ -37,6 +38,8 @@ const NodeReaderCodes kComponentNodeCodes = {
     660,   // slotsAlloc
     944,   // argListAlloc
     "ERROR: Register Import [ Component[%u].Node[%u] ] failed\n",
+    792,    // targetName
+    false,  // writerRefusesNoMethod: a component's writers do not check
 };
 
 // Name and Desp are required; a Total of 0 (or none) leaves nothing to read.
@@ -69,6 +72,15 @@ int ReadComponentValues(CompilerBase& compiler, Component* component,
   if (component->RefImpl == nullptr) {
     compiler.Print("ERROR: Read [ Component[%u].RefImpl ] failed\n",
                    component->Id);
+    return 0;
+  }
+  // The script names the component's functions "COMP_%s_ENTRY" and
+  // "%s_%s_NODE%u" after it.
+  if (!IsPythonNamePart(component->RefImpl)) {
+    compiler.Print(
+        "ERROR: CODE=%u DESP=Component[%u].RefImpl(%s) cannot form a Python "
+        "name\n",
+        536u, component->Id, component->RefImpl);
     return 0;
   }
   component->Desp = compiler.ReadChildText(element, "Desp");

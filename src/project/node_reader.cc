@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/python_text.h"
 #include "project/counted_container.h"
 #include "project/regulation_reader.h"
 #include "xml/navigation.h"
@@ -36,6 +37,8 @@ const NodeReaderCodes kStepNodeCodes = {
     1563,  // slotsAlloc
     1946,  // argListAlloc
     "ERROR: Register Import [ Regulation.Steps.Step[%u].Node[%u] ] failed\n",
+    1768,  // targetName
+    true,  // writerRefusesNoMethod
 };
 
 namespace {
@@ -251,17 +254,58 @@ bool ReadLogic(CompilerBase& compiler, const NodeReaderCodes& codes, Node* node,
 
 bool IsFlowType(uint32_t type) { return type >= 2 && type <= 6; }
 
+bool IsCallType(uint32_t type) { return type == 1 || type == 7 || type == 11; }
+
+// Whether a split Target gives the names the script makes of it: the
+// module stands alone in "from %s import", the method stands alone there
+// and in a bare call, except that a component entry (Type 7) only ever
+// appears inside "COMP_%s_ENTRY" and "%s_%s". An empty method is left to
+// the writers that refuse it.
+bool TargetFormsNames(const NodeReaderCodes& codes, const Node* node) {
+  const char* method = node->Method;
+  if (node->Module == nullptr) {
+    return !IsCallType(node->Type) || method[0] == '\0' ||
+           IsPythonName(method);
+  }
+  if (!IsPythonName(node->Module)) return false;
+  if (method[0] == '\0') {
+    return codes.writerRefusesNoMethod && IsCallType(node->Type);
+  }
+  return node->Type == 7 ? IsPythonNamePart(method) : IsPythonName(method);
+}
+
+bool RefuseTarget(CompilerBase& compiler, const NodeReaderCodes& codes,
+                  const Node* node, bool* nameRefused) {
+  const bool split = node->Module != nullptr;
+  compiler.Print(
+      "ERROR: CODE=%u DESP=Node[%u].Target(%s%s%s) cannot form a Python "
+      "name\n",
+      codes.targetName, node->Id, split ? node->Module : "", split ? "." : "",
+      node->Method);
+  *nameRefused = true;
+  return false;
+}
+
 // What the node calls. Debug nodes call nothing; an inline node (Type 5)
 // keeps its whole Target, the name of the inline function; the other flow
 // nodes keep none; every other node splits its Target and registers the
-// import.
+// import. A Target that cannot form its names sets *nameRefused.
 bool ReadTarget(CompilerBase& compiler, const NodeReaderCodes& codes,
-                const NodeOwner& owner, Node* node, char* target) {
+                const NodeOwner& owner, Node* node, char* target,
+                bool* nameRefused) {
   if (node->IsDebug == 1) return true;
-  if (node->Type == 5) node->Method = target;
+  if (node->Type == 5) {
+    node->Method = target;
+    if (!IsPythonNamePart(target)) {
+      return RefuseTarget(compiler, codes, node, nameRefused);
+    }
+  }
   if (IsFlowType(node->Type)) return true;
   node->HasTarget = 1;
   SplitReference(target, &node->Module, &node->Method);
+  if (!TargetFormsNames(codes, node)) {
+    return RefuseTarget(compiler, codes, node, nameRefused);
+  }
   if (node->Module == nullptr || node->Method == nullptr) return true;
   if (!RegisterImport(compiler, owner.imports, node->Type == 7 ? 1 : 0,
                       node->Module, node->Method, codes.importAlloc)) {
@@ -287,9 +331,11 @@ bool ReadNodeValues(CompilerBase& compiler, const NodeReaderCodes& codes,
                    codes.desp, node->Id);
     return false;
   }
-  // The designer prefixes descriptions with a label and an at sign.
-  char* at = std::strchr(node->Desp, '@');
-  if (at != nullptr) node->Desp = at + 1;
+  // The designer prefixes descriptions with a label and an at sign. A byte
+  // 0x40 may also be the second half of a GBK character, which is no at
+  // sign and must not cut the text.
+  const char* at = FindGbkCharacter(node->Desp, '@');
+  if (at != nullptr) node->Desp += at - node->Desp + 1;
   *target = compiler.ReadChildText(element, "Target");
   if (*target == nullptr) {
     compiler.Print("ERROR: CODE=%u DESP=Read Node[%u].Target failed\n",
@@ -355,10 +401,11 @@ bool ClaimRole(CompilerBase& compiler, const NodeReaderCodes& codes,
 }
 
 // One node, stored in the slot of its Id only once it is complete; a later
-// node with the same Id takes the slot.
+// node with the same Id takes the slot. *nameRefused tells a Target that
+// cannot form its Python names from the other failures.
 bool ReadNode(CompilerBase& compiler, const NodeReaderCodes& codes,
               const NodeOwner& owner, NodeTable* table,
-              const XmlElement* element) {
+              const XmlElement* element, bool* nameRefused) {
   auto* node = NewRecord<Node>(compiler, codes.nodeAlloc);
   if (node == nullptr) return false;
   char* target = nullptr;
@@ -370,7 +417,7 @@ bool ReadNode(CompilerBase& compiler, const NodeReaderCodes& codes,
                    codes.debug, node->Id);
     return false;
   }
-  if (!ReadTarget(compiler, codes, owner, node, target) ||
+  if (!ReadTarget(compiler, codes, owner, node, target, nameRefused) ||
       !ReadNodeSections(compiler, codes, node, element)) {
     return false;
   }
@@ -406,14 +453,16 @@ int ReadNodeList(CompilerBase& compiler, const NodeReaderCodes& codes,
   built->NodeTotal =
       static_cast<uint32_t>(compiler.ReadChildInteger(&nodes, "NodeTotal"));
   // A failed node ends the list, not the step: the nodes before it stay.
-  // A node lost to memory is no document fault, and fails the list.
+  // A node lost to memory is no document fault, and fails the list; so does
+  // a Target the script could only turn into Python it cannot load.
   XmlElement element = EmptyElement();
   while (NextChild(&nodes, &element, "Node") == 0) {
-    if (!ReadNode(compiler, codes, owner, built, &element)) {
+    bool nameRefused = false;
+    if (!ReadNode(compiler, codes, owner, built, &element, &nameRefused)) {
       compiler.Print(
           "ERROR: CODE=%u DESP=Read Section [ Nodes.Node[X] ] failed\n",
           codes.nodeFailed);
-      if (compiler.MemoryRefused()) return 0;
+      if (compiler.MemoryRefused() || nameRefused) return 0;
       break;
     }
     ++built->Count;

@@ -42,6 +42,10 @@ struct NodeReaderCodes {
   // printf text with two %u: the owner's Id (step or component) and the
   // node's Id.
   const char* importFailed;
+  uint32_t targetName;      // a Target that cannot form its Python names
+  // The owner's writers refuse a call node (Types 1, 7, 11) without a
+  // method with a line of their own, so the reader leaves that case to them.
+  bool writerRefusesNoMethod;
 };
 
 // Where a node list belongs.
@@ -53,7 +57,8 @@ struct NodeOwner {
 
 // Reads the Nodes of an Implementation element into a new table. Prints its
 // own lines and returns 1 or 0; a failed node ends the list but keeps the
-// table with the nodes read before it, unless memory ran out.
+// table with the nodes read before it, unless memory ran out or the node's
+// Target cannot form the Python names the script would make of it.
 int ReadNodeList(CompilerBase& compiler, const NodeReaderCodes& codes,
                  const NodeOwner& owner, const XmlElement* implementation,
                  NodeTable** table);

@@ -127,6 +127,9 @@ TEST(NodeTest, DespKeepsTheTextAfterTheFirstAtSign) {
       {"Check balance", "Check balance"},
       {"@", ""},
       {"", ""},
+      // 0x9140 is one GBK character whose second byte is 0x40: no at sign.
+      {"\x91\x40\x91\x40", "\x91\x40\x91\x40"},
+      {"\x91\x40N1@\x91\x40", "\x91\x40"},
   };
   for (const auto& c : cases) {
     NodeXml node = MakeNode(1, 3);
@@ -149,7 +152,7 @@ TEST(NodeTest, TargetIsSplitAndRegisteredByType) {
       {1, "acct.debit", 1, "acct", "debit", 0},
       {7, "acct.debit", 1, "acct", "debit", 1},
       {8, "acct.debit", 1, "acct", "debit", 0},
-      {11, "a.b.c", 1, "a", "b.c", 0},
+      {11, "a.b_c", 1, "a", "b_c", 0},
       {1, "debit", 1, nullptr, "debit", -1},
       {2, "acct.debit", 0, nullptr, nullptr, -1},
       {3, "acct.debit", 0, nullptr, nullptr, -1},
@@ -157,7 +160,6 @@ TEST(NodeTest, TargetIsSplitAndRegisteredByType) {
       {6, "acct.debit", 0, nullptr, nullptr, -1},
       // An inline node keeps the name of the function it calls.
       {5, "Hello", 0, nullptr, "Hello", -1},
-      {5, "my.Hello", 0, nullptr, "my.Hello", -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.type) + " " + c.target);
@@ -188,6 +190,78 @@ TEST(NodeTest, TargetIsSplitAndRegisteredByType) {
     EXPECT_EQ(node->Method, imports[0]->Method);
     EXPECT_EQ(nullptr, OnlyTrade(build)->StepImports);
   }
+}
+
+// The script makes Python names of a calling node's Target: the module
+// and a plain import's method stand alone ("from %s import %s as %s_%s",
+// a bare call), a component entry's method and an inline function's name
+// only behind a prefix. A Target that cannot give them fails the whole
+// step, since its script could never be loaded.
+TEST(NodeTest, TargetThatCannotFormItsNamesFailsTheStep) {
+  struct {
+    uint32_t type;
+    const char* target;
+    bool accepted;
+  } cases[] = {
+      {11, "acct.debit", true},
+      {11, "a.b.c", false},
+      {11, "acct-x.debit", false},
+      {11, "acct.de bit", false},
+      {1, "acct.\xb2\xe9\xd5\xcb", false},
+      {11, "if.debit", false},
+      {1, "acct.print", false},
+      {7, "acct.print", true},
+      {7, "acct.1st", true},
+      {11, "acct.1st", false},
+      {7, "1acct.entry", false},
+      {1, ".debit", false},
+      {11, "debit", true},
+      {7, "exec", false},
+      {11, "", true},      // the writer reports the missing method
+      {11, "acct.", true},  // likewise
+      {8, "acct.", false},  // nothing would report its "import  as acct_"
+      {8, "print", true},   // a placeholder without import calls nothing
+      {5, "Hello", true},
+      {5, "3rd", true},
+      {5, "my.Hello", false},
+      {5, "\xb2\xe9", false},
+      {3, "any-thing.at all", true},
+      {2, "a.b.c", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.type) + " " + c.target);
+    ModelBuild build(ProjectWithNodes(MakeNode(1, c.type, c.target).Text()));
+    EXPECT_EQ(c.accepted ? 1 : 0, build.result()) << build.out();
+    EXPECT_EQ(c.accepted,
+              build.out().find("cannot form a Python name") == std::string::npos)
+        << build.out();
+  }
+}
+
+TEST(NodeTest, TargetRefusalPrintsTheChainUpToTheSegments) {
+  ModelBuild build(ProjectWithNodes(
+      NodesOf({MakeNode(1, 2), MakeNode(2, 11, "acct-x.debit")})));
+  EXPECT_EQ(0, build.result());
+  EXPECT_EQ(
+      Lines({"ZEMC:Compiling Project P(PD) to Object......!",
+             "ZEMC:Pre-processing Segment S(SD)......!",
+             "ERROR: CODE=1768 DESP=Node[2].Target(acct-x.debit) cannot form a "
+             "Python name",
+             "ERROR: CODE=1571 DESP=Read Section [ Nodes.Node[X] ] failed",
+             "ERROR: Read [ Regulation.Steps.Step[1].Implementation.Nodes ] "
+             "failed",
+             "ERROR: CODE=1310 DESP=Read Section [ Steps.Step[0] ] failed",
+             "ERROR: CODE=1320 DESP=Steps.Step Member Total Incorrect",
+             "ERROR: CODE=929 DESP=Read [ TFDS.Trade[0].Steps ] failed",
+             "ERROR: CODE=847 DESP=Read Section [ TFDS.Trade[0] ] failed",
+             "ERROR: CODE=857 DESP=Segment[0].TFDS Member Total Incorrect",
+             "ERROR: CODE=639 DESP=Read [ Project.Segments.Segment[0].TFDS ] "
+             "failed",
+             "ERROR: CODE=566 DESP=Read Section [ Project.Segments.Segment[0] "
+             "] failed",
+             "ERROR: CODE=575 DESP=lpSegments Member Total Incorrect",
+             "ERROR: CODE=443 DESP=ERROR: Read [Project].Segments failed"}),
+      build.out());
 }
 
 // One entry per module and method in a trade, across its steps; the first

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/python_text.h"
 #include "project/counted_container.h"
 #include "project/model.h"
 #include "project/project_compiler.h"
@@ -221,6 +222,15 @@ Trade* ReadTrade(ProjectCompiler& compiler, const XmlElement* element,
   if (trade == nullptr) return nullptr;
   trade->Index = index;
   if (!ReadTextValues(compiler, element, trade, kTradeValues, index)) {
+    return nullptr;
+  }
+  // Every function of the trade is named after it ("M%s_ENTRY",
+  // "T%s_STEP%u_IMPL"); a name of digits only is fine behind the prefix.
+  if (!IsPythonNamePart(trade->Name)) {
+    compiler.Print(
+        "ERROR: CODE=%u DESP=TFDS.Trade[%d].Name(%s) cannot form a Python "
+        "name\n",
+        898u, static_cast<int>(index), trade->Name);
     return nullptr;
   }
   auto readContext = [&](const XmlElement* member, uint32_t memberIndex) {

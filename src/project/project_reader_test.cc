@@ -502,6 +502,33 @@ const std::vector<FaultCase>& FaultCases() {
        NodeFault(
            {"ERROR: CODE=1652 DESP=Read Section [ Node.Debug.Codes ] failed",
             "ERROR: CODE=1789 DESP=Read Node[2].Debug Mode failed"})},
+      // Texts the script makes Python names of; a name the script could
+      // not load fails the build, a node's too.
+      {"TradeNameNotAPythonName",
+       {{"<Name>Q100</Name>", "<Name>Q-100</Name>"}},
+       0,
+       0,
+       TradeFault({"ERROR: CODE=898 DESP=TFDS.Trade[0].Name(Q-100) cannot "
+                   "form a Python name"})},
+      {"StepReferenceNotAPythonName",
+       {{"<RefImpl>pkg.comp</RefImpl>", "<RefImpl>pkg.comp.v2</RefImpl>"}},
+       0,
+       0,
+       TradeFault(
+           {"ERROR: CODE=1303 DESP=Regulation.Steps.Step[3].RefImpl("
+            "pkg.comp.v2) cannot form a Python name",
+            "ERROR: CODE=1310 DESP=Read Section [ Steps.Step[1] ] failed",
+            "ERROR: CODE=1320 DESP=Steps.Step Member Total Incorrect",
+            "ERROR: CODE=929 DESP=Read [ TFDS.Trade[0].Steps ] failed"})},
+      {"NodeTargetNotAPythonName",
+       {{"<Target>pkg.entry</Target>", "<Target>pkg.entry.v2</Target>"}},
+       0,
+       0,
+       StepFault({"ERROR: CODE=1768 DESP=Node[5].Target(pkg.entry.v2) cannot "
+                  "form a Python name",
+                  "ERROR: CODE=1571 DESP=Read Section [ Nodes.Node[X] ] failed",
+                  "ERROR: Read [ Regulation.Steps.Step[5].Implementation.Nodes "
+                  "] failed"})},
   };
   return cases;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/python_text.h"
 #include "project/counted_container.h"
 #include "project/node_reader.h"
 #include "xml/navigation.h"
@@ -15,6 +16,7 @@ namespace {
 // allocated, so it has one of its own.
 constexpr uint32_t kStepAllocCode = 1301;
 constexpr uint32_t kStepImportAllocCode = 2143;
+constexpr uint32_t kStepRefNameCode = 1303;
 
 const MemberMessages kStepMessages = {
     "ERROR: CODE=%u DESP=Read Section [ Steps.Step[%d] ] failed\n", 1310,
@@ -70,6 +72,17 @@ bool ReadStepValues(CompilerBase& compiler, const XmlElement* element,
   return true;
 }
 
+// A referencing step imports "from %s import COMP_%s_ENTRY as %s_%s" and
+// calls "%s_%s": the module stands alone, the method only behind a prefix.
+// A missing or empty part is the step writer's to report.
+bool ReferenceFormsNames(const Step& step) {
+  const char* module = step.RefModule;
+  if (module != nullptr && module[0] != '\0' && !IsPythonName(module)) {
+    return false;
+  }
+  return IsPythonNamePart(step.RefMethod);
+}
+
 // How the step is implemented: by the component its RefImpl names, or by
 // its own nodes.
 bool ReadImplementation(ProjectCompiler& compiler, Trade* trade,
@@ -86,6 +99,15 @@ bool ReadImplementation(ProjectCompiler& compiler, Trade* trade,
   if (step->Quote == 1 && step->Usage == 0) {
     step->HasRef = 1;
     SplitReference(refImpl, &step->RefModule, &step->RefMethod);
+    if (!ReferenceFormsNames(*step)) {
+      const bool split = step->RefModule != nullptr;
+      compiler.Print(
+          "ERROR: CODE=%u DESP=Regulation.Steps.Step[%u].RefImpl(%s%s%s) "
+          "cannot form a Python name\n",
+          kStepRefNameCode, step->Id, split ? step->RefModule : "",
+          split ? "." : "", step->RefMethod);
+      return false;
+    }
   }
   if (step->HasRef == 1 && step->RefModule != nullptr &&
       step->RefMethod != nullptr &&

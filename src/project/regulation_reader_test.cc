@@ -121,7 +121,7 @@ TEST(RegulationTest, HowAStepIsImplemented) {
     size_t imports;
   } cases[] = {
       {"1", "0", "pkg.comp", 1, "pkg", "comp", false, 1},
-      {"7", "0", "pkg.comp.x", 1, "pkg", "comp.x", false, 1},
+      {"7", "0", "pkg.comp_x", 1, "pkg", "comp_x", false, 1},
       {"1", "0", "comp", 1, nullptr, "comp", false, 0},
       {"1", "1", "pkg.comp", 0, nullptr, nullptr, true, 0},
       {"0", "0", "pkg.comp", 0, nullptr, nullptr, false, 0},
