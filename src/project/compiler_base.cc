@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 
+#include "base/source_encoding.h"
 #include "xml/value_readers.h"
 
 namespace zemc {
@@ -64,7 +65,29 @@ char* CompilerBase::CopyElementText(const XmlElement* element) {
 
 uint32_t CompilerBase::LoadSourceFile(const char* path) {
   source.size = sizeof(SourceBuffer);
-  return LoadSource(&source, path);
+  uint32_t status = LoadSource(&source, path);
+  if (status != 0) return status;
+  // The script is GBK: a text that cannot be GBK would give a script Python
+  // refuses to load.
+  const EncodingFault fault = TakeSourceAsGbk(&source);
+  switch (fault.kind) {
+    case EncodingFault::kNone:
+      return 0;
+    case EncodingFault::kInvalidUtf8:
+      Print("ERROR: CODE=%u DESP=Source line %u is not valid UTF-8\n", 186u,
+            fault.line);
+      return 186;
+    case EncodingFault::kNotInGbk:
+      Print("ERROR: CODE=%u DESP=Source line %u holds a character GBK cannot "
+            "hold\n",
+            187u, fault.line);
+      return 187;
+    case EncodingFault::kInvalidGbk:
+      Print("ERROR: CODE=%u DESP=Source line %u is not GBK text\n", 188u,
+            fault.line);
+      return 188;
+  }
+  return 0;
 }
 
 bool CompilerBase::OpenScript(const char* path) {

@@ -50,7 +50,9 @@ class CompilerBase {
   // without that memory is incomplete, however it looks.
   bool MemoryRefused() const { return pool.refused != 0; }
 
-  // Loads the source; 0 or the loader's status. Failures print nothing.
+  // Loads the source and brings its text to GBK; 0, or the loader's status
+  // (printing nothing), or the code of the line printed for a text that
+  // cannot become GBK (186 to 188).
   uint32_t LoadSourceFile(const char* path);
 
   // Creates the script and its stream. False, without a message, when the
