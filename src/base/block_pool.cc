@@ -1,10 +1,10 @@
 #include "base/block_pool.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+
+#include "base/huge_pages.h"
 
 namespace zemc {
 namespace {
@@ -21,27 +21,8 @@ constexpr uint32_t kLargestRoom = 8 * 1024 * 1024;
 // ending the current shared block early.
 constexpr uint64_t kLargeRequest = 256 * 1024;
 
-constexpr uint64_t kHugePage = 2 * 1024 * 1024;
-
-uint64_t RoundUp(uint64_t n, uint64_t unit) { return (n + unit - 1) / unit * unit; }
-
-// Large blocks are filled page by page as the model grows; on huge pages
-// that costs one fault per 2 MB instead of one per 4 KB. Only the whole
-// huge pages inside the block are advised, and a kernel without the
-// feature simply ignores the advice.
-void AdviseHugePages(void* block, uint64_t size) {
-#ifdef MADV_HUGEPAGE
-  if (size < 2 * kHugePage) return;
-  auto begin = reinterpret_cast<uintptr_t>(block);
-  uintptr_t first = RoundUp(begin, kHugePage);
-  uintptr_t last = (begin + size) / kHugePage * kHugePage;
-  if (last > first) {
-    madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-  }
-#else
-  (void)block;
-  (void)size;
-#endif
+uint64_t RoundUp(uint64_t n, uint64_t unit) {
+  return (n + unit - 1) / unit * unit;
 }
 
 }  // namespace

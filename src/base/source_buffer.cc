@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/huge_pages.h"
+
 namespace zemc {
 namespace {
 
@@ -98,6 +100,7 @@ uint32_t LoadSource(SourceBuffer* source, const char* path) {
   }
   auto* buffer = static_cast<char*>(std::malloc(fileSize + kBufferRoom));
   if (buffer == nullptr) return Fail(source, fd, nullptr, kLoadAllocate);
+  AdviseHugePages(buffer, fileSize + kBufferRoom);
   if (lseek(fd, 0, SEEK_SET) != 0) return Fail(source, fd, buffer, kLoadSeek);
   int64_t got = ReadAll(fd, buffer, fileSize + kReadRoom);
   if (got <= 0) return Fail(source, fd, buffer, kLoadRead);

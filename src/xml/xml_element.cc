@@ -43,14 +43,151 @@ const char* FindByte(const char* p, const char* end, char byte) {
   return found;
 }
 
-// Compares the name with the bytes at p; returns null on a full match, else
-// the first byte that failed (which may be `end`).
-const char* MatchName(const char* p, const char* end, const char* name,
-                      uint32_t n) {
-  for (uint32_t i = 0; i < n; ++i, ++p) {
-    if (p >= end || *p != name[i] || !IsNameChar(At(p))) return p;
+// Whether a tag of this name can be found at all: a byte that no name has
+// fails every comparison, and a byte 0 lies beyond the end of any range.
+bool IsSearchableName(const char* name, uint32_t n) {
+  for (uint32_t i = 0; i < n; ++i) {
+    if (name[i] == '\0' || !IsNameChar(At(name + i))) return false;
   }
-  return nullptr;
+  return true;
+}
+
+// What a scan looks for: the two or three bytes that open its tag ('<' and
+// the name's first bytes for a start tag, "</" and the name's first byte
+// for an end tag), then the whole name.
+struct Pattern {
+  unsigned char lead[3];
+  int leadLength;
+  const char* name;
+  uint32_t nameLength;
+  uint32_t nameOffset;  // bytes of the tag before the name: 1 or 2
+};
+
+// A document is scanned many times over (every element's end tag search
+// covers its whole content), so the scans test sixteen places at a time.
+typedef unsigned char Bytes16 __attribute__((vector_size(16)));
+typedef signed char Mask16 __attribute__((vector_size(16)));  // 0 or -1 each
+
+Bytes16 Load16(const char* p) {
+  Bytes16 bytes;
+  std::memcpy(&bytes, p, sizeof bytes);
+  return bytes;
+}
+
+Bytes16 Splat(unsigned char c) {
+  Bytes16 bytes;
+  for (int i = 0; i < 16; ++i) bytes[i] = c;
+  return bytes;
+}
+
+bool LeadsAt(const char* p, const char* end, const Pattern& pattern) {
+  if (end - p < pattern.leadLength) return false;
+  for (int i = 0; i < pattern.leadLength; ++i) {
+    if (At(p + i) != pattern.lead[i]) return false;
+  }
+  return true;
+}
+
+// The first place in [p, end) where the pattern's lead begins or a byte 0
+// stands; `end` when there is neither.
+const char* FindLeadOrZero(const char* p, const char* end,
+                           const Pattern& pattern) {
+  const Bytes16 first = Splat(pattern.lead[0]);
+  const Bytes16 second = Splat(pattern.lead[1]);
+  const Bytes16 third = Splat(pattern.lead[pattern.leadLength - 1]);
+  const Bytes16 zero = Splat(0);
+  // Each step reads the sixteen places and the two bytes behind them.
+  while (end - p >= 18) {
+    Bytes16 at = Load16(p);
+    Mask16 hit = (at == first) & (Load16(p + 1) == second);
+    if (pattern.leadLength == 3) hit &= Load16(p + 2) == third;
+    hit |= at == zero;
+    uint64_t low, high;
+    std::memcpy(&low, &hit, 8);
+    std::memcpy(&high, reinterpret_cast<const char*>(&hit) + 8, 8);
+    if ((low | high) == 0) {
+      p += 16;
+      continue;
+    }
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    return low != 0 ? p + __builtin_ctzll(low) / 8
+                    : p + 8 + __builtin_ctzll(high) / 8;
+#else
+    break;  // the byte-wise loop below finds the place
+#endif
+  }
+  for (; p < end; ++p) {
+    if (*p == '\0' || LeadsAt(p, end, pattern)) return p;
+  }
+  return end;
+}
+
+// Whether the whole name follows the tag's opening at `open`.
+bool NameAt(const char* open, const char* end, const Pattern& pattern) {
+  const char* name = open + pattern.nameOffset;
+  return static_cast<size_t>(end - name) >= pattern.nameLength &&
+         std::memcmp(name, pattern.name, pattern.nameLength) == 0;
+}
+
+// The scans compare a candidate tag byte by byte and, at the first byte
+// that fails, go on scanning from the byte after it: that byte itself is
+// passed over even when it is a '<'. For a start tag the byte after a whole
+// name that ends nothing ("<Name<") is passed over the same way.
+//
+// The tag opening `at` is such a byte when the '<' before it opened a
+// candidate whose name comparison ran up to `at`. Returns that '<', or null.
+const char* PassedOverBy(const char* begin, const char* at,
+                         const Pattern& pattern) {
+  // The bytes between are a prefix of the name, which holds no '<'.
+  uint64_t reach = uint64_t{pattern.nameLength} + 1;
+  const char* from = static_cast<uint64_t>(at - begin) > reach ? at - reach
+                                                                : begin;
+  const char* open = nullptr;
+  for (const char* p = at - 1; p >= from; --p) {
+    if (*p == '<') {
+      open = p;
+      break;
+    }
+  }
+  if (open == nullptr) return nullptr;
+  if (pattern.nameOffset == 2 && (open + 1 == at || open[1] != '/')) {
+    return nullptr;  // no end tag opens there
+  }
+  const char* name = open + pattern.nameOffset;
+  auto matched = static_cast<uint32_t>(at - name);
+  // An end tag whose whole name matched ends the scan, whatever follows.
+  uint32_t longest = pattern.nameOffset == 2 ? pattern.nameLength - 1
+                                             : pattern.nameLength;
+  if (matched > longest) return nullptr;
+  if (std::memcmp(name, pattern.name, matched) != 0) return nullptr;
+  return open;
+}
+
+// Whether a scan from `begin` arrives at the tag opening `open` rather than
+// passing over it. Whether the '<' that would pass over it was itself
+// arrived at depends on the bytes before that one, and so on; only a chain
+// of an even length leaves `open` arrived at.
+bool Arrives(const char* begin, const char* open, const Pattern& pattern) {
+  bool arrives = true;
+  for (const char* p = PassedOverBy(begin, open, pattern); p != nullptr;
+       p = PassedOverBy(begin, p, pattern)) {
+    arrives = !arrives;
+  }
+  return arrives;
+}
+
+// The first tag of the pattern's name in [begin, end) that the scan arrives
+// at, or null when a byte 0 or the end of the range comes first.
+const char* FindTag(const char* begin, const char* from, const char* end,
+                    const Pattern& pattern) {
+  for (const char* p = from;;) {
+    const char* open = FindLeadOrZero(p, end, pattern);
+    if (open == end || *open == '\0') return nullptr;
+    p = open + 1;
+    if (NameAt(open, end, pattern) && Arrives(begin, open, pattern)) {
+      return open;
+    }
+  }
 }
 
 struct StartTag {
@@ -116,30 +253,26 @@ int FindStartTag(XmlElement* element, const char* name, uint32_t nameLength) {
   element->nameLength = nameLength;
   const char* begin = element->text;
   const char* end = begin + element->textLength;
+  // Declarations, comments and processing instructions never start an
+  // element, and neither does a '<' before a digit: a name that begins
+  // with a digit is never found.
+  if (!IsSearchableName(name, nameLength) || IsDigit(At(name))) return 0;
 
-  const char* p = begin;
+  const Pattern pattern = {
+      {'<', static_cast<unsigned char>(name[0]),
+       static_cast<unsigned char>(nameLength > 1 ? name[1] : name[0])},
+      nameLength > 1 ? 3 : 2,
+      name,
+      nameLength,
+      1};
   const char* open = nullptr;
   StartTag tag = {};
-  for (;;) {
-    open = FindByte(p, end, '<');
-    if (open == nullptr || open + 1 >= end) return 0;
-    const char* first = open + 1;
-    // Declarations, comments and processing instructions never start an
-    // element, but the text behind their opening is scanned as usual.
-    if (*first == '\0') return 0;
-    if (IsDigit(At(first)) || IsMarkupStart(At(first))) {
-      p = first;
-      continue;
-    }
-    const char* failed = MatchName(first, end, name, nameLength);
-    if (failed != nullptr) {
-      if (failed >= end || *failed == '\0') return 0;
-      p = failed + 1;
-      continue;
-    }
+  for (const char* p = begin;; p = open + 1) {
+    open = FindTag(begin, p, end, pattern);
+    if (open == nullptr) return 0;
     const char* resume = nullptr;
-    if (ReadTagRest(first + nameLength, end, &tag, &resume)) break;
-    p = resume;
+    if (ReadTagRest(open + 1 + nameLength, end, &tag, &resume)) break;
+    if (resume >= end) return 0;
   }
 
   element->hasStartTag = 1;
@@ -183,36 +316,25 @@ int FindEndTag(XmlElement* element) {
   const char* end = content + room;
   const char* name = element->text + element->startTagOffset + 1;
   const uint32_t n = element->nameLength;
-  const char* p = content;
-  for (;;) {
-    const char* open = FindByte(p, end, '<');
-    if (open == nullptr || open + 1 >= end) return 0;
-    const char* slash = open + 1;
-    if (*slash != '/') {
-      p = slash;
-      continue;
-    }
-    const char* failed = MatchName(slash + 1, end, name, n);
-    if (failed != nullptr) {
-      if (failed >= end || *failed == '\0') return 0;
-      p = failed + 1;
-      continue;
-    }
-    // The first end tag of the name decides: a longer name or stray bytes
-    // before its '>' end the search instead of being passed over.
-    const char* q = slash + 1 + n;
-    if (q >= end || !IsTagDelimiter(At(q))) return 0;
-    while (q < end && IsBlank(At(q))) ++q;
-    if (q >= end || *q != '>') return 0;
+  if (!IsSearchableName(name, n)) return 0;
+  const Pattern pattern = {
+      {'<', '/', static_cast<unsigned char>(name[0])}, 3, name, n, 2};
+  const char* open = FindTag(content, content, end, pattern);
+  if (open == nullptr) return 0;
+  // The first end tag of the name decides: a longer name or stray bytes
+  // before its '>' end the search instead of being passed over.
+  const char* q = open + 2 + n;
+  if (q >= end || !IsTagDelimiter(At(q))) return 0;
+  while (q < end && IsBlank(At(q))) ++q;
+  if (q >= end || *q != '>') return 0;
 
-    element->hasEndTag = 1;
-    element->endTagOffset = static_cast<uint32_t>(open - element->text);
-    element->endTagLength = static_cast<uint32_t>(q + 1 - open);
-    element->hasContent = 1;
-    element->contentOffset = static_cast<uint32_t>(contentStart);
-    element->contentLength = static_cast<uint32_t>(open - content);
-    return 1;
-  }
+  element->hasEndTag = 1;
+  element->endTagOffset = static_cast<uint32_t>(open - element->text);
+  element->endTagLength = static_cast<uint32_t>(q + 1 - open);
+  element->hasContent = 1;
+  element->contentOffset = static_cast<uint32_t>(contentStart);
+  element->contentLength = static_cast<uint32_t>(open - content);
+  return 1;
 }
 
 int CountAttributes(XmlElement* element) {

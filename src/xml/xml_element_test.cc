@@ -1,5 +1,6 @@
 #include "xml/xml_element.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -161,6 +162,157 @@ TEST(Scanner, RefusesRecordsNotReadyForAScan) {
   EXPECT_EQ(FindEndTag(nullptr), 0);
   EXPECT_EQ(CountAttributes(&e), 0) << "no attributes";
   EXPECT_EQ(CountAttributes(nullptr), 0);
+}
+
+// The scans, written the plain way: byte after byte, exactly as the rules
+// read, with a byte 0 ending the range. The scanner proper skips ahead in
+// large steps and must land where this one does.
+struct ReferenceScan {
+  bool found = false;
+  uint32_t startTagOffset = 0, startTagLength = 0, selfClosing = 0;
+  uint32_t endTagOffset = 0, endTagLength = 0;
+
+  ReferenceScan(const std::string& text, const std::string& name) {
+    const size_t n = name.size();
+    if (n == 0 || text.size() < n + 2) return;
+    const size_t end = std::min(text.find('\0'), text.size());
+    auto blank = [](char c) { return std::strchr("\r\n\t ", c) && c != 0; };
+    size_t i = 0;
+    while (i < end) {
+      char next = i + 1 < end ? text[i + 1] : '\0';
+      if (text[i] != '<' || next == '\0' || IsDigit(next) ||
+          IsMarkupStart(next)) {
+        ++i;
+        continue;
+      }
+      size_t j = i + 1;
+      size_t k = 0;
+      while (k < n && j < end && text[j] == name[k] &&
+             IsNameChar(static_cast<unsigned char>(text[j]))) {
+        ++j;
+        ++k;
+      }
+      if (k == n && j < end && text[j] == '>') {
+        Start(i, j + 1, false);
+        break;
+      }
+      if (k == n && j + 1 < end && text[j] == '/' && text[j + 1] == '>') {
+        Start(i, j + 2, true);
+        break;
+      }
+      if (k == n && j < end && blank(text[j])) {
+        // Attribute text without '=' never counts, so only a tag that
+        // closes right after its blanks is found.
+        size_t close = text.find('>', j);
+        if (close >= end) return;
+        size_t stop = close > j + 1 && text[close - 1] == '/' ? close - 1 : close;
+        size_t a = j;
+        while (a < stop && blank(text[a])) ++a;
+        if (a < stop) return;
+        Start(i, close + 1, stop != close);
+        break;
+      }
+      if (j >= end) return;
+      i = j + 1;
+    }
+    if (startTagLength == 0) return;
+    const size_t content = startTagOffset + startTagLength;
+    if (text.size() - content < n + 3) return;
+    if (selfClosing) {
+      endTagOffset = startTagOffset;
+      endTagLength = startTagLength;
+      found = true;
+      return;
+    }
+    for (size_t p = content; p < end;) {
+      if (text[p] != '<' || p + 1 >= end || text[p + 1] != '/') {
+        ++p;
+        continue;
+      }
+      size_t j = p + 2;
+      size_t k = 0;
+      while (k < n && j < end && text[j] == name[k]) {
+        ++j;
+        ++k;
+      }
+      if (k < n) {
+        p = j + 1;
+        continue;
+      }
+      if (j >= end || !IsTagDelimiter(static_cast<unsigned char>(text[j]))) {
+        return;
+      }
+      while (j < end && blank(text[j])) ++j;
+      if (j >= end || text[j] != '>') return;
+      endTagOffset = static_cast<uint32_t>(p);
+      endTagLength = static_cast<uint32_t>(j + 1 - p);
+      found = true;
+      return;
+    }
+  }
+
+  void Start(size_t open, size_t close, bool self) {
+    startTagOffset = static_cast<uint32_t>(open);
+    startTagLength = static_cast<uint32_t>(close - open);
+    selfClosing = self ? 1 : 0;
+  }
+};
+
+void ExpectSameAsReference(const std::string& text, const std::string& name) {
+  ReferenceScan expected(text, name);
+  Scan scan(text, name);
+  ASSERT_EQ(scan.found(), expected.found) << '"' << text << "\" " << name;
+  if (!expected.found) return;
+  const XmlElement& e = scan.element;
+  ASSERT_EQ(e.startTagOffset, expected.startTagOffset) << text;
+  ASSERT_EQ(e.startTagLength, expected.startTagLength) << text;
+  ASSERT_EQ(e.selfClosing, expected.selfClosing) << text;
+  ASSERT_EQ(e.endTagOffset, expected.endTagOffset) << text;
+  ASSERT_EQ(e.endTagLength, expected.endTagLength) << text;
+}
+
+// A '<' that ends a failed comparison is passed over, and whether the '<'
+// before it was itself passed over decides in turn: chains of both
+// lengths, for start and for end tags, at both ends of long ranges.
+TEST(Scanner, PassedOverBracketsChainAsTheBytesRead) {
+  const std::string padding(40, 'x');
+  const char* const texts[] = {
+      "<<Name>v</Name>",        "<<<Name>v</Name>",
+      "<<<<Name>v</Name>",      "<Na<Name>v</Name>",
+      "<Na<Na<Name>v</Name>",   "<Name<Name>v</Name>",
+      "<Na<<Name>v</Name>",     "<Name>v</Na</Name>",
+      "<Name>v</Na</Na</Name>", "<Name>v</</Name>",
+      "<Name>v<</Name>",        "<Name>v</N</Na</Nam</Name>",
+      "<N<Name/>..........",    "<Name>v</Name</Name>",
+  };
+  for (const char* text : texts) {
+    ExpectSameAsReference(text, "Name");
+    ExpectSameAsReference(padding + text + padding, "Name");
+    ExpectSameAsReference(padding + text, "Name");
+  }
+}
+
+// Random texts over the bytes the scans care about, against the plain
+// scans: every place a tag can start, end or be passed over.
+TEST(Scanner, AgreesWithBytewiseScanOnRandomText) {
+  const char alphabet[] = {'<', '<', '<', '/', '/', '>', '>', 'N', 'N',
+                           'a', 'a', 'm', ' ', '\n', 'x', '1', '!', '\0'};
+  const char* const names[] = {"N", "Na", "Nam", "aN", "NN"};
+  uint32_t state = 12345;
+  auto next = [&state]() {
+    state = state * 1103515245u + 12345u;
+    return state >> 8;
+  };
+  for (int round = 0; round < 60000; ++round) {
+    std::string text(next() % 48, ' ');
+    for (char& c : text) c = alphabet[next() % sizeof alphabet];
+    // Zero bytes rarely, so that most texts are scanned to their end.
+    for (char& c : text) {
+      if (c == '\0' && next() % 8 != 0) c = 'x';
+    }
+    ExpectSameAsReference(text, names[round % 5]);
+    if (HasFatalFailure()) return;
+  }
 }
 
 TEST(CharacterClasses, NameCharactersExcludeBlanksAndPunctuation) {
