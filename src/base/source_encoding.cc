@@ -61,11 +61,22 @@ uint32_t LineAt(const char* text, uint32_t offset) {
   return line;
 }
 
-bool HasHighBytes(const char* text, uint32_t length) {
-  for (uint32_t i = 0; i < length; ++i) {
-    if (static_cast<unsigned char>(text[i]) >= 0x80) return true;
+// Offset of the first byte from 0x80 up at or after `i`, or `length`. The
+// markup is ASCII, so most of a document is passed over a word at a time.
+uint32_t SkipAscii(const unsigned char* s, uint32_t i, uint32_t length) {
+  constexpr uint64_t kHighBits = 0x8080808080808080ull;
+  for (; length - i >= 8; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, s + i, sizeof word);
+    if ((word & kHighBits) != 0) break;
   }
-  return false;
+  while (i < length && s[i] < 0x80) ++i;
+  return i;
+}
+
+bool HasHighBytes(const char* text, uint32_t length) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text);
+  return SkipAscii(s, 0, length) < length;
 }
 
 // The length of the UTF-8 sequence at text[i], or 0 when it is malformed:
@@ -108,24 +119,60 @@ uint32_t FindInvalidUtf8(const char* text, uint32_t length) {
   return length;
 }
 
-// Where GBK's shape breaks: a byte 0x80 or 0xFF on its own, or a lead byte
-// without a second byte 0x40 to 0xFE (other than 0x7F). iconv takes a lone
-// 0x80 for the euro sign, which Python's GBK does not know.
-uint32_t FindMisshapenGbk(const char* text, uint32_t length) {
-  const auto* s = reinterpret_cast<const unsigned char*>(text);
-  uint32_t i = 0;
-  while (i < length) {
-    const unsigned char c = s[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    if (c == 0x80 || c == 0xFF || i + 1 == length) return i;
-    const unsigned char trail = s[i + 1];
-    if (trail < 0x40 || trail == 0x7F || trail == 0xFF) return i;
-    i += 2;
+// Which well-shaped GBK pairs (a lead byte 0x81 to 0xFE, then a byte 0x40
+// to 0xFE other than 0x7F) iconv's table assigns, one bit each. A document
+// holds millions of pairs but only these 23,940 kinds, so iconv is asked
+// about every kind once instead of about every pair of the text.
+class AssignedGbkPairs {
+ public:
+  AssignedGbkPairs();
+  bool ready() const { return ready_; }
+  bool Has(unsigned char lead, unsigned char trail) const {
+    const unsigned index = static_cast<unsigned>(lead) << 8 | trail;
+    return (bits_[index / 64] >> (index % 64) & 1) != 0;
   }
-  return length;
+
+ private:
+  void Set(const unsigned char* pair) {
+    const unsigned index = static_cast<unsigned>(pair[0]) << 8 | pair[1];
+    bits_[index / 64] |= uint64_t{1} << (index % 64);
+  }
+
+  bool ready_ = false;  // false when iconv has no GBK
+  uint64_t bits_[65536 / 64] = {};
+};
+
+AssignedGbkPairs::AssignedGbkPairs() {
+  std::string pairs;
+  for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+    for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+      if (trail == 0x7F) continue;
+      pairs += static_cast<char>(lead);
+      pairs += static_cast<char>(trail);
+    }
+  }
+  iconv_t cd = iconv_open("UTF-8", "GBK");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return;
+  const auto* base = reinterpret_cast<const unsigned char*>(pairs.data());
+  char* in = &pairs[0];
+  size_t inLeft = pairs.size();
+  char scratch[4096];
+  while (inLeft > 0) {
+    char* start = in;
+    char* outPtr = scratch;
+    size_t outLeft = sizeof scratch;
+    size_t done = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+    // Every pair before the place iconv stopped was converted.
+    for (char* p = start; p < in; p += 2) {
+      Set(base + (p - pairs.data()));
+    }
+    if (done != static_cast<size_t>(-1) || errno == E2BIG) continue;
+    // An unassigned pair: its bit stays clear.
+    in += 2;
+    inLeft -= 2;
+  }
+  iconv_close(cd);
+  ready_ = true;
 }
 
 // Runs the text through iconv; returns the offset of the first sequence it
@@ -206,12 +253,25 @@ SourceCharset DeclaredCharset(const char* text, uint32_t length) {
   return SourceCharset::kGbk;
 }
 
+// GBK's shape breaks at a byte 0x80 or 0xFF on its own, or at a lead byte
+// without a second byte 0x40 to 0xFE (other than 0x7F); iconv would take a
+// lone 0x80 for the euro sign, which Python's GBK does not know. A
+// well-shaped pair may still be unassigned.
 uint32_t FindInvalidGbk(const char* text, uint32_t length) {
-  if (!HasHighBytes(text, length)) return length;
-  uint32_t misshapen = FindMisshapenGbk(text, length);
-  // Well-shaped pairs may still be unassigned; iconv knows the table.
-  uint32_t unassigned = Convert("UTF-8", "GBK", text, misshapen, nullptr);
-  return unassigned < misshapen ? unassigned : misshapen;
+  const auto* s = reinterpret_cast<const unsigned char*>(text);
+  uint32_t i = SkipAscii(s, 0, length);
+  if (i == length) return length;
+  const AssignedGbkPairs assigned;
+  if (!assigned.ready()) return 0;
+  while (i < length) {
+    const unsigned char c = s[i];
+    if (c == 0x80 || c == 0xFF || i + 1 == length) return i;
+    const unsigned char trail = s[i + 1];
+    if (trail < 0x40 || trail == 0x7F || trail == 0xFF) return i;
+    if (!assigned.Has(c, trail)) return i;
+    i = SkipAscii(s, i + 2, length);
+  }
+  return length;
 }
 
 EncodingFault TakeSourceAsGbk(SourceBuffer* source) {

@@ -1,6 +1,9 @@
 #include "base/source_encoding.h"
 
+#include <iconv.h>
+
 #include <string>
+#include <vector>
 
 #include "gtest/gtest.h"
 
@@ -132,6 +135,42 @@ TEST(SourceEncodingTest, FindInvalidGbkStopsAtTheFirstBadCharacter) {
   EXPECT_EQ(4u, FindInvalidGbk(text.data(), static_cast<uint32_t>(text.size())));
   EXPECT_EQ(4u, FindInvalidGbk(text.data(), 4));
   EXPECT_EQ(0u, FindInvalidGbk("", 0));
+}
+
+// The check learns which pairs are assigned from iconv once per pair kind;
+// it must judge each pair as iconv does when given that pair alone, and
+// find an unassigned one wherever it stands among ASCII and good pairs.
+TEST(SourceEncodingTest, FindInvalidGbkJudgesEveryPairAsIconvDoes) {
+  iconv_t cd = iconv_open("UTF-8", "GBK");
+  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  std::string assigned;
+  std::vector<std::string> unassigned;
+  for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+    for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+      if (trail == 0x7F) continue;
+      std::string pair = {static_cast<char>(lead), static_cast<char>(trail)};
+      char* in = &pair[0];
+      size_t inLeft = 2;
+      char out[8];
+      char* outPtr = out;
+      size_t outLeft = sizeof out;
+      bool taken = iconv(cd, &in, &inLeft, &outPtr, &outLeft) !=
+                   static_cast<size_t>(-1);
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+      (taken ? assigned : unassigned.emplace_back()) += pair;
+    }
+  }
+  iconv_close(cd);
+  ASSERT_GT(unassigned.size(), 0u);
+  const auto size = static_cast<uint32_t>(assigned.size());
+  EXPECT_EQ(size, FindInvalidGbk(assigned.data(), size));
+  for (size_t i = 0; i < unassigned.size(); i += 37) {
+    std::string text = "<A>x</A>" + assigned.substr(2 * i, 6) + "<B>" +
+                       unassigned[i] + assigned.substr(0, 4);
+    EXPECT_EQ(17u, FindInvalidGbk(text.data(),
+                                  static_cast<uint32_t>(text.size())))
+        << i;
+  }
 }
 
 }  // namespace
