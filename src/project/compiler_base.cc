@@ -34,7 +34,26 @@ namespace {
 // memory, so copies share this one.
 constexpr uint32_t kTextAllocCode = 906;
 
+std::string ImportKey(const void* list, const char* module,
+                      const char* method) {
+  std::string key(reinterpret_cast<const char*>(&list), sizeof list);
+  key += module;
+  key += '\0';
+  key += method;
+  return key;
+}
+
 }  // namespace
+
+bool CompilerBase::HasImport(const void* list, const char* module,
+                             const char* method) const {
+  return imports_.count(ImportKey(list, module, method)) != 0;
+}
+
+void CompilerBase::AddImport(const void* list, const char* module,
+                             const char* method) {
+  imports_.insert(ImportKey(list, module, method));
+}
 
 char* CompilerBase::NoteCopy(char* copy, uint32_t refusedBefore) {
   if (copy == nullptr && pool.refused != refusedBefore) {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <unordered_set>
 
 #include "base/block_pool.h"
 #include "base/script_stream.h"
@@ -50,6 +52,14 @@ class CompilerBase {
   // without that memory is incomplete, however it looks.
   bool MemoryRefused() const { return pool.refused != 0; }
 
+  // The pairs registered in each import list, which a document may grow by
+  // one pair per node: looking a pair up here keeps the registration from
+  // walking the whole list every time. A list is known by the address of
+  // its head, which the pool never moves.
+  bool HasImport(const void* list, const char* module,
+                 const char* method) const;
+  void AddImport(const void* list, const char* module, const char* method);
+
   // Loads the source and brings its text to GBK; 0, or the loader's status
   // (printing nothing), or the code of the line printed for a text that
   // cannot become GBK (186 to 188).
@@ -73,6 +83,8 @@ class CompilerBase {
   ScriptStream stream_;
 
  private:
+  std::unordered_set<std::string> imports_;
+
   // Passes a text copy through, printing the allocation line when it is
   // null because the pool refused it since `refusedBefore`.
   char* NoteCopy(char* copy, uint32_t refusedBefore);

@@ -474,12 +474,8 @@ int ReadNodeList(CompilerBase& compiler, const NodeReaderCodes& codes,
 int RegisterImport(CompilerBase& compiler, ImportEntry** list, uint32_t isEntry,
                    char* module, char* method, uint32_t allocCode) {
   if (list == nullptr || module == nullptr || method == nullptr) return 0;
-  for (ImportEntry* entry = *list; entry != nullptr; entry = entry->Next) {
-    if (std::strcmp(entry->Module, module) == 0 &&
-        std::strcmp(entry->Method, method) == 0) {
-      return 1;
-    }
-  }
+  // An equal pair keeps its first entry and that entry's form.
+  if (compiler.HasImport(list, module, method)) return 1;
   auto* entry = NewRecord<ImportEntry>(compiler, allocCode);
   if (entry == nullptr) return 0;
   entry->IsEntry = isEntry;
@@ -487,6 +483,7 @@ int RegisterImport(CompilerBase& compiler, ImportEntry** list, uint32_t isEntry,
   entry->Method = method;
   entry->Next = *list;
   *list = entry;
+  compiler.AddImport(list, module, method);
   return 1;
 }
 
