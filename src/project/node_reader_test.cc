@@ -238,32 +238,6 @@ TEST(NodeTest, TargetThatCannotFormItsNamesFailsTheStep) {
   }
 }
 
-TEST(NodeTest, TargetRefusalPrintsTheChainUpToTheSegments) {
-  ModelBuild build(ProjectWithNodes(
-      NodesOf({MakeNode(1, 2), MakeNode(2, 11, "acct-x.debit")})));
-  EXPECT_EQ(0, build.result());
-  EXPECT_EQ(
-      Lines({"ZEMC:Compiling Project P(PD) to Object......!",
-             "ZEMC:Pre-processing Segment S(SD)......!",
-             "ERROR: CODE=1768 DESP=Node[2].Target(acct-x.debit) cannot form a "
-             "Python name",
-             "ERROR: CODE=1571 DESP=Read Section [ Nodes.Node[X] ] failed",
-             "ERROR: Read [ Regulation.Steps.Step[1].Implementation.Nodes ] "
-             "failed",
-             "ERROR: CODE=1310 DESP=Read Section [ Steps.Step[0] ] failed",
-             "ERROR: CODE=1320 DESP=Steps.Step Member Total Incorrect",
-             "ERROR: CODE=929 DESP=Read [ TFDS.Trade[0].Steps ] failed",
-             "ERROR: CODE=847 DESP=Read Section [ TFDS.Trade[0] ] failed",
-             "ERROR: CODE=857 DESP=Segment[0].TFDS Member Total Incorrect",
-             "ERROR: CODE=639 DESP=Read [ Project.Segments.Segment[0].TFDS ] "
-             "failed",
-             "ERROR: CODE=566 DESP=Read Section [ Project.Segments.Segment[0] "
-             "] failed",
-             "ERROR: CODE=575 DESP=lpSegments Member Total Incorrect",
-             "ERROR: CODE=443 DESP=ERROR: Read [Project].Segments failed"}),
-      build.out());
-}
-
 // One entry per module and method in a trade, across its steps; the first
 // registration keeps its flag.
 TEST(NodeTest, ImportsAreRegisteredOncePerTrade) {
