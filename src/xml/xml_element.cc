@@ -1,5 +1,6 @@
 #include "xml/xml_element.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace zemc {
@@ -80,53 +81,97 @@ Bytes16 Splat(unsigned char c) {
   return bytes;
 }
 
-bool LeadsAt(const char* p, const char* end, const Pattern& pattern) {
-  if (end - p < pattern.leadLength) return false;
-  for (int i = 0; i < pattern.leadLength; ++i) {
-    if (At(p + i) != pattern.lead[i]) return false;
-  }
-  return true;
-}
+// Finds the first place where the pattern's lead begins or a byte 0
+// stands, testing sixteen places at a time.
+class LeadFinder {
+ public:
+  explicit LeadFinder(const Pattern& pattern)
+      : pattern_(pattern),
+        first_(Splat(pattern.lead[0])),
+        second_(Splat(pattern.lead[1])),
+        third_(Splat(pattern.lead[pattern.leadLength - 1])) {}
 
-// The first place in [p, end) where the pattern's lead begins or a byte 0
-// stands; `end` when there is neither.
-const char* FindLeadOrZero(const char* p, const char* end,
-                           const Pattern& pattern) {
-  const Bytes16 first = Splat(pattern.lead[0]);
-  const Bytes16 second = Splat(pattern.lead[1]);
-  const Bytes16 third = Splat(pattern.lead[pattern.leadLength - 1]);
-  const Bytes16 zero = Splat(0);
-  // Each step reads the sixteen places and the two bytes behind them.
-  while (end - p >= 18) {
-    Bytes16 at = Load16(p);
-    Mask16 hit = (at == first) & (Load16(p + 1) == second);
-    if (pattern.leadLength == 3) hit &= Load16(p + 2) == third;
-    hit |= at == zero;
-    uint64_t low, high;
-    std::memcpy(&low, &hit, 8);
-    std::memcpy(&high, reinterpret_cast<const char*>(&hit) + 8, 8);
-    if ((low | high) == 0) {
-      p += 16;
-      continue;
+  // The first such place in [p, end), or `end`.
+  const char* Find(const char* p, const char* end) const {
+    // Most of a long range holds nothing: it is passed over sixty-four
+    // places at a time, and only the step with a find is looked into.
+    while (end - p >= 48 + kStepRead &&
+           None(Hits(p) | Hits(p + 16) | Hits(p + 32) | Hits(p + 48))) {
+      p += 64;
     }
+    for (; end - p >= kStepRead; p += 16) {
+      Mask16 hits = Hits(p);
+      if (!None(hits)) return p + First(hits, p);
+    }
+    // The last places go through a copy padded with zeros: no lead holds
+    // a byte 0, so a padding byte can only be found as a 0 beyond the end.
+    char block[16 + kStepRead] = {};
+    auto left = static_cast<int>(end - p);
+    std::memcpy(block, p, static_cast<size_t>(left));
+    for (int at = 0; at < left; at += 16) {
+      Mask16 hits = Hits(block + at);
+      if (None(hits)) continue;
+      int i = at + First(hits, block + at);
+      return i < left ? p + i : end;
+    }
+    return end;
+  }
+
+ private:
+  static constexpr int kStepRead = 18;  // sixteen places and two bytes more
+
+  // The places among the sixteen from `q` that qualify.
+  Mask16 Hits(const char* q) const {
+    Bytes16 at = Load16(q);
+    Mask16 hits = (at == first_) & (Load16(q + 1) == second_);
+    if (pattern_.leadLength == 3) hits &= Load16(q + 2) == third_;
+    return hits | (at == Splat(0));
+  }
+
+  static bool None(Mask16 hits) {
+    uint64_t low, high;
+    std::memcpy(&low, &hits, 8);
+    std::memcpy(&high, reinterpret_cast<const char*>(&hits) + 8, 8);
+    return (low | high) == 0;
+  }
+
+  // The first of the places in `hits` (not none), counted from `q`.
+  int First(Mask16 hits, const char* q) const {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    return low != 0 ? p + __builtin_ctzll(low) / 8
-                    : p + 8 + __builtin_ctzll(high) / 8;
+    (void)q;
+    uint64_t low, high;
+    std::memcpy(&low, &hits, 8);
+    std::memcpy(&high, reinterpret_cast<const char*>(&hits) + 8, 8);
+    return low != 0 ? __builtin_ctzll(low) / 8 : 8 + __builtin_ctzll(high) / 8;
 #else
-    break;  // the byte-wise loop below finds the place
+    (void)hits;
+    int i = 0;
+    while (q[i] != '\0' && !LeadsAt(q + i)) ++i;
+    return i;
 #endif
   }
-  for (; p < end; ++p) {
-    if (*p == '\0' || LeadsAt(p, end, pattern)) return p;
+
+  bool LeadsAt(const char* q) const {
+    for (int i = 0; i < pattern_.leadLength; ++i) {
+      if (At(q + i) != pattern_.lead[i]) return false;
+    }
+    return true;
   }
-  return end;
-}
+
+  const Pattern& pattern_;
+  const Bytes16 first_;
+  const Bytes16 second_;
+  const Bytes16 third_;
+};
 
 // Whether the whole name follows the tag's opening at `open`.
 bool NameAt(const char* open, const char* end, const Pattern& pattern) {
   const char* name = open + pattern.nameOffset;
-  return static_cast<size_t>(end - name) >= pattern.nameLength &&
-         std::memcmp(name, pattern.name, pattern.nameLength) == 0;
+  if (static_cast<size_t>(end - name) < pattern.nameLength) return false;
+  for (uint32_t i = 0; i < pattern.nameLength; ++i) {
+    if (name[i] != pattern.name[i]) return false;
+  }
+  return true;
 }
 
 // The scans compare a candidate tag byte by byte and, at the first byte
@@ -138,18 +183,18 @@ bool NameAt(const char* open, const char* end, const Pattern& pattern) {
 // candidate whose name comparison ran up to `at`. Returns that '<', or null.
 const char* PassedOverBy(const char* begin, const char* at,
                          const Pattern& pattern) {
-  // The bytes between are a prefix of the name, which holds no '<'.
-  uint64_t reach = uint64_t{pattern.nameLength} + 1;
-  const char* from = static_cast<uint64_t>(at - begin) > reach ? at - reach
-                                                                : begin;
-  const char* open = nullptr;
-  for (const char* p = at - 1; p >= from; --p) {
-    if (*p == '<') {
-      open = p;
-      break;
-    }
+  // Only bytes of the name, and the '/' of an end tag, lie between, and
+  // the name holds no '<'; most tags follow a blank or a '>' and end here.
+  const size_t reach =
+      std::min<size_t>(static_cast<size_t>(at - begin), pattern.nameLength + 1);
+  size_t back = 1;
+  for (; back <= reach; ++back) {
+    unsigned char c = At(at - back);
+    if (c == '<') break;
+    if (!IsNameChar(c) && c != '/') return nullptr;
   }
-  if (open == nullptr) return nullptr;
+  if (back > reach) return nullptr;
+  const char* open = at - back;
   if (pattern.nameOffset == 2 && (open + 1 == at || open[1] != '/')) {
     return nullptr;  // no end tag opens there
   }
@@ -180,8 +225,9 @@ bool Arrives(const char* begin, const char* open, const Pattern& pattern) {
 // at, or null when a byte 0 or the end of the range comes first.
 const char* FindTag(const char* begin, const char* from, const char* end,
                     const Pattern& pattern) {
+  const LeadFinder finder(pattern);
   for (const char* p = from;;) {
-    const char* open = FindLeadOrZero(p, end, pattern);
+    const char* open = finder.Find(p, end);
     if (open == end || *open == '\0') return nullptr;
     p = open + 1;
     if (NameAt(open, end, pattern) && Arrives(begin, open, pattern)) {
