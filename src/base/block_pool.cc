@@ -13,13 +13,18 @@ namespace {
 constexpr uint64_t kAlignment = 8;
 
 // Shared blocks start small, so a short compile (or a test) stays small,
-// and double up to a size where the heap hands out fresh pages.
-constexpr uint32_t kFirstRoom = 64 * 1024;
-constexpr uint32_t kLargestRoom = 8 * 1024 * 1024;
+// and double up to a few huge pages. Sizes count the header, so a mapped
+// block fills its huge pages exactly.
+constexpr uint32_t kFirstBlock = 64 * 1024;
+constexpr uint32_t kLargestBlock = 8 * 1024 * 1024;
 
 // An allocation of more than this gets a block of its own rather than
 // ending the current shared block early.
 constexpr uint64_t kLargeRequest = 256 * 1024;
+
+// Blocks of a huge page or more are mapped on their own, aligned to huge
+// pages; smaller ones come from the heap.
+bool IsMapped(uint64_t blockSize) { return blockSize >= kHugePageSize; }
 
 uint64_t RoundUp(uint64_t n, uint64_t unit) {
   return (n + unit - 1) / unit * unit;
@@ -33,8 +38,13 @@ BlockPool::~BlockPool() {
   BlockHeader* block = head;
   while (block != nullptr) {
     BlockHeader* older = block->older;
+    const uint32_t blockSize = block->blockSize;
     std::memset(block, 0, sizeof(BlockHeader) + block->requested);
-    std::free(block);
+    if (IsMapped(blockSize)) {
+      UnmapZeroed(block, blockSize);
+    } else {
+      std::free(block);
+    }
     block = older;
   }
   count = 0;
@@ -46,10 +56,10 @@ BlockPool::~BlockPool() {
 BlockHeader* BlockPool::AddBlock(uint64_t room) {
   uint64_t blockSize = sizeof(BlockHeader) + room;
   if (blockSize > UINT32_MAX) return nullptr;
-  // calloc hands the block over already zero-filled.
-  auto* block = static_cast<BlockHeader*>(std::calloc(1, blockSize));
+  // Both hand the block over already zero-filled.
+  auto* block = static_cast<BlockHeader*>(
+      IsMapped(blockSize) ? MapZeroed(blockSize) : std::calloc(1, blockSize));
   if (block == nullptr) return nullptr;
-  AdviseHugePages(block, blockSize);
   block->blockSize = static_cast<uint32_t>(blockSize);
   block->magic = kBlockMagic;
   block->self = block;
@@ -76,12 +86,13 @@ void* BlockPool::Allocate(uint32_t n) {
     return own->data;
   }
   if (size > left_) {
-    uint32_t room = std::max(nextRoom_, kFirstRoom);
+    uint32_t blockSize = std::max(nextBlock_, kFirstBlock);
+    uint32_t room = blockSize - static_cast<uint32_t>(sizeof(BlockHeader));
     BlockHeader* shared = AddBlock(room);
     if (shared == nullptr) return Refuse();
     current_ = shared;
     left_ = room;
-    nextRoom_ = std::min(room * 2, kLargestRoom);
+    nextBlock_ = std::min(blockSize * 2, kLargestBlock);
   }
   char* data = static_cast<char*>(current_->data) + current_->requested;
   current_->requested += static_cast<uint32_t>(size);

@@ -77,7 +77,7 @@ class BlockPool {
   uint32_t failCountdown_ = 0;
   BlockHeader* current_ = nullptr;  // the block small allocations come from
   uint32_t left_ = 0;               // bytes not yet handed out in it
-  uint32_t nextRoom_ = 0;           // data room of the next shared block
+  uint32_t nextBlock_ = 0;          // size of the next shared block
 };
 
 // A new block of n + 1 bytes holding a copy of the n source bytes (when the

@@ -1,6 +1,8 @@
 // Large buffers that are filled front to back (the source text, the pool's
-// blocks) fault in one page at a time; on 4 KB pages that costs far more
-// than the filling itself. Advising huge pages makes it one fault per 2 MB.
+// large blocks) fault in one page at a time; on 4 KB pages the faults cost
+// more than the filling itself. These buffers are aligned to huge pages and
+// advised to use them, which makes it one fault per 2 MB. Systems without
+// huge pages take the advice as a no-op: it never changes what memory holds.
 #ifndef ZEMC_BASE_HUGE_PAGES_H_
 #define ZEMC_BASE_HUGE_PAGES_H_
 
@@ -8,11 +10,17 @@
 
 namespace zemc {
 
-// Advises huge pages for the whole huge pages inside [memory, memory +
-// size), before they are first touched. Buffers below two huge pages, and
-// systems without the feature, are left as they are: the advice never
-// changes what the memory holds.
-void AdviseHugePages(void* memory, uint64_t size);
+constexpr uint64_t kHugePageSize = 2 * 1024 * 1024;
+
+// A heap buffer of `size` bytes (not cleared) aligned to a huge page, to be
+// returned with free(); null when the heap refuses.
+void* AllocateHugeAligned(uint64_t size);
+
+// `size` zero bytes in fresh pages aligned to a huge page, paged in only
+// as they are touched; null when refused. Returned with UnmapZeroed and
+// the same size.
+void* MapZeroed(uint64_t size);
+void UnmapZeroed(void* memory, uint64_t size);
 
 }  // namespace zemc
 
