@@ -34,25 +34,31 @@ namespace {
 // memory, so copies share this one.
 constexpr uint32_t kTextAllocCode = 906;
 
-std::string ImportKey(const void* list, const char* module,
-                      const char* method) {
-  std::string key(reinterpret_cast<const char*>(&list), sizeof list);
-  key += module;
-  key += '\0';
-  key += method;
-  return key;
+// FNV-1a over the bytes of a text, going on from `hash`.
+uint64_t HashText(uint64_t hash, const char* text) {
+  for (; *text != '\0'; ++text) {
+    hash = (hash ^ static_cast<unsigned char>(*text)) * 0x100000001B3ull;
+  }
+  return hash;
 }
 
 }  // namespace
 
+size_t CompilerBase::ImportKeyHash::operator()(const ImportKey& key) const {
+  uint64_t hash = 0xCBF29CE484222325ull ^ reinterpret_cast<uintptr_t>(key.list);
+  hash = HashText(hash, key.module);
+  hash = (hash ^ 0xFF) * 0x100000001B3ull;  // between the two texts
+  return static_cast<size_t>(HashText(hash, key.method));
+}
+
 bool CompilerBase::HasImport(const void* list, const char* module,
                              const char* method) const {
-  return imports_.count(ImportKey(list, module, method)) != 0;
+  return imports_.count({list, module, method}) != 0;
 }
 
 void CompilerBase::AddImport(const void* list, const char* module,
                              const char* method) {
-  imports_.insert(ImportKey(list, module, method));
+  imports_.insert({list, module, method});
 }
 
 char* CompilerBase::NoteCopy(char* copy, uint32_t refusedBefore) {

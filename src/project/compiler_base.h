@@ -6,7 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <string>
+#include <cstring>
 #include <unordered_set>
 
 #include "base/block_pool.h"
@@ -55,7 +55,8 @@ class CompilerBase {
   // The pairs registered in each import list, which a document may grow by
   // one pair per node: looking a pair up here keeps the registration from
   // walking the whole list every time. A list is known by the address of
-  // its head, which the pool never moves.
+  // its head, which the pool never moves; the index keeps the registered
+  // texts themselves, which the pool holds until the compiler ends.
   bool HasImport(const void* list, const char* module,
                  const char* method) const;
   void AddImport(const void* list, const char* module, const char* method);
@@ -83,7 +84,19 @@ class CompilerBase {
   ScriptStream stream_;
 
  private:
-  std::unordered_set<std::string> imports_;
+  struct ImportKey {
+    const void* list;
+    const char* module;
+    const char* method;
+    bool operator==(const ImportKey& other) const {
+      return list == other.list && std::strcmp(module, other.module) == 0 &&
+             std::strcmp(method, other.method) == 0;
+    }
+  };
+  struct ImportKeyHash {
+    size_t operator()(const ImportKey& key) const;
+  };
+  std::unordered_set<ImportKey, ImportKeyHash> imports_;
 
   // Passes a text copy through, printing the allocation line when it is
   // null because the pool refused it since `refusedBefore`.
