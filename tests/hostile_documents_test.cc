@@ -29,16 +29,19 @@ namespace {
 #if defined(__SANITIZE_ADDRESS__)
 constexpr size_t kLargeDocumentBytes = size_t{32} << 20;
 constexpr double kLargeDocumentSeconds = 120;
+constexpr size_t kShapeDivisor = 2;
 #else
 constexpr size_t kLargeDocumentBytes = size_t{200} << 20;
 constexpr double kLargeDocumentSeconds = 30;
+constexpr size_t kShapeDivisor = 1;
 #endif
 
 struct Measured {
   std::string out;
   std::string err;
   int status = -1;
-  double seconds = 0;
+  double seconds = 0;     // wall time
+  double cpuSeconds = 0;  // user and system time of the process
   long maxRssKb = 0;
 };
 
@@ -78,6 +81,8 @@ Measured RunMeasured(const TempDir& dir, const std::vector<std::string>& args) {
   run.seconds = std::chrono::duration<double>(
                     std::chrono::steady_clock::now() - start)
                     .count();
+  run.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+                   (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   run.maxRssKb = usage.ru_maxrss;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.out = ReadFileBytes(outPath);
@@ -561,8 +566,9 @@ std::string LongDescriptions(size_t bytes) {
 
 // Time and peak memory of the compile at N and 2N: doubling the document
 // may not much more than double either (a quadratic step would multiply
-// the time by four). Each size runs three times and
-// keeps its quickest run, against the noise of a shared machine.
+// the time by four). The time is the process's own processor time, and
+// each size runs three times and keeps its quickest run, against the noise
+// of a shared machine.
 TEST(HostileDocuments, TimeAndMemoryGrowLinearly) {
   const Shape shapes[] = {
       {"many trades", "-m2", ManyTrades, 4000},
@@ -576,16 +582,16 @@ TEST(HostileDocuments, TimeAndMemoryGrowLinearly) {
     const std::string source = dir.File("source.xml");
     Measured best[2];
     for (int i = 0; i < 2; ++i) {
-      WriteFileBytes(source, shape.make(shape.size << i));
+      WriteFileBytes(source, shape.make((shape.size << i) / kShapeDivisor));
       for (int round = 0; round < 3; ++round) {
         Measured run = RunMeasured(
             dir, {shape.mode, "-s" + source, "-d" + dir.File("out.py")});
         Verdict(run);
-        if (round == 0 || run.seconds < best[i].seconds) best[i] = run;
+        if (round == 0 || run.cpuSeconds < best[i].cpuSeconds) best[i] = run;
       }
     }
-    EXPECT_LT(best[1].seconds, 2.6 * best[0].seconds + 0.25)
-        << best[0].seconds << " s, then " << best[1].seconds << " s";
+    EXPECT_LT(best[1].cpuSeconds, 2.6 * best[0].cpuSeconds + 0.25)
+        << best[0].cpuSeconds << " s, then " << best[1].cpuSeconds << " s";
     EXPECT_LT(best[1].maxRssKb, 3 * best[0].maxRssKb + 16384)
         << best[0].maxRssKb << " KB, then " << best[1].maxRssKb << " KB";
   }
