@@ -32,7 +32,10 @@ bool IsComplete(const XmlElement* element) {
 // Returns 0, or the start or end code.
 uint32_t Lookup(XmlElement* found, const char* text, uint32_t textLength,
                 const char* name, uint32_t startCode, uint32_t endCode) {
-  *found = EmptyElement();
+  // Field by field: a whole cleared record built aside and copied in
+  // stalls the copy on its own partly written bytes, once per lookup.
+  *found = XmlElement{};
+  found->size = sizeof(XmlElement);
   found->valid = 1;
   found->text = text;
   found->textLength = textLength;
