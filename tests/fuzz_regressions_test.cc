@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
+#include "fuzz/scanner_model.h"
 #include "harness/harness.h"
 
 namespace zemc_test {
@@ -31,9 +32,13 @@ std::vector<std::string> FilesIn(const std::string& dir, const char* skip) {
   return names;
 }
 
+// What the fuzzer does with one input.
 std::string Replay(const std::string& bytes, const TempDir& dir) {
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-  return zemc_fuzz::Check(zemc_fuzz::Decode(data, bytes.size()), dir.path());
+  const zemc_fuzz::Input input = zemc_fuzz::Decode(data, bytes.size());
+  std::string broken = zemc_fuzz::Check(input, dir.path());
+  if (broken.empty()) broken = zemc_fuzz::CompareScanners(input.document);
+  return broken;
 }
 
 TEST(FuzzRegressions, SavedFindingsKeepEveryPromise) {
@@ -45,8 +50,9 @@ TEST(FuzzRegressions, SavedFindingsKeepEveryPromise) {
 }
 
 // Every fixture document in the three modes, plain and with an allocation
-// or a script write failing at points spread over the compile: what the
-// fuzzer checks of each input holds for the inputs it starts from.
+// or a script write failing at points spread over the compile, and the
+// scanner against its model: what the fuzzer checks of each input holds
+// for the inputs it starts from.
 TEST(FuzzRegressions, FixturesKeepEveryPromise) {
   std::vector<std::string> documents;
   for (const std::string& name : ListCaseNames()) {
@@ -63,6 +69,7 @@ TEST(FuzzRegressions, FixturesKeepEveryPromise) {
                                    zemc_fuzz::Mode::kVirtualProject,
                                    zemc_fuzz::Mode::kPackage};
   for (size_t d = 0; d < documents.size(); ++d) {
+    EXPECT_EQ("", zemc_fuzz::CompareScanners(documents[d])) << "document " << d;
     for (zemc_fuzz::Mode mode : modes) {
       for (uint32_t at : {0u, 1u, 7u, 40u, 300u}) {
         for (bool write : {false, true}) {
@@ -75,6 +82,31 @@ TEST(FuzzRegressions, FixturesKeepEveryPromise) {
         }
       }
     }
+  }
+}
+
+// Short texts made of the pieces that matter to the scanner, drawn by a
+// fixed generator: tags cut short, names inside names, '<' where a name
+// goes on, quotes, blanks and byte 0, wherever they fall.
+TEST(FuzzRegressions, ScannerAgreesWithItsModelOnShortTexts) {
+  const std::string pieces[] = {
+      "<Name", "</Name", "<Na", "</Na", "<N", "</N", "<Nodes", "<Node",
+      "</Node", ">", "/>", "/", "<", " ", "\t", "\"", "=", "a=\"x\"",
+      "x", "e", "m", "<!", "<?", "<1", std::string(1, '\0'), "Name", "<Id>",
+      "</Id >", "<Total/>", "<Arg", "\xB2\xE2"};
+  uint32_t state = 12345;
+  auto draw = [&state](uint32_t n) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 16) % n;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    for (uint32_t n = 1 + draw(60); n > 0; --n) {
+      text += pieces[draw(std::size(pieces))];
+    }
+    EXPECT_EQ("", zemc_fuzz::CompareScanners(text))
+        << testing::PrintToString(text);
+    if (HasFailure()) break;
   }
 }
 

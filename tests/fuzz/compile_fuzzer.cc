@@ -1,7 +1,9 @@
 // libFuzzer target: the whole compile, in process, on arbitrary bytes (see
-// fuzz_input.h for how an input chooses the mode and a fault). Besides the
-// sanitizers' findings, a broken promise of the verdict aborts the run, so
-// the fuzzer keeps the input as a crash.
+// fuzz_input.h for how an input chooses the mode and a fault), and the
+// element scanner against its byte-at-a-time model (scanner_model.h).
+// Besides the sanitizers' findings, a broken promise of the verdict or a
+// difference from the model aborts the run, so the fuzzer keeps the input
+// as a crash.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <string>
 
 #include "fuzz/fuzz_input.h"
+#include "fuzz/scanner_model.h"
 
 namespace {
 
@@ -38,7 +41,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const zemc_fuzz::Input input = zemc_fuzz::Decode(data, size);
-  const std::string broken = zemc_fuzz::Check(input, *scratch);
+  std::string broken = zemc_fuzz::Check(input, *scratch);
+  if (broken.empty()) broken = zemc_fuzz::CompareScanners(input.document);
   if (!broken.empty()) {
     std::fprintf(stderr, "compile_fuzzer: %s\n", broken.c_str());
     std::abort();
