@@ -3,6 +3,7 @@
 //
 //   benchrun --zemc PATH --doc FILE --script FILE --mode 2|3 [--runs N]
 //            [--virtual] [--xmllint PATH] [--label TEXT] [--header]
+//   benchrun --header-only
 //
 // The two programs run alternately, N times each, so that load from other
 // work on the machine falls on both alike; the medians are reported. Peak
@@ -34,6 +35,7 @@ struct Options {
   int runs = 5;
   bool virtualMode = false;
   bool header = false;
+  bool headerOnly = false;
 };
 
 struct Run {
@@ -131,6 +133,10 @@ bool Parse(int argc, char** argv, Options* options) {
       options->header = true;
       continue;
     }
+    if (option == "--header-only") {
+      options->headerOnly = true;
+      continue;
+    }
     if (i + 1 >= argc) return false;
     const char* value = argv[++i];
     if (option == "--zemc") {
@@ -151,8 +157,9 @@ bool Parse(int argc, char** argv, Options* options) {
       return false;
     }
   }
-  return options->zemc != nullptr && options->doc != nullptr &&
-         options->script != nullptr;
+  return options->headerOnly || (options->zemc != nullptr &&
+                                 options->doc != nullptr &&
+                                 options->script != nullptr);
 }
 
 void PrintHeader() {
@@ -170,11 +177,13 @@ int main(int argc, char** argv) {
     std::fputs(
         "usage: benchrun --zemc PATH --doc FILE --script FILE --mode 2|3\n"
         "                [--runs N] [--virtual] [--xmllint PATH]\n"
-        "                [--label TEXT] [--header]\n",
+        "                [--label TEXT] [--header]\n"
+        "       benchrun --header-only\n",
         stderr);
     return 2;
   }
-  if (options.header) PrintHeader();
+  if (options.header || options.headerOnly) PrintHeader();
+  if (options.headerOnly) return 0;
 
   std::vector<std::string> compile = {
       options.zemc, "-m" + std::to_string(options.mode),

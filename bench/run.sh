@@ -26,23 +26,41 @@ generate() {
 }
 
 generate project-20mb project --mb 20
+generate project-40mb project --mb 40
 generate project-200mb project --mb 200
-generate package-1000 package --components 1000
 generate package-20mb package --mb 20
+generate package-1000 package --components 1000
 
+results=$docs/results.txt
+: >"$results"
+
+# run LABEL RUNS MODE DOC [--virtual]
 run() {
-  "$tools/benchrun" --zemc "$build/zemc" --xmllint xmllint "$@"
+  label=$1 runs=$2 mode=$3 doc=$4
+  shift 4
+  "$tools/benchrun" --zemc "$build/zemc" --xmllint xmllint --label "$label" \
+    --runs "$runs" --mode "$mode" --doc "$docs/$doc.xml" \
+    --script "$docs/$doc.py" "$@" | tee -a "$results"
 }
 
 echo "medians of the runs; peak = largest resident set of zemc;"
 echo "xdoc = peak / input size; ratio = zemc wall / xmllint wall"
-run --header --label "project 20 MB" --runs 5 --mode 2 \
-  --doc "$docs/project-20mb.xml" --script "$docs/project-20mb.py"
-run --label "project 20 MB -vt" --runs 5 --mode 2 --virtual \
-  --doc "$docs/project-20mb.xml" --script "$docs/project-20mb-vt.py"
-run --label "project 200 MB" --runs 3 --mode 2 \
-  --doc "$docs/project-200mb.xml" --script "$docs/project-200mb.py"
-run --label "package 20 MB" --runs 5 --mode 3 \
-  --doc "$docs/package-20mb.xml" --script "$docs/package-20mb.py"
-run --label "package 1000 components" --runs 5 --mode 3 \
-  --doc "$docs/package-1000.xml" --script "$docs/package-1000.py"
+"$tools/benchrun" --header-only
+run "project 20 MB" 5 2 project-20mb
+run "project 20 MB -vt" 5 2 project-20mb --virtual
+run "project 40 MB" 5 2 project-40mb
+run "project 200 MB" 3 2 project-200mb
+run "package 20 MB" 5 3 package-20mb
+run "package 1000 components" 5 3 package-1000
+
+# Doubling the document: how time and memory grow from 20 to 40 MB.
+awk '{
+  label = substr($0, 1, 24); sub(/ +$/, "", label)
+  split(substr($0, 25), f, " ")
+  wall[label] = f[3]; peak[label] = f[6]
+} END {
+  a = "project 20 MB"; b = "project 40 MB"
+  if (wall[a] > 0 && peak[a] > 0)
+    printf "doubling 20 -> 40 MB: time x%.2f, peak memory x%.2f\n",
+           wall[b] / wall[a], peak[b] / peak[a]
+}' "$results"
