@@ -54,6 +54,21 @@ inline bool ModelAttributes(const unsigned char* text, size_t n,
   return equals > 0 && quotes > 0 && quotes % 2 == 0 && quotes / 2 == equals;
 }
 
+// How far the name matches from text[j]: the first byte that is not the
+// name's next byte (or not a name byte at all), or where the name ends.
+inline size_t ModelMatch(const unsigned char* text, size_t j, size_t limit,
+                         const std::string& name, size_t* matched) {
+  size_t k = 0;
+  while (k < name.size() && j < limit &&
+         text[j] == static_cast<unsigned char>(name[k]) &&
+         zemc::IsNameChar(text[j])) {
+    ++j;
+    ++k;
+  }
+  *matched = k;
+  return j;
+}
+
 // The first start tag of `name` in text[0, length), then its end tag.
 inline ModelElement ModelFind(const unsigned char* text, size_t length,
                               const std::string& name) {
@@ -71,12 +86,8 @@ inline ModelElement ModelFind(const unsigned char* text, size_t length,
       ++i;
       continue;
     }
-    size_t j = i + 1, k = 0;
-    while (k < n && j < limit && text[j] == static_cast<unsigned char>(name[k]) &&
-           zemc::IsNameChar(text[j])) {
-      ++j;
-      ++k;
-    }
+    size_t k = 0;
+    size_t j = ModelMatch(text, i + 1, limit, name, &k);
     if (j >= limit) return e;
     if (k < n) {
       i = j + 1;
@@ -134,12 +145,8 @@ inline ModelElement ModelFind(const unsigned char* text, size_t length,
       ++p;
       continue;
     }
-    size_t j = p + 2, k = 0;
-    while (k < n && j < end && text[j] == static_cast<unsigned char>(name[k]) &&
-           zemc::IsNameChar(text[j])) {
-      ++j;
-      ++k;
-    }
+    size_t k = 0;
+    size_t j = ModelMatch(text, p + 2, end, name, &k);
     if (j >= end) return e;
     if (k < n) {
       p = j + 1;
