@@ -95,8 +95,15 @@ class LeadFinder {
   const char* Find(const char* p, const char* end) const {
     // Most of a long range holds nothing: it is passed over sixty-four
     // places at a time, and only the step with a find is looked into.
-    while (end - p >= 48 + kStepRead &&
-           None(Hits(p) | Hits(p + 16) | Hits(p + 32) | Hits(p + 48))) {
+    // A byte 0 among them shows in their least byte.
+    while (end - p >= 48 + kStepRead) {
+      const Bytes16 a = Load16(p), b = Load16(p + 16), c = Load16(p + 32),
+                    d = Load16(p + 48);
+      const Bytes16 least = Least(Least(a, b), Least(c, d));
+      if (!None(LeadHits(a, p) | LeadHits(b, p + 16) | LeadHits(c, p + 32) |
+                LeadHits(d, p + 48) | (least == Splat(0)))) {
+        break;
+      }
       p += 64;
     }
     for (; end - p >= kStepRead; p += 16) {
@@ -123,10 +130,18 @@ class LeadFinder {
   // The places among the sixteen from `q` that qualify.
   Mask16 Hits(const char* q) const {
     Bytes16 at = Load16(q);
+    return LeadHits(at, q) | (at == Splat(0));
+  }
+
+  // The places among the sixteen from `q` (whose bytes are `at`) where the
+  // lead begins.
+  Mask16 LeadHits(Bytes16 at, const char* q) const {
     Mask16 hits = (at == first_) & (Load16(q + 1) == second_);
     if (pattern_.leadLength == 3) hits &= Load16(q + 2) == third_;
-    return hits | (at == Splat(0));
+    return hits;
   }
+
+  static Bytes16 Least(Bytes16 a, Bytes16 b) { return a < b ? a : b; }
 
   static bool None(Mask16 hits) {
     uint64_t low, high;
