@@ -23,6 +23,8 @@ void AdviseHugePages(void* memory, uint64_t size) {
 }  // namespace
 
 void* AllocateHugeAligned(uint64_t size) {
+  // A small buffer would take a whole huge page at its first touch.
+  if (size < kHugePageSize) return std::malloc(size);
   void* memory = nullptr;
   if (posix_memalign(&memory, kHugePageSize, RoundUp(size, kHugePageSize)) !=
       0) {

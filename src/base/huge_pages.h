@@ -12,13 +12,13 @@ namespace zemc {
 
 constexpr uint64_t kHugePageSize = 2 * 1024 * 1024;
 
-// A heap buffer of `size` bytes (not cleared) aligned to a huge page, to be
-// returned with free(); null when the heap refuses.
+// A heap buffer of `size` bytes (not cleared), to be returned with free();
+// null when the heap refuses. From a huge page up it is aligned to one.
 void* AllocateHugeAligned(uint64_t size);
 
 // `size` zero bytes in fresh pages aligned to a huge page, paged in only
 // as they are touched; null when refused. Returned with UnmapZeroed and
-// the same size.
+// the same size. Meant for a huge page or more.
 void* MapZeroed(uint64_t size);
 void UnmapZeroed(void* memory, uint64_t size);
 
