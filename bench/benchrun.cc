@@ -157,16 +157,15 @@ bool Parse(int argc, char** argv, Options* options) {
       return false;
     }
   }
-  return options->headerOnly || (options->zemc != nullptr &&
-                                 options->doc != nullptr &&
-                                 options->script != nullptr);
+  return options->headerOnly ||
+         (options->zemc != nullptr && options->doc != nullptr &&
+          options->script != nullptr);
 }
 
 void PrintHeader() {
-  std::printf(
-      "%-24s %8s %8s %8s %8s %8s %9s %6s %8s %7s\n", "document", "in MB",
-      "out MB", "wall s", "cpu s", "in MB/s", "peak MB", "xdoc", "xmllint",
-      "ratio");
+  std::printf("%-24s %8s %8s %8s %8s %8s %9s %6s %8s %7s\n", "document",
+              "in MB", "out MB", "wall s", "cpu s", "in MB/s", "peak MB",
+              "xdoc", "xmllint", "ratio");
 }
 
 }  // namespace
@@ -189,8 +188,8 @@ int main(int argc, char** argv) {
       options.zemc, "-m" + std::to_string(options.mode),
       std::string("-s") + options.doc, std::string("-d") + options.script};
   if (options.virtualMode) compile.push_back("-vt");
-  std::vector<std::string> reference = {options.xmllint, "--stream",
-                                        "--noout", options.doc};
+  std::vector<std::string> reference = {options.xmllint, "--stream", "--noout",
+                                        options.doc};
 
   std::vector<double> wall, cpu, referenceWall;
   long peakKb = 0;

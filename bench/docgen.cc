@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -132,11 +133,11 @@ class Document {
 
 constexpr const char* Document::kWords[];
 
-const char* const kModules[] = {"acct", "cust", "risk", "ledger", "card",
-                                "loan", "fee",  "notify"};
-const char* const kFields[] = {"acct_no", "acct_name", "balance", "amount",
-                               "currency", "branch", "teller", "channel",
-                               "card_no", "cust_id", "fee", "memo"};
+const char* const kModules[] = {"acct", "cust", "risk", "ledger",
+                                "card", "loan", "fee",  "notify"};
+const char* const kFields[] = {"acct_no",  "acct_name", "balance", "amount",
+                               "currency", "branch",    "teller",  "channel",
+                               "card_no",  "cust_id",   "fee",     "memo"};
 constexpr uint32_t kModuleCount = 8;
 constexpr uint32_t kFieldCount = 12;
 
@@ -251,8 +252,8 @@ std::string CallTarget(Document& doc, uint32_t type, uint32_t variety) {
   return std::string(module) + ".Do" + std::to_string(method);
 }
 
-void WriteArgs(Document& doc, const char* section,
-               const std::string* args, uint32_t count) {
+void WriteArgs(Document& doc, const char* section, const std::string* args,
+               uint32_t count) {
   if (count == 0) {
     doc.Line(std::string("<") + section + "><Total>0</Total></" + section +
              ">");
@@ -308,8 +309,8 @@ void WriteDebug(Document& doc) {
   doc.Open("Codes");
   doc.Number("Total", 2);
   doc.Value("Code", "__RSP__[\"virtual\"] = \"Y\"");
-  doc.Value("Code", "#" + Hex("__RSP__[\"memo\"] = \"" + doc.Chinese(2, 6) +
-                              "\""));
+  doc.Value("Code",
+            "#" + Hex("__RSP__[\"memo\"] = \"" + doc.Chinese(2, 6) + "\""));
   doc.Close("Codes");
   doc.Close("Debug");
 }
@@ -424,9 +425,9 @@ void WriteSegment(Document& doc, const Shape& shape, uint32_t number) {
   doc.Open("TFDS");
   doc.Number("Total", shape.trades);
   for (uint32_t i = 0; i < shape.trades; ++i) {
-    std::string inlineName =
-        shape.functions > 0 ? prefix + std::to_string(i % shape.functions)
-                            : "Missing";
+    std::string inlineName = shape.functions > 0
+                                 ? prefix + std::to_string(i % shape.functions)
+                                 : "Missing";
     WriteTrade(doc, shape, number * shape.trades + i, inlineName);
   }
   doc.Close("TFDS");
@@ -517,6 +518,18 @@ int Usage() {
   return 2;
 }
 
+struct CountOption {
+  const char* name;
+  uint32_t Shape::*field;
+};
+
+const CountOption kCountOptions[] = {
+    {"--segments", &Shape::segments}, {"--functions", &Shape::functions},
+    {"--trades", &Shape::trades},     {"--steps", &Shape::steps},
+    {"--nodes", &Shape::nodes},       {"--components", &Shape::components},
+    {"--seed", &Shape::seed},
+};
+
 bool ParseShape(int argc, char** argv, Shape* shape) {
   if (argc < 2) return false;
   if (std::strcmp(argv[1], "package") == 0) {
@@ -530,25 +543,19 @@ bool ParseShape(int argc, char** argv, Shape* shape) {
     uint32_t number = static_cast<uint32_t>(std::strtoul(value, nullptr, 10));
     if (std::strcmp(option, "-o") == 0) {
       shape->output = value;
-    } else if (std::strcmp(option, "--mb") == 0) {
-      shape->megabytes = std::strtod(value, nullptr);
-    } else if (std::strcmp(option, "--segments") == 0) {
-      shape->segments = number;
-    } else if (std::strcmp(option, "--functions") == 0) {
-      shape->functions = number;
-    } else if (std::strcmp(option, "--trades") == 0) {
-      shape->trades = number;
-    } else if (std::strcmp(option, "--steps") == 0) {
-      shape->steps = number;
-    } else if (std::strcmp(option, "--nodes") == 0) {
-      shape->nodes = number;
-    } else if (std::strcmp(option, "--components") == 0) {
-      shape->components = number;
-    } else if (std::strcmp(option, "--seed") == 0) {
-      shape->seed = number;
-    } else {
-      return false;
+      continue;
     }
+    if (std::strcmp(option, "--mb") == 0) {
+      shape->megabytes = std::strtod(value, nullptr);
+      continue;
+    }
+    const CountOption* count =
+        std::find_if(std::begin(kCountOptions), std::end(kCountOptions),
+                     [option](const CountOption& c) {
+                       return std::strcmp(c.name, option) == 0;
+                     });
+    if (count == std::end(kCountOptions)) return false;
+    shape->*count->field = number;
   }
   if (argc % 2 != 0) return false;  // an option without its value
   if (shape->output == nullptr) return false;

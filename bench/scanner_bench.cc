@@ -14,15 +14,16 @@ namespace zemc {
 namespace {
 
 std::string Nodes(int count) {
-  std::string text = "<Nodes>\n  <NodeTotal>" + std::to_string(count) +
-                     "</NodeTotal>\n";
+  std::string text =
+      "<Nodes>\n  <NodeTotal>" + std::to_string(count) + "</NodeTotal>\n";
   for (int i = 0; i < count; ++i) {
-    text += "  <Node>\n    <Id>" + std::to_string(i) +
-            "</Id>\n    <Desp>\xB2\xE9\xD1\xAF</Desp>\n"
-            "    <Target>acct.Query</Target>\n    <Type>11</Type>\n"
-            "    <InArgs><Total>1</Total><Arg>__REQ__[\"acct\"]</Arg></InArgs>\n"
-            "    <OutArgs><Total>0</Total></OutArgs>\n"
-            "    <Logic><Total>1</Total><RET1>2</RET1></Logic>\n  </Node>\n";
+    text +=
+        "  <Node>\n    <Id>" + std::to_string(i) +
+        "</Id>\n    <Desp>\xB2\xE9\xD1\xAF</Desp>\n"
+        "    <Target>acct.Query</Target>\n    <Type>11</Type>\n"
+        "    <InArgs><Total>1</Total><Arg>__REQ__[\"acct\"]</Arg></InArgs>\n"
+        "    <OutArgs><Total>0</Total></OutArgs>\n"
+        "    <Logic><Total>1</Total><RET1>2</RET1></Logic>\n  </Node>\n";
   }
   return text + "</Nodes>\n";
 }

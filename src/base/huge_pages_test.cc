@@ -16,8 +16,8 @@ bool Aligned(const void* memory) {
 // Both ends of each buffer are written: the whole size must be there,
 // whatever was rounded or cut off to align it.
 TEST(HugePages, HeapBuffersOfEverySize) {
-  for (uint64_t size : {uint64_t{1}, uint64_t{5000}, kHugePageSize,
-                        3 * kHugePageSize + 17}) {
+  for (uint64_t size :
+       {uint64_t{1}, uint64_t{5000}, kHugePageSize, 3 * kHugePageSize + 17}) {
     auto* memory = static_cast<char*>(AllocateHugeAligned(size));
     ASSERT_NE(memory, nullptr) << size;
     EXPECT_TRUE(size < kHugePageSize || Aligned(memory)) << size;

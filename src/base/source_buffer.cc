@@ -98,7 +98,8 @@ uint32_t LoadSource(SourceBuffer* source, const char* path) {
   if (fileSize + kBufferRoom > UINT32_MAX) {
     return Fail(source, fd, nullptr, kLoadAllocate);
   }
-  auto* buffer = static_cast<char*>(AllocateHugeAligned(fileSize + kBufferRoom));
+  auto* buffer =
+      static_cast<char*>(AllocateHugeAligned(fileSize + kBufferRoom));
   if (buffer == nullptr) return Fail(source, fd, nullptr, kLoadAllocate);
   if (lseek(fd, 0, SEEK_SET) != 0) return Fail(source, fd, buffer, kLoadSeek);
   int64_t got = ReadAll(fd, buffer, fileSize + kReadRoom);

@@ -10,9 +10,7 @@ namespace zemc {
 
 namespace {
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 bool StartsWith(const char* p, const char* end, const char* prefix) {
   size_t n = std::strlen(prefix);

@@ -103,9 +103,10 @@ uint32_t CompilerBase::LoadSourceFile(const char* path) {
             fault.line);
       return 186;
     case EncodingFault::kNotInGbk:
-      Print("ERROR: CODE=%u DESP=Source line %u holds a character GBK cannot "
-            "hold\n",
-            187u, fault.line);
+      Print(
+          "ERROR: CODE=%u DESP=Source line %u holds a character GBK cannot "
+          "hold\n",
+          187u, fault.line);
       return 187;
     case EncodingFault::kInvalidGbk:
       Print("ERROR: CODE=%u DESP=Source line %u is not GBK text\n", 188u,

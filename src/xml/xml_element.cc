@@ -31,7 +31,9 @@ struct NameCharTable {
 constexpr NameCharTable kNameChars;
 
 // The byte at `p` as unsigned.
-inline unsigned char At(const char* p) { return static_cast<unsigned char>(*p); }
+inline unsigned char At(const char* p) {
+  return static_cast<unsigned char>(*p);
+}
 
 // The first `byte` in [p, end) that no byte 0 precedes, or null: a 0 ends
 // the range.
@@ -216,8 +218,8 @@ const char* PassedOverBy(const char* begin, const char* at,
   const char* name = open + pattern.nameOffset;
   auto matched = static_cast<uint32_t>(at - name);
   // An end tag whose whole name matched ends the scan, whatever follows.
-  uint32_t longest = pattern.nameOffset == 2 ? pattern.nameLength - 1
-                                             : pattern.nameLength;
+  uint32_t longest =
+      pattern.nameOffset == 2 ? pattern.nameLength - 1 : pattern.nameLength;
   if (matched > longest) return nullptr;
   if (std::memcmp(name, pattern.name, matched) != 0) return nullptr;
   return open;
@@ -252,8 +254,8 @@ const char* FindTag(const char* begin, const char* from, const char* end,
 }
 
 struct StartTag {
-  const char* end;          // first byte after the tag
-  const char* attributes;   // attribute text, or null
+  const char* end;         // first byte after the tag
+  const char* attributes;  // attribute text, or null
   const char* attributesEnd;
   bool selfClosing;
 };
