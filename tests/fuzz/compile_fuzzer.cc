@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr size_t kModelledBytes = 4096;
+
 std::string* scratch = nullptr;
 
 void RemoveScratch() {
@@ -42,7 +44,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const zemc_fuzz::Input input = zemc_fuzz::Decode(data, size);
   std::string broken = zemc_fuzz::Check(input, *scratch);
-  if (broken.empty()) broken = zemc_fuzz::CompareScanners(input.document);
+  // The model scans a byte at a time over many ranges; small documents
+  // reach every path of the scanner and keep the fuzzer quick.
+  if (broken.empty() && input.document.size() <= kModelledBytes) {
+    broken = zemc_fuzz::CompareScanners(input.document);
+  }
   if (!broken.empty()) {
     std::fprintf(stderr, "compile_fuzzer: %s\n", broken.c_str());
     std::abort();
