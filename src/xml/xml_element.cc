@@ -225,29 +225,51 @@ const char* PassedOverBy(const char* begin, const char* at,
   return open;
 }
 
+// The last tag opening a scan judged, and whether it was arrived at.
+struct Judged {
+  const char* at = nullptr;
+  bool arrives = false;
+};
+
 // Whether a scan from `begin` arrives at the tag opening `open` rather than
 // passing over it. Whether the '<' that would pass over it was itself
-// arrived at depends on the bytes before that one, and so on; only a chain
-// of an even length leaves `open` arrived at.
-bool Arrives(const char* begin, const char* open, const Pattern& pattern) {
+// arrived at depends on the bytes before that one, and so on: `open` is
+// arrived at when the chain behind it is of even length. The chain is
+// followed back only to the opening judged last, which it cannot pass
+// (every step goes to the nearest '<'), so a scan walks each '<' once.
+bool Arrives(const char* begin, const char* open, const Pattern& pattern,
+             Judged* judged) {
+  bool odd = false;  // an odd number of steps back from `open`
   bool arrives = true;
-  for (const char* p = PassedOverBy(begin, open, pattern); p != nullptr;
-       p = PassedOverBy(begin, p, pattern)) {
-    arrives = !arrives;
+  for (const char* p = open;;) {
+    const char* behind = PassedOverBy(begin, p, pattern);
+    if (behind == nullptr) {
+      arrives = !odd;
+      break;
+    }
+    odd = !odd;
+    if (behind == judged->at) {
+      arrives = judged->arrives != odd;
+      break;
+    }
+    p = behind;
   }
+  judged->at = open;
+  judged->arrives = arrives;
   return arrives;
 }
 
-// The first tag of the pattern's name in [begin, end) that the scan arrives
-// at, or null when a byte 0 or the end of the range comes first.
+// The first tag of the pattern's name in [from, end) that the scan from
+// `begin` arrives at, or null when a byte 0 or the end of the range comes
+// first. `judged` carries over between the calls of one scan.
 const char* FindTag(const char* begin, const char* from, const char* end,
-                    const Pattern& pattern) {
+                    const Pattern& pattern, Judged* judged) {
   const LeadFinder finder(pattern);
   for (const char* p = from;;) {
     const char* open = finder.Find(p, end);
     if (open == end || *open == '\0') return nullptr;
     p = open + 1;
-    if (NameAt(open, end, pattern) && Arrives(begin, open, pattern)) {
+    if (NameAt(open, end, pattern) && Arrives(begin, open, pattern, judged)) {
       return open;
     }
   }
@@ -330,8 +352,9 @@ int FindStartTag(XmlElement* element, const char* name, uint32_t nameLength) {
       1};
   const char* open = nullptr;
   StartTag tag = {};
+  Judged judged;
   for (const char* p = begin;; p = open + 1) {
-    open = FindTag(begin, p, end, pattern);
+    open = FindTag(begin, p, end, pattern, &judged);
     if (open == nullptr) return 0;
     const char* resume = nullptr;
     if (ReadTagRest(open + 1 + nameLength, end, &tag, &resume)) break;
@@ -382,7 +405,8 @@ int FindEndTag(XmlElement* element) {
   if (!IsSearchableName(name, n)) return 0;
   const Pattern pattern = {
       {'<', '/', static_cast<unsigned char>(name[0])}, 3, name, n, 2};
-  const char* open = FindTag(content, content, end, pattern);
+  Judged judged;
+  const char* open = FindTag(content, content, end, pattern, &judged);
   if (open == nullptr) return 0;
   // The first end tag of the name decides: a longer name or stray bytes
   // before its '>' end the search instead of being passed over.

@@ -1,6 +1,7 @@
 #include "xml/xml_element.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -289,6 +290,27 @@ TEST(Scanner, PassedOverBracketsChainAsTheBytesRead) {
     ExpectSameAsReference(text, "Name");
     ExpectSameAsReference(padding + text + padding, "Name");
     ExpectSameAsReference(padding + text, "Name");
+  }
+}
+
+// Every whole name followed by '<' passes over the next tag, so whether a
+// tag is arrived at depends on all the tags before it. Judging each one
+// afresh would walk back over all of them: such texts must still be
+// scanned in linear time.
+TEST(Scanner, LongChainsOfPassedOverTagsStayLinear) {
+  std::string starts;
+  std::string ends = "<Id>";
+  for (int i = 0; i < 200000; ++i) {
+    starts += "<Id";
+    ends += "</I";
+  }
+  for (const std::string& text :
+       {starts + "<Id>v</Id>", starts + "x<Id>v</Id>", ends + "</Id>"}) {
+    auto begin = std::chrono::steady_clock::now();
+    ExpectSameAsReference(text, "Id");
+    std::chrono::duration<double> took =
+        std::chrono::steady_clock::now() - begin;
+    EXPECT_LT(took.count(), 2.0) << text.size();
   }
 }
 
