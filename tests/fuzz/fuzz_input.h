@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -138,10 +139,41 @@ inline bool IsPrefixButDigits(const std::string& prefix,
   return true;
 }
 
+// Where the first line that reports a refused allocation starts: the
+// allocation line, or the Return wording of a decoded debug text.
+inline size_t FirstAllocationLine(const std::string& messages) {
+  size_t line = messages.find(" DESP=Allocate Memory failure!\n");
+  for (const char* decoded : {"ERROR: CODE=1636 DESP=Read Node[",
+                              "ERROR: CODE=1687 DESP=Read Node["}) {
+    line = std::min(line, messages.find(decoded));
+  }
+  return line;
+}
+
+// Memory refused is never a success; it prints its allocation line, and
+// when that comes from the reading, the model is not called complete.
+inline std::string CheckRefusal(const Outcome& outcome) {
+  if (outcome.refused == 0) return std::string();
+  if (outcome.result == 1) return "success after the pool refused memory";
+  const size_t allocation = FirstAllocationLine(outcome.messages);
+  if (allocation == std::string::npos) {
+    return "memory refused without an allocation line";
+  }
+  const std::string& m = outcome.messages;
+  const char compiled[] = "ZEMC:Object Compiled!\n";
+  for (size_t at = m.find(compiled); at != std::string::npos;
+       at = m.find(compiled, at + 1)) {
+    if (at > allocation && (at == 0 || m[at - 1] == '\n')) {
+      return "the model called complete after memory ran out";
+    }
+  }
+  return std::string();
+}
+
 // What a compile must show for its verdict to be true: the pipeline line
 // of the stage that failed is the last line, and a failure while loading or
 // reading leaves no script; a success ends the messages with the model's
-// line and leaves the script; memory refused is never a success.
+// line and leaves the script; memory refused fails the stage that asked.
 inline std::string CheckOutcome(const Input& input, const Outcome& outcome) {
   const bool package = input.mode == Mode::kPackage;
   const std::string last = LastLine(outcome.messages);
@@ -155,8 +187,9 @@ inline std::string CheckOutcome(const Input& input, const Outcome& outcome) {
       package ? "ERROR: CODE=57 DESP=Build Python Script failure!"
               : "ERROR: CODE=184 DESP=Build Python Script failure!";
   if (outcome.result > 1) return "result is neither 0 nor 1";
+  const std::string refusal = CheckRefusal(outcome);
+  if (!refusal.empty()) return refusal;
   if (outcome.result == 1) {
-    if (outcome.refused != 0) return "success after the pool refused memory";
     if (last != "ZEMC:Object Compiled!") {
       return "success whose last line is not the model's: " + last;
     }
