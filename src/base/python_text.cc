@@ -95,4 +95,16 @@ bool IsPythonName(const char* text) {
   return IsPythonNamePart(text) && !IsKeyword(text);
 }
 
+void SplitReference(char* text, char** module, char** method) {
+  char* dot = std::strchr(text, '.');
+  if (dot == nullptr) {
+    *module = nullptr;
+    *method = text;
+    return;
+  }
+  *dot = '\0';
+  *module = text;
+  *method = dot + 1;
+}
+
 }  // namespace zemc

@@ -75,6 +75,10 @@ bool IsPythonNamePart(const char* text);
 // digit and is not a keyword.
 bool IsPythonName(const char* text);
 
+// Splits a "module.method" reference in place at its first '.'. Without a
+// '.', *module is null and *method the whole text.
+void SplitReference(char* text, char** module, char** method);
+
 }  // namespace zemc
 
 #endif  // ZEMC_BASE_PYTHON_TEXT_H_

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "package/package_model.h"
-#include "project/compiler_base.h"
+#include "compiler/compiler_base.h"
 
 namespace zemc {
 

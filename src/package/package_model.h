@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "project/model.h"
+#include "compiler/model.h"
 
 namespace zemc {
 

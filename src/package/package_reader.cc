@@ -6,7 +6,7 @@
 #include "base/python_text.h"
 #include "package/package_compiler.h"
 #include "package/unique_name.h"
-#include "project/node_reader.h"
+#include "nodes/node_reader.h"
 #include "xml/navigation.h"
 
 namespace zemc {

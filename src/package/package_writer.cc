@@ -8,7 +8,7 @@
 #include "package/package_compiler.h"
 #include "package/package_templates.h"
 #include "script/script_frame.h"
-#include "trade/node_emitter.h"
+#include "nodes/node_emitter.h"
 #include "trade/trade_templates.h"
 
 namespace zemc {

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "project/compiler_base.h"
-#include "project/model.h"
+#include "compiler/compiler_base.h"
+#include "compiler/model.h"
 
 namespace zemc {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "base/python_text.h"
-#include "project/counted_container.h"
-#include "project/model.h"
+#include "compiler/counted_container.h"
+#include "compiler/model.h"
 #include "project/project_compiler.h"
 #include "project/regulation_reader.h"
 #include "xml/navigation.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "harness/harness.h"
-#include "project/model.h"
+#include "compiler/model.h"
 #include "project/project_compiler.h"
 
 namespace zemc_test {

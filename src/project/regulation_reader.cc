@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "base/python_text.h"
-#include "project/counted_container.h"
-#include "project/node_reader.h"
+#include "compiler/counted_container.h"
+#include "nodes/node_reader.h"
 #include "xml/navigation.h"
 
 namespace zemc {
@@ -148,18 +148,6 @@ bool ReadStep(ProjectCompiler& compiler, Trade* trade, StepTable* table,
 }
 
 }  // namespace
-
-void SplitReference(char* text, char** module, char** method) {
-  char* dot = std::strchr(text, '.');
-  if (dot == nullptr) {
-    *module = nullptr;
-    *method = text;
-    return;
-  }
-  *dot = '\0';
-  *module = text;
-  *method = dot + 1;
-}
 
 int ReadRegulation(ProjectCompiler& compiler, Trade* trade,
                    const XmlElement* tradeElement) {

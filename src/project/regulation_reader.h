@@ -3,7 +3,7 @@
 #ifndef ZEMC_PROJECT_REGULATION_READER_H_
 #define ZEMC_PROJECT_REGULATION_READER_H_
 
-#include "project/model.h"
+#include "compiler/model.h"
 #include "project/project_compiler.h"
 #include "xml/xml_element.h"
 
@@ -14,10 +14,6 @@ namespace zemc {
 // regulation leaves trade->Steps null.
 int ReadRegulation(ProjectCompiler& compiler, Trade* trade,
                    const XmlElement* tradeElement);
-
-// Splits a "module.method" reference in place at its first '.'. Without a
-// '.', *module is null and *method the whole text.
-void SplitReference(char* text, char** module, char** method);
 
 }  // namespace zemc
 

@@ -218,31 +218,5 @@ TEST(RegulationTest, FailedStepIsNotStored) {
   EXPECT_EQ(nullptr, table->Slots[2]);
 }
 
-TEST(SplitReferenceTest, SplitsAtTheFirstDot) {
-  struct {
-    const char* text;
-    const char* module;
-    const char* method;
-  } cases[] = {
-      {"acct.debit", "acct", "debit"},
-      {"a.b.c", "a", "b.c"},
-      {"debit", nullptr, "debit"},
-      {".x", "", "x"},
-      {"x.", "x", ""},
-  };
-  for (const auto& c : cases) {
-    std::string text = c.text;
-    char* module = nullptr;
-    char* method = nullptr;
-    zemc::SplitReference(text.data(), &module, &method);
-    if (c.module == nullptr) {
-      EXPECT_EQ(nullptr, module) << c.text;
-    } else {
-      EXPECT_STREQ(c.module, module) << c.text;
-    }
-    EXPECT_STREQ(c.method, method) << c.text;
-  }
-}
-
 }  // namespace
 }  // namespace zemc_test

@@ -4,7 +4,7 @@
 #ifndef ZEMC_SCRIPT_BUILTINS_H_
 #define ZEMC_SCRIPT_BUILTINS_H_
 
-#include "project/compiler_base.h"
+#include "compiler/compiler_base.h"
 
 namespace zemc {
 

@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "script/frame_test_util.h"
+#include "harness/model_builder.h"
 #include "script/script_frame.h"
 
 namespace zemc {
 namespace {
 
-using frame_test::CapturedCompiler;
-using frame_test::GbkToUtf8;
-using frame_test::ReadFile;
-using frame_test::TempDir;
+using zemc_test::CapturedCompiler;
+using zemc_test::GbkToUtf8;
+using zemc_test::ReadFileBytes;
+using zemc_test::TempDir;
 
 // Writes one frame's built-ins into a fresh script and reads it back.
 struct BuiltinRun {
@@ -53,7 +53,7 @@ BuiltinRun RunBuiltins(FaultPlan faults, Names* names,
   compiler->pool.FailAllocationAt(failAllocationAt);
   run.result = write(*compiler, names);
   compiler->CloseScript();
-  run.script = GbkToUtf8(ReadFile(path));
+  run.script = GbkToUtf8(ReadFileBytes(path));
   run.messages = compiler.Messages();
   run.fields = FieldTexts(*names);
   return run;
@@ -236,7 +236,7 @@ TEST(WriteBuiltinsTest, NoStreamOrNoRecordWritesNothing) {
   ASSERT_TRUE(compiler->OpenScript(path.c_str()));
   EXPECT_EQ(WriteBuiltins(*compiler, nullptr), 0);
   compiler->CloseScript();
-  EXPECT_EQ(ReadFile(path), "");
+  EXPECT_EQ(ReadFileBytes(path), "");
   EXPECT_EQ(compiler.Messages(), "");
 }
 
@@ -252,7 +252,7 @@ TEST(WriteBuiltinsTest, CallerWithoutTheCalledNameWritesNothing) {
   EXPECT_EQ(Write_Builtin_CheckRequest(*compiler, &name, nullptr), 0);
   EXPECT_EQ(Write_Inline_SetGlobalError(*compiler, &name, nullptr), 0);
   compiler->CloseScript();
-  EXPECT_EQ(ReadFile(path), "");
+  EXPECT_EQ(ReadFileBytes(path), "");
 }
 
 std::string LocalStamp(const timeval& tv) {
@@ -283,7 +283,7 @@ TEST(WriteBuiltinsTest, EveryCommentCarriesAFreshTimestamp) {
   ASSERT_EQ(run.result, 1);
 
   std::regex stampLine("时间戳：(.*)\n");
-  std::regex form(frame_test::kStampPattern);
+  std::regex form(zemc_test::kStampPattern);
   size_t count = 0;
   for (std::sregex_iterator it(run.script.begin(), run.script.end(),
                                stampLine),

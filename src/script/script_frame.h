@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "project/compiler_base.h"
-#include "project/model.h"
+#include "compiler/compiler_base.h"
+#include "compiler/model.h"
 #include "script/builtin_names.h"
 
 namespace zemc {

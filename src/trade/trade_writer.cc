@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/timestamp.h"
-#include "trade/node_emitter.h"
+#include "nodes/node_emitter.h"
 #include "trade/trade_templates.h"
 
 namespace zemc {

@@ -1,17 +1,17 @@
 #include <string>
 
-#include "script/frame_test_util.h"
+#include "harness/model_builder.h"
 #include "trade/trade_writer.h"
 
 namespace zemc {
 namespace {
 
-using frame_test::CapturedCompiler;
-using frame_test::GbkToUtf8;
-using frame_test::ModelBuilder;
-using frame_test::NormaliseStamps;
-using frame_test::ReadFile;
-using frame_test::TempDir;
+using zemc_test::CapturedCompiler;
+using zemc_test::GbkToUtf8;
+using zemc_test::ModelBuilder;
+using zemc_test::NormaliseTimestamps;
+using zemc_test::ReadFileBytes;
+using zemc_test::TempDir;
 
 // Writes one piece of the body into a fresh script through a compiler
 // whose built-in names are set as the built-in writers leave them.
@@ -41,7 +41,7 @@ class TradeWriterTest : public ::testing::Test {
     }
     *result = writer(*compiler_);
     compiler_->CloseScript();
-    return NormaliseStamps(GbkToUtf8(ReadFile(path)));
+    return NormaliseTimestamps(GbkToUtf8(ReadFileBytes(path)));
   }
 
   std::string WriteOneTrade(const Trade* trade, int* result) {
@@ -164,7 +164,7 @@ TEST_F(TradeWriterTest, NodeStepAndEntryAsInTheQ100Example) {
 
   const std::string entryComment =
       "\n'''\n------------------------- 交易入口函数";
-  const std::string example = NormaliseStamps(kQ100Example);
+  const std::string example = NormaliseTimestamps(kQ100Example);
   const std::string stepPart = example.substr(0, example.find(entryComment));
   const std::string entryPart = example.substr(example.find(entryComment));
 
@@ -359,7 +359,7 @@ TEST_F(TradeWriterTest, ReferenceWithoutModuleOrMethodIsRefusedAfterItsHead) {
     ASSERT_TRUE(compiler->OpenScript(path.c_str()));
     EXPECT_EQ(WriteTrade(*compiler, *trade, names_), 0);
     compiler->CloseScript();
-    std::string script = NormaliseStamps(GbkToUtf8(ReadFile(path)));
+    std::string script = NormaliseTimestamps(GbkToUtf8(ReadFileBytes(path)));
     EXPECT_EQ(compiler.Messages(),
               "ERROR: CODE=6533 DESP=Trade(R:ref).Step[6] Module or Method "
               "Is NULL\n"

@@ -20,7 +20,7 @@
 #include <string>
 
 #include "package/package_compiler.h"
-#include "project/compiler_base.h"
+#include "compiler/compiler_base.h"
 #include "project/project_compiler.h"
 
 namespace zemc_fuzz {

@@ -31,6 +31,9 @@ void WriteFileBytes(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
 
 // Every "YYYY-MM-DD hh:mm:ss.mmm" of digits becomes that literal text.
+// kStampPattern is the same form as a regular expression.
+constexpr char kStampPattern[] =
+    "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}";
 std::string NormaliseTimestamps(const std::string& text);
 
 // Fails the test on input that is not valid in the source encoding.

@@ -5,13 +5,13 @@
 // They all read the same way and differ only in names, message texts and
 // codes, so one routine reads them and the tables in the readers say the
 // rest. The routine also prints the lines every reader shares.
-#ifndef ZEMC_PROJECT_COUNTED_CONTAINER_H_
-#define ZEMC_PROJECT_COUNTED_CONTAINER_H_
+#ifndef ZEMC_COMPILER_COUNTED_CONTAINER_H_
+#define ZEMC_COMPILER_COUNTED_CONTAINER_H_
 
 #include <cstdint>
 
-#include "project/compiler_base.h"
-#include "project/model.h"
+#include "compiler/compiler_base.h"
+#include "compiler/model.h"
 #include "xml/navigation.h"
 #include "xml/xml_element.h"
 
@@ -125,4 +125,4 @@ int ReadCountedContainer(CompilerBase& compiler, const XmlElement* parent,
 
 }  // namespace zemc
 
-#endif  // ZEMC_PROJECT_COUNTED_CONTAINER_H_
+#endif  // ZEMC_COMPILER_COUNTED_CONTAINER_H_

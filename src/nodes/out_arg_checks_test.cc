@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "trade/node_emitter.h"
+#include "nodes/node_emitter.h"
 
 namespace zemc {
 namespace {

@@ -5,14 +5,14 @@
 // is the failure target, the texts and codes of the messages, the comment
 // above each function, and two small template details. NodeEmitterContext
 // holds exactly those differences; everything else is written once.
-#ifndef ZEMC_TRADE_NODE_EMITTER_H_
-#define ZEMC_TRADE_NODE_EMITTER_H_
+#ifndef ZEMC_NODES_NODE_EMITTER_H_
+#define ZEMC_NODES_NODE_EMITTER_H_
 
 #include <cstdint>
 #include <string>
 
-#include "project/compiler_base.h"
-#include "project/model.h"
+#include "compiler/compiler_base.h"
+#include "compiler/model.h"
 #include "script/builtin_names.h"
 
 namespace zemc {
@@ -101,4 +101,4 @@ uint32_t CheckOutArgKey(const char* text);
 
 }  // namespace zemc
 
-#endif  // ZEMC_TRADE_NODE_EMITTER_H_
+#endif  // ZEMC_NODES_NODE_EMITTER_H_

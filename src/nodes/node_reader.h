@@ -4,13 +4,13 @@
 // of their messages, the import-failure text, where imports are registered
 // and whether a debug section may be read. Those differences are the data
 // below, so there is one reader.
-#ifndef ZEMC_PROJECT_NODE_READER_H_
-#define ZEMC_PROJECT_NODE_READER_H_
+#ifndef ZEMC_NODES_NODE_READER_H_
+#define ZEMC_NODES_NODE_READER_H_
 
 #include <cstdint>
 
-#include "project/compiler_base.h"
-#include "project/model.h"
+#include "compiler/compiler_base.h"
+#include "compiler/model.h"
 #include "xml/xml_element.h"
 
 namespace zemc {
@@ -75,4 +75,4 @@ extern const NodeReaderCodes kStepNodeCodes;
 
 }  // namespace zemc
 
-#endif  // ZEMC_PROJECT_NODE_READER_H_
+#endif  // ZEMC_NODES_NODE_READER_H_

@@ -1,6 +1,6 @@
 // Argument calls (Type 11), list calls (Type 1) and component calls
 // (Type 7): their argument forms, jumps and refusals.
-#include "trade/node_test_fixture.h"
+#include "nodes/node_test_fixture.h"
 
 namespace zemc {
 namespace {

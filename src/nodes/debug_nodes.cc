@@ -1,13 +1,13 @@
 // Debug nodes of virtual mode: instead of calling a component they run the
 // node's debug code lines and take a canned result, which then goes through
 // the same checks, out-values and jumps as a real one.
-#include "trade/node_messages.h"
-#include "trade/node_writers.h"
-#include "trade/trade_templates.h"
+#include "nodes/node_messages.h"
+#include "nodes/node_writers.h"
+#include "nodes/nodes_templates.h"
 
 namespace zemc {
 
-using namespace trade_text;
+using namespace nodes_text;
 
 namespace {
 

@@ -2,13 +2,13 @@
 // failure target, result-list check, jump chain and exception block. The
 // node writers of every Type assemble these pieces, for trade steps and
 // package components alike.
-#ifndef ZEMC_TRADE_NODE_FRAME_H_
-#define ZEMC_TRADE_NODE_FRAME_H_
+#ifndef ZEMC_NODES_NODE_FRAME_H_
+#define ZEMC_NODES_NODE_FRAME_H_
 
 #include <cstdint>
 #include <string>
 
-#include "trade/node_emitter.h"
+#include "nodes/node_emitter.h"
 
 namespace zemc {
 
@@ -95,4 +95,4 @@ bool WriteExceptionBlock(const NodeFunction& f);
 
 }  // namespace zemc
 
-#endif  // ZEMC_TRADE_NODE_FRAME_H_
+#endif  // ZEMC_NODES_NODE_FRAME_H_

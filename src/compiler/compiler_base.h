@@ -1,8 +1,8 @@
 // What the project and package compilers share: the loaded source, the pool
 // that owns the model, the output script while it is written, the sink for
 // progress and error lines, and the reader operations over the pool.
-#ifndef ZEMC_PROJECT_COMPILER_BASE_H_
-#define ZEMC_PROJECT_COMPILER_BASE_H_
+#ifndef ZEMC_COMPILER_COMPILER_BASE_H_
+#define ZEMC_COMPILER_COMPILER_BASE_H_
 
 #include <cstdint>
 #include <cstdio>
@@ -105,4 +105,4 @@ class CompilerBase {
 
 }  // namespace zemc
 
-#endif  // ZEMC_PROJECT_COMPILER_BASE_H_
+#endif  // ZEMC_COMPILER_COMPILER_BASE_H_

@@ -2,17 +2,17 @@
 
 #include <string>
 
-#include "script/frame_test_util.h"
+#include "harness/model_builder.h"
 
 namespace zemc {
 namespace {
 
-using frame_test::CapturedCompiler;
-using frame_test::ModelBuilder;
-using frame_test::NormaliseStamps;
-using frame_test::TempDir;
-using frame_test::WriteToFile;
-using frame_test::WrittenScript;
+using zemc_test::CapturedCompiler;
+using zemc_test::ModelBuilder;
+using zemc_test::NormaliseTimestamps;
+using zemc_test::TempDir;
+using zemc_test::WriteToFile;
+using zemc_test::WrittenScript;
 
 constexpr char kImportHeadEnd[] =
     "from ZEMLogger import LoggerTrace as ZEMLoggerTrace;\n\n";
@@ -83,7 +83,7 @@ TEST(WriteScriptTest, VirtualModeChangesOnlyTheHeadsDashedLine) {
     WrittenScript out =
         WriteToFile(compiler, dir.File("mode" + std::to_string(mode)));
     ASSERT_EQ(out.result, 1) << out.messages;
-    scripts[mode] = NormaliseStamps(out.text);
+    scripts[mode] = NormaliseTimestamps(out.text);
   }
   const std::string plain = "# -*- coding: gbk -*-\n'''\n" +
                             std::string(64, '-') + "\n内部名称：PRJ\n";
@@ -203,7 +203,7 @@ TEST(WriteScriptTest, AFailedWritePrintsTheChainOfItsEnclosingLevels) {
   TempDir dir;
   WrittenScript whole = WriteChainModel(dir, 0);
   ASSERT_EQ(whole.result, 1) << whole.messages;
-  const std::string complete = NormaliseStamps(whole.text);
+  const std::string complete = NormaliseTimestamps(whole.text);
   for (const ChainCase& c : kChains) {
     SCOPED_TRACE(testing::Message() << "write " << c.failWriteAt);
     WrittenScript out = WriteChainModel(dir, c.failWriteAt);
@@ -211,7 +211,7 @@ TEST(WriteScriptTest, AFailedWritePrintsTheChainOfItsEnclosingLevels) {
     bool fails = c.messages[0] != '\0';
     EXPECT_EQ(out.result, fails ? 0 : 1);
     // What was written before the failing write stays in the file.
-    std::string text = NormaliseStamps(out.text);
+    std::string text = NormaliseTimestamps(out.text);
     EXPECT_EQ(text.size() < complete.size(), fails);
     EXPECT_EQ(text.empty(), c.failWriteAt == 1);
     EXPECT_EQ(complete.compare(0, text.size(), text), 0);

@@ -1,90 +1,24 @@
-// Test support for the script and trade writers: a compiler whose messages
-// are captured, a model built by hand in its pool, and the written script
-// read back as UTF-8 with its timestamps normalised.
-#ifndef ZEMC_SCRIPT_FRAME_TEST_UTIL_H_
-#define ZEMC_SCRIPT_FRAME_TEST_UTIL_H_
+// Test support for the script and trade writers: a project compiler whose
+// messages are captured, a model built by hand in its pool, and the written
+// script read back as UTF-8.
+#ifndef ZEMC_TESTS_HARNESS_MODEL_BUILDER_H_
+#define ZEMC_TESTS_HARNESS_MODEL_BUILDER_H_
 
 #include <gtest/gtest.h>
-#include <iconv.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <regex>
-#include <sstream>
 #include <string>
 
-#include "project/model.h"
+#include "compiler/model.h"
+#include "harness/harness.h"
 #include "project/project_compiler.h"
 
-namespace zemc {
-namespace frame_test {
+namespace zemc_test {
 
-constexpr char kStampPattern[] =
-    "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}";
-constexpr char kNormalStamp[] = "YYYY-MM-DD hh:mm:ss.mmm";
-
-inline std::string NormaliseStamps(const std::string& text) {
-  return std::regex_replace(text, std::regex(kStampPattern), kNormalStamp);
-}
-
-inline std::string Convert(const std::string& text, const char* to,
-                           const char* from) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return "<iconv unavailable>";
-  std::string in = text;
-  std::string out(in.size() * 2 + 16, '\0');
-  char* inPtr = in.data();
-  size_t inLeft = in.size();
-  char* outPtr = out.data();
-  size_t outLeft = out.size();
-  size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-  iconv_close(cd);
-  if (rc == static_cast<size_t>(-1)) return "<not convertible>";
-  out.resize(out.size() - outLeft);
-  return out;
-}
-
-inline std::string GbkToUtf8(const std::string& gbk) {
-  return Convert(gbk, "UTF-8", "GBK");
-}
-inline std::string Utf8ToGbk(const std::string& utf8) {
-  return Convert(utf8, "GBK", "UTF-8");
-}
-
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-// A temporary directory removed with its files at the end of the test.
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/zemc-frame-XXXXXX";
-    char* made = mkdtemp(pattern);
-    path_ = made != nullptr ? made : "";
-  }
-  ~TempDir() {
-    if (!path_.empty()) {
-      std::string command = "rm -rf '" + path_ + "'";
-      if (std::system(command.c_str()) != 0) {
-      }
-    }
-  }
-  const std::string& path() const { return path_; }
-  std::string File(const std::string& name) const {
-    return path_ + "/" + name;
-  }
-
- private:
-  std::string path_;
-};
+using namespace zemc;
 
 // A project compiler whose message lines are kept in memory.
 class CapturedCompiler {
@@ -277,12 +211,11 @@ inline WrittenScript WriteToFile(CapturedCompiler& compiler,
                                  const std::string& path) {
   WrittenScript written;
   written.result = compiler->WriteScript(path.c_str());
-  written.text = GbkToUtf8(ReadFile(path));
+  written.text = GbkToUtf8(ReadFileBytes(path));
   written.messages = compiler.Messages();
   return written;
 }
 
-}  // namespace frame_test
-}  // namespace zemc
+}  // namespace zemc_test
 
-#endif  // ZEMC_SCRIPT_FRAME_TEST_UTIL_H_
+#endif  // ZEMC_TESTS_HARNESS_MODEL_BUILDER_H_

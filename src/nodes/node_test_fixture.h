@@ -2,8 +2,8 @@
 // the way the document reader leaves them, writes them through a compiler
 // into a temporary script and keeps the script and the printed lines as
 // UTF-8 text with every timestamp normalised.
-#ifndef ZEMC_TRADE_NODE_TEST_FIXTURE_H_
-#define ZEMC_TRADE_NODE_TEST_FIXTURE_H_
+#ifndef ZEMC_NODES_NODE_TEST_FIXTURE_H_
+#define ZEMC_NODES_NODE_TEST_FIXTURE_H_
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "harness/harness.h"
-#include "trade/node_emitter.h"
+#include "nodes/node_emitter.h"
 
 namespace zemc {
 
@@ -139,4 +139,4 @@ class NodeTableFixture : public ::testing::Test {
 
 }  // namespace zemc
 
-#endif  // ZEMC_TRADE_NODE_TEST_FIXTURE_H_
+#endif  // ZEMC_NODES_NODE_TEST_FIXTURE_H_

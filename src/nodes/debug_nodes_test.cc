@@ -1,6 +1,6 @@
 // Debug nodes of virtual mode: canned results, the Types they serve and
 // their refusals.
-#include "trade/node_test_fixture.h"
+#include "nodes/node_test_fixture.h"
 
 namespace zemc {
 namespace {

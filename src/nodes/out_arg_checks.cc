@@ -3,7 +3,7 @@
 // handed to a list call must be a quoted string or end with a subscript.
 #include <cstring>
 
-#include "trade/node_emitter.h"
+#include "nodes/node_emitter.h"
 
 namespace zemc {
 

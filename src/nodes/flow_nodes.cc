@@ -1,12 +1,12 @@
 // Nodes that steer a step or component without calling out: entry, true
 // and false exits, inline functions, exception delegation.
-#include "trade/node_messages.h"
-#include "trade/node_writers.h"
-#include "trade/trade_templates.h"
+#include "nodes/node_messages.h"
+#include "nodes/node_writers.h"
+#include "nodes/nodes_templates.h"
 
 namespace zemc {
 
-using namespace trade_text;
+using namespace nodes_text;
 
 int WriteEntryNode(const NodeFunction& f) {
   if (!WritePlainOpening(f)) return 0;

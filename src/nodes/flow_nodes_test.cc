@@ -1,5 +1,5 @@
 // Entry, exit, inline and exception-default nodes.
-#include "trade/node_test_fixture.h"
+#include "nodes/node_test_fixture.h"
 
 namespace zemc {
 namespace {

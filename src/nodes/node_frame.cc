@@ -1,11 +1,11 @@
-#include "trade/node_frame.h"
+#include "nodes/node_frame.h"
 
 #include "base/timestamp.h"
-#include "trade/trade_templates.h"
+#include "nodes/nodes_templates.h"
 
 namespace zemc {
 
-using namespace trade_text;
+using namespace nodes_text;
 
 std::string NodeFunctionName(const NodeEmitterContext& context, uint32_t id) {
   return context.functionPrefix + std::to_string(id);

@@ -1,4 +1,4 @@
-#include "project/compiler_base.h"
+#include "compiler/compiler_base.h"
 
 #include <cstdarg>
 

@@ -1,9 +1,9 @@
 // Whole node functions compared byte for byte with the worked examples of
 // the node writers, written by hand; the dispatch over node Types; and the
 // behaviour on failed writes.
-#include "trade/node_emitter.h"
+#include "nodes/node_emitter.h"
 
-#include "trade/node_test_fixture.h"
+#include "nodes/node_test_fixture.h"
 
 namespace zemc {
 namespace {

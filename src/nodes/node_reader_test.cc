@@ -1,4 +1,4 @@
-#include "project/node_reader.h"
+#include "nodes/node_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The error lines of the node writers. Each names its owner with one whole
 // prefix taken from the emitter context ("Trade(Q100:desc).Step[1]",
 // "Component[7]", ...), so one format serves trades and components alike.
-#ifndef ZEMC_TRADE_NODE_MESSAGES_H_
-#define ZEMC_TRADE_NODE_MESSAGES_H_
+#ifndef ZEMC_NODES_NODE_MESSAGES_H_
+#define ZEMC_NODES_NODE_MESSAGES_H_
 
 namespace zemc {
 
@@ -32,4 +32,4 @@ constexpr char kDebugModeErrorMessage[] =
 
 }  // namespace zemc
 
-#endif  // ZEMC_TRADE_NODE_MESSAGES_H_
+#endif  // ZEMC_NODES_NODE_MESSAGES_H_

@@ -1,12 +1,11 @@
-#include "project/node_reader.h"
+#include "nodes/node_reader.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 #include "base/python_text.h"
-#include "project/counted_container.h"
-#include "project/regulation_reader.h"
+#include "compiler/counted_container.h"
 #include "xml/navigation.h"
 #include "xml/value_readers.h"
 

@@ -1,9 +1,9 @@
 // The writers of the node Types: each writes one whole node function, or
 // prints its own line and returns 0. A failed write returns 0 silently.
-#ifndef ZEMC_TRADE_NODE_WRITERS_H_
-#define ZEMC_TRADE_NODE_WRITERS_H_
+#ifndef ZEMC_NODES_NODE_WRITERS_H_
+#define ZEMC_NODES_NODE_WRITERS_H_
 
-#include "trade/node_frame.h"
+#include "nodes/node_frame.h"
 
 namespace zemc {
 
@@ -33,4 +33,4 @@ int WriteDebugNode(const NodeFunction& f);
 
 }  // namespace zemc
 
-#endif  // ZEMC_TRADE_NODE_WRITERS_H_
+#endif  // ZEMC_NODES_NODE_WRITERS_H_

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "trade/node_messages.h"
-#include "trade/node_writers.h"
-#include "trade/trade_templates.h"
+#include "nodes/node_messages.h"
+#include "nodes/node_writers.h"
+#include "nodes/nodes_templates.h"
 
 namespace zemc {
 
-using namespace trade_text;
+using namespace nodes_text;
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "trade/node_emitter.h"
+#include "nodes/node_emitter.h"
 
 #include <algorithm>
 
-#include "trade/node_messages.h"
-#include "trade/node_writers.h"
+#include "nodes/node_messages.h"
+#include "nodes/node_writers.h"
 
 namespace zemc {
 
