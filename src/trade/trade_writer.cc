@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/timestamp.h"
+#include "flow/jumps.h"
 #include "nodes/node_emitter.h"
 #include "trade/trade_templates.h"
 
@@ -18,11 +19,6 @@ std::string StepFunctionName(const Trade& trade, const Step& step) {
 }
 
 bool IsEmpty(const char* text) { return text == nullptr || *text == '\0'; }
-
-// The step stored in the slot a jump refers to; null for an empty slot.
-const Step* JumpTarget(Step** slot) {
-  return slot != nullptr ? *slot : nullptr;
-}
 
 // A node step tests what ended its node chain, a referencing step what the
 // component returned; otherwise their exits are alike.
@@ -42,12 +38,12 @@ constexpr StepExitTexts kRefStepExit = {trade_text::kRefStepFinalExit,
 bool WriteStepExit(ScriptStream& stream, const Trade& trade, const Step& step,
                    const StepExitTexts& texts) {
   if (step.IsFinal) return stream.Write(texts.finalExit);
-  const Step* onTrue = JumpTarget(step.TrueSlot);
+  const Step* onTrue = StepJumpTarget(step.TrueSlot);
   bool ok = onTrue != nullptr ? stream.Write(texts.trueJump, trade.Name,
                                              onTrue->Id)
                               : stream.Write(texts.trueEnd);
   if (!ok) return false;
-  const Step* onFalse = JumpTarget(step.FalseSlot);
+  const Step* onFalse = StepJumpTarget(step.FalseSlot);
   return onFalse != nullptr
              ? stream.Write(trade_text::kStepFalseJump, trade.Name,
                             onFalse->Id)

@@ -1,0 +1,52 @@
+// Which result codes of a node are jumps, and where a flow goes from each
+// node and step. The flow checks and the diagrams read the model through
+// these, so both agree with what the node writers emit.
+#ifndef ZEMC_FLOW_JUMPS_H_
+#define ZEMC_FLOW_JUMPS_H_
+
+#include <cstdint>
+#include <vector>
+
+#include "compiler/model.h"
+
+namespace zemc {
+
+// Node types by their number in the document.
+enum NodeType : uint32_t {
+  kListCallNode = 1,
+  kEntryNode = 2,
+  kTrueExitNode = 3,
+  kFalseExitNode = 4,
+  kInlineNode = 5,
+  kExceptionDefaultNode = 6,
+  kComponentCallNode = 7,
+  kPlaceholderNode = 8,
+  kArgumentCallNode = 11,
+};
+
+// Bit n set when RETn of a node of this type is written as a jump. The
+// exception default's RET0 is its handler, not a jump of its own.
+uint32_t JumpCodesOf(uint32_t type);
+
+// True when RETn of this node names a node: a value of 0 is "no jump"
+// unless the table holds a node 0, as the writers resolve it.
+bool NamesJump(const Node& node, uint32_t code, const NodeTable& table);
+
+// The nodes a flow can reach from the entry, indexed by node Id (sized to
+// the table's slots). The exception default's handler counts as reached,
+// and so does the failure target every failing node goes to.
+std::vector<bool> ReachableNodes(const NodeTable& table);
+
+// The step a True or False slot names; null for an empty slot. A step
+// whose True and False are both 0 is final and jumps nowhere.
+inline const Step* StepJumpTarget(Step* const* slot) {
+  return slot != nullptr ? *slot : nullptr;
+}
+
+// The steps a True/False path reaches from the trade's first step,
+// indexed by step Id.
+std::vector<bool> ReachableSteps(const StepTable& table);
+
+}  // namespace zemc
+
+#endif  // ZEMC_FLOW_JUMPS_H_

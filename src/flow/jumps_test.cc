@@ -1,0 +1,81 @@
+#include "flow/jumps.h"
+
+#include "harness/model_builder.h"
+
+namespace zemc_test {
+namespace {
+
+std::vector<uint32_t> Reached(const std::vector<bool>& seen) {
+  std::vector<uint32_t> ids;
+  for (uint32_t id = 0; id < seen.size(); ++id) {
+    if (seen[id]) ids.push_back(id);
+  }
+  return ids;
+}
+
+TEST(JumpsTest, NodesReachedFollowTheJumpsEachTypeWrites) {
+  CapturedCompiler compiler;
+  ModelBuilder model(*compiler);
+  Segment* segment = model.AddSegment(model.NewProject(), "S", "seg");
+  Trade* trade = model.AddTrade(segment, "T", "trade");
+  Step* step = model.AddNodeStep(trade, 1, "step", 0, 0);
+  model.AddNode(step, 1, kEntryNode, "entry", 2);
+  Node* call = model.AddNode(step, 2, kListCallNode, "call", 3);
+  call->Logic[5] = 6;                                    // a jump of code 5
+  model.AddNode(step, 3, kTrueExitNode, "ok", 0);
+  model.AddNode(step, 4, kFalseExitNode, "failed", 0);   // failure target
+  model.AddNode(step, 5, kTrueExitNode, "unused", 0);
+  model.AddNode(step, 6, kInlineNode, "inline", 3)->Logic[0] = 7;
+  Node* exit = model.AddNode(step, 7, kTrueExitNode, "exit", 0);
+  exit->Logic[1] = 5;                                    // exits jump nowhere
+  EXPECT_EQ((std::vector<uint32_t>{1, 2, 3, 4, 6, 7}),
+            Reached(ReachableNodes(*step->Nodes)));
+}
+
+TEST(JumpsTest, TheExceptionDefaultsHandlerIsReached) {
+  CapturedCompiler compiler;
+  ModelBuilder model(*compiler);
+  Segment* segment = model.AddSegment(model.NewProject(), "S", "seg");
+  Step* step =
+      model.AddNodeStep(model.AddTrade(segment, "T", "trade"), 1, "s", 0, 0);
+  model.AddNode(step, 1, kEntryNode, "entry", 2);
+  Node* handlerSetter = model.AddNode(step, 2, kExceptionDefaultNode, "d", 3);
+  handlerSetter->Logic[0] = 9;
+  step->Nodes->ExceptionDefault = handlerSetter;
+  model.AddNode(step, 3, kTrueExitNode, "ok", 0);
+  model.AddNode(step, 9, kFalseExitNode, "handler", 0);
+  EXPECT_EQ((std::vector<uint32_t>{1, 2, 3, 9}),
+            Reached(ReachableNodes(*step->Nodes)));
+}
+
+TEST(JumpsTest, StepsReachedFromTheFirstStep) {
+  CapturedCompiler compiler;
+  ModelBuilder model(*compiler);
+  Segment* segment = model.AddSegment(model.NewProject(), "S", "seg");
+  Trade* trade = model.AddTrade(segment, "T", "trade");
+  model.AddNodeStep(trade, 3, "first", 5, 3);  // retries itself on False
+  model.AddNodeStep(trade, 5, "second", 0, 9);  // 9 does not exist
+  model.AddNodeStep(trade, 7, "orphan", 3, 0);
+  // Reached though final: the writer sends True 0 of a
+  // step that is not final to a step 0 when the trade has one.
+  model.AddNodeStep(trade, 0, "zero", 0, 0);
+  EXPECT_EQ((std::vector<uint32_t>{0, 3, 5}),
+            Reached(ReachableSteps(*trade->Steps)));
+}
+
+TEST(JumpsTest, ZeroIsAJumpOnlyWhenTheTableHoldsNodeZero) {
+  CapturedCompiler compiler;
+  ModelBuilder model(*compiler);
+  Segment* segment = model.AddSegment(model.NewProject(), "S", "seg");
+  Step* step =
+      model.AddNodeStep(model.AddTrade(segment, "T", "trade"), 1, "s", 0, 0);
+  Node* entry = model.AddNode(step, 1, kEntryNode, "entry", 0);
+  EXPECT_FALSE(NamesJump(*entry, 1, *step->Nodes));
+  model.AddNode(step, 0, kTrueExitNode, "zero", 0);
+  EXPECT_TRUE(NamesJump(*entry, 1, *step->Nodes));
+  EXPECT_EQ((std::vector<uint32_t>{0, 1}),
+            Reached(ReachableNodes(*step->Nodes)));
+}
+
+}  // namespace
+}  // namespace zemc_test
