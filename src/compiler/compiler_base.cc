@@ -17,6 +17,7 @@ CompilerBase::~CompilerBase() { Close(); }
 void CompilerBase::Close() {
   // A source already released refuses a second release; nothing to do.
   ReleaseSource(&source);
+  lines_.reset();
   if (outputStream != nullptr) CloseScript();
 }
 
@@ -94,6 +95,8 @@ uint32_t CompilerBase::LoadSourceFile(const char* path) {
   if (status != 0) return status;
   // The script is GBK: a text that cannot be GBK would give a script Python
   // refuses to load.
+  writtenInUtf8_ =
+      DeclaredCharset(source.text, source.length) == SourceCharset::kUtf8;
   const EncodingFault fault = TakeSourceAsGbk(&source);
   switch (fault.kind) {
     case EncodingFault::kNone:
@@ -114,6 +117,14 @@ uint32_t CompilerBase::LoadSourceFile(const char* path) {
       return 188;
   }
   return 0;
+}
+
+SourcePosition CompilerBase::Locate(uint32_t offset) {
+  if (lines_ == nullptr) {
+    lines_ = std::make_unique<LineIndex>(source.text, source.length,
+                                         writtenInUtf8_);
+  }
+  return lines_->Locate(offset);
 }
 
 bool CompilerBase::OpenScript(const char* path) {

@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <unordered_set>
 
 #include "base/block_pool.h"
 #include "base/script_stream.h"
 #include "base/source_buffer.h"
+#include "diag/line_index.h"
 #include "xml/xml_element.h"
 
 namespace zemc {
@@ -73,6 +75,21 @@ class CompilerBase {
   // the file. Clears `outputFile` and `outputStream` in every case.
   bool CloseScript();
 
+  // Where an element's start tag stands in the loaded text, the offset the
+  // model records keep.
+  uint32_t OffsetOf(const XmlElement* element) const {
+    return static_cast<uint32_t>(element->text + element->startTagOffset -
+                                 source.text);
+  }
+  // The line and column of an offset, for messages that point at an
+  // element.
+  SourcePosition Locate(uint32_t offset);
+
+  // The element a reader or node writer is working on, kNoElement outside
+  // one: a failure is reported at it.
+  static constexpr uint32_t kNoElement = UINT32_MAX;
+  uint32_t currentElement = kNoElement;
+
   int outputFile = 0;                    // 0 while no file is open
   ScriptStream* outputStream = nullptr;  // null while no stream is open
   SourceBuffer source = {};
@@ -97,10 +114,32 @@ class CompilerBase {
     size_t operator()(const ImportKey& key) const;
   };
   std::unordered_set<ImportKey, ImportKeyHash> imports_;
+  bool writtenInUtf8_ = false;
+  std::unique_ptr<LineIndex> lines_;  // built on the first Locate
 
   // Passes a text copy through, printing the allocation line when it is
   // null because the pool refused it since `refusedBefore`.
   char* NoteCopy(char* copy, uint32_t refusedBefore);
+};
+
+// Makes an element the current one for the scope's lifetime, so that a
+// failure inside a node is reported at the node and one after it at the
+// step again.
+class ElementScope {
+ public:
+  ElementScope(CompilerBase& compiler, uint32_t offset)
+      : compiler_(compiler), outer_(compiler.currentElement) {
+    compiler.currentElement = offset;
+  }
+  ElementScope(CompilerBase& compiler, const XmlElement* element)
+      : ElementScope(compiler, compiler.OffsetOf(element)) {}
+  ~ElementScope() { compiler_.currentElement = outer_; }
+  ElementScope(const ElementScope&) = delete;
+  ElementScope& operator=(const ElementScope&) = delete;
+
+ private:
+  CompilerBase& compiler_;
+  uint32_t outer_;
 };
 
 }  // namespace zemc

@@ -36,6 +36,7 @@ struct ImportEntry {
 
 struct Node {
   uint32_t Present;  // 1 once stored in its table; writers skip others
+  uint32_t Offset;   // where its start tag stands in the loaded text
   uint32_t Id;
   char* Desp;
   uint32_t HasTarget;  // Target split into Module and Method
@@ -80,6 +81,7 @@ inline Node* NodeAt(const NodeTable* table, uint32_t id) {
 
 struct Step {
   uint32_t Index;    // position among the Step elements
+  uint32_t Offset;   // where its start tag stands in the loaded text
   uint32_t IsFinal;  // True and False are both 0
   uint32_t Quote;
   uint32_t Usage;
@@ -123,6 +125,7 @@ struct Context {
 
 struct Trade {
   uint32_t Index;
+  uint32_t Offset;  // where its start tag stands in the loaded text
   char* Name;
   char* Desp;
   char* CreateDate;
@@ -136,6 +139,7 @@ struct Trade {
 
 struct PyFunction {
   uint32_t Index;
+  uint32_t Offset;  // where its start tag stands in the loaded text
   char* Name;
   char* Desp;
   char* CreateDate;
@@ -146,6 +150,7 @@ struct PyFunction {
 
 struct Segment {
   uint32_t Index;
+  uint32_t Offset;  // where its start tag stands in the loaded text
   char* Name;
   char* Desp;
   MemberList<PyFunction>* PyFunctions;
@@ -154,6 +159,7 @@ struct Segment {
 };
 
 struct ProjectHead {
+  uint32_t Offset;  // the root element's start tag
   char* Name;
   char* Desp;
   char* Author;

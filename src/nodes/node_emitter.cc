@@ -99,6 +99,7 @@ int WriteNodes(CompilerBase& compiler, const NodeEmitterContext& context,
   for (uint32_t id = 0; id < slots; ++id) {
     const Node* node = NodeAt(table, id);
     if (node == nullptr) continue;
+    ElementScope scope(compiler, node->Offset);
     const NodeFunction function{compiler, context, table, node, handler,
                                 builtins, NodeFunctionName(context, node->Id),
                                 failure};

@@ -405,8 +405,10 @@ bool ClaimRole(CompilerBase& compiler, const NodeReaderCodes& codes,
 bool ReadNode(CompilerBase& compiler, const NodeReaderCodes& codes,
               const NodeOwner& owner, NodeTable* table,
               const XmlElement* element, bool* nameRefused) {
+  ElementScope scope(compiler, element);
   auto* node = NewRecord<Node>(compiler, codes.nodeAlloc);
   if (node == nullptr) return false;
+  node->Offset = compiler.currentElement;
   char* target = nullptr;
   if (!ReadNodeValues(compiler, codes, owner, node, element, &target)) {
     return false;

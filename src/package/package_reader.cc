@@ -103,11 +103,13 @@ int ReadComponentValues(CompilerBase& compiler, Component* component,
 int ReadComponent(CompilerBase& compiler, Package* package,
                   const XmlElement* element, uint32_t count,
                   UniqueNameSet* names) {
+  ElementScope scope(compiler, element);
   Component* component = compiler.pool.New<Component>();
   if (component == nullptr) {
     compiler.Print("ERROR: CODE=%u DESP=Allocate Memory failure!\n", 525u);
     return 0;
   }
+  component->Offset = compiler.currentElement;
   component->UniqueName =
       static_cast<char*>(compiler.pool.Allocate(kUniqueNameSize));
   if (component->UniqueName == nullptr) {

@@ -218,8 +218,10 @@ Context* ReadContext(CompilerBase& compiler, const XmlElement* element,
 
 Trade* ReadTrade(ProjectCompiler& compiler, const XmlElement* element,
                  uint32_t index) {
+  ElementScope scope(compiler, element);
   auto* trade = NewRecord<Trade>(compiler, 886u);
   if (trade == nullptr) return nullptr;
+  trade->Offset = compiler.currentElement;
   trade->Index = index;
   if (!ReadTextValues(compiler, element, trade, kTradeValues, index)) {
     return nullptr;
@@ -254,8 +256,10 @@ Trade* ReadTrade(ProjectCompiler& compiler, const XmlElement* element,
 // Data holds the function's Python source as pairs of hexadecimal digits.
 PyFunction* ReadPyFunction(CompilerBase& compiler, const XmlElement* element,
                            uint32_t index) {
+  ElementScope scope(compiler, element);
   auto* function = NewRecord<PyFunction>(compiler, kPyFunctionAllocCode);
   if (function == nullptr) return nullptr;
+  function->Offset = compiler.currentElement;
   if (!ReadTextValues(compiler, element, function, kPyFunctionValues, index)) {
     return nullptr;
   }
@@ -272,8 +276,10 @@ PyFunction* ReadPyFunction(CompilerBase& compiler, const XmlElement* element,
 
 Segment* ReadSegment(ProjectCompiler& compiler, const XmlElement* element,
                      uint32_t index) {
+  ElementScope scope(compiler, element);
   auto* segment = NewRecord<Segment>(compiler, 608u);
   if (segment == nullptr) return nullptr;
+  segment->Offset = compiler.currentElement;
   if (!ReadTextValues(compiler, element, segment, kSegmentValues, index)) {
     return nullptr;
   }
@@ -309,8 +315,10 @@ Segment* ReadSegment(ProjectCompiler& compiler, const XmlElement* element,
 // The head joins the project only when all five values were read.
 bool ReadHead(CompilerBase& compiler, const XmlElement* root,
               Project* project) {
+  ElementScope scope(compiler, root);
   auto* head = NewRecord<ProjectHead>(compiler, 472u);
   if (head == nullptr) return false;
+  head->Offset = compiler.currentElement;
   if (!ReadTextValues(compiler, root, head, kHeadValues, 0)) return false;
   project->Head = head;
   return true;

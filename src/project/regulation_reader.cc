@@ -135,8 +135,10 @@ bool ReadImplementation(ProjectCompiler& compiler, Trade* trade,
 // read is the trade's entry, whatever its Id.
 bool ReadStep(ProjectCompiler& compiler, Trade* trade, StepTable* table,
               uint32_t index, const XmlElement* element) {
+  ElementScope scope(compiler, element);
   auto* step = NewRecord<Step>(compiler, kStepAllocCode);
   if (step == nullptr) return false;
+  step->Offset = compiler.currentElement;
   char* refImpl = nullptr;
   if (!ReadStepValues(compiler, element, table, index, step, &refImpl) ||
       !ReadImplementation(compiler, trade, element, refImpl, step)) {
