@@ -1,6 +1,9 @@
 #include "compiler/compiler_base.h"
 
 #include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "base/source_encoding.h"
 #include "xml/value_readers.h"
@@ -21,12 +24,48 @@ void CompilerBase::Close() {
   if (outputStream != nullptr) CloseScript();
 }
 
+namespace {
+
+// The text of an error line without its "ERROR: CODE=n DESP=" lead and
+// line feed.
+std::string ErrorTextOf(const char* line) {
+  const char* text = std::strstr(line, "DESP=");
+  text = text != nullptr ? text + 5 : line + std::strlen("ERROR: ");
+  return std::string(text, std::strcspn(text, "\n"));
+}
+
+}  // namespace
+
 void CompilerBase::Print(const char* format, ...) {
   if (messages_ == nullptr) return;
   va_list args;
   va_start(args, format);
-  std::vfprintf(messages_, format, args);
+  if (flowChecks == FlowChecks::kOff) {
+    std::vfprintf(messages_, format, args);
+    va_end(args);
+    return;
+  }
+  char* line = nullptr;
+  const int length = vasprintf(&line, format, args);
   va_end(args);
+  if (length < 0) return;
+  // The innermost line of a chain is the first error after other lines;
+  // the lines after it name the places further out.
+  const bool error = std::strncmp(line, "ERROR", 5) == 0;
+  if (error && !lastLineWasError_ && currentElement != kNoElement) {
+    PrintLocated(currentElement, "error", ErrorTextOf(line).c_str(), "");
+  }
+  lastLineWasError_ = error;
+  std::fputs(line, messages_);
+  std::free(line);
+}
+
+void CompilerBase::PrintLocated(uint32_t offset, const char* kind,
+                                const char* text, const char* suffix) {
+  if (messages_ == nullptr) return;
+  const SourcePosition at = Locate(offset);
+  std::fprintf(messages_, "%s:%u:%u: %s: %s%s\n", sourcePath, at.line,
+               at.column, kind, text, suffix);
 }
 
 namespace {
@@ -90,6 +129,7 @@ char* CompilerBase::CopyElementText(const XmlElement* element) {
 }
 
 uint32_t CompilerBase::LoadSourceFile(const char* path) {
+  sourcePath = path;
   source.size = sizeof(SourceBuffer);
   uint32_t status = LoadSource(&source, path);
   if (status != 0) return status;

@@ -18,6 +18,10 @@
 
 namespace zemc {
 
+// What -w asks for: no flow checks, warnings, or warnings that fail the
+// compile.
+enum class FlowChecks : uint8_t { kOff, kWarn, kError };
+
 // Faults a test can inject into one compile; all zero in a normal run.
 struct FaultPlan {
   uint32_t failAllocationAt = 0;  // the n-th pool allocation fails
@@ -85,6 +89,15 @@ class CompilerBase {
   // element.
   SourcePosition Locate(uint32_t offset);
 
+  // With flow checks on, a failure also names the element it happened at,
+  // in the form editors read.
+  FlowChecks flowChecks = FlowChecks::kOff;
+  // The source as given on the command line, for located lines.
+  const char* sourcePath = "";
+  // Prints "<source>:<line>:<column>: <kind>: <text>" for an offset.
+  void PrintLocated(uint32_t offset, const char* kind, const char* text,
+                    const char* suffix);
+
   // The element a reader or node writer is working on, kNoElement outside
   // one: a failure is reported at it.
   static constexpr uint32_t kNoElement = UINT32_MAX;
@@ -98,6 +111,7 @@ class CompilerBase {
  protected:
   FILE* messages_;
   FaultPlan faults_;
+  bool lastLineWasError_ = false;
   ScriptStream stream_;
 
  private:

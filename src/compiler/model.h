@@ -55,6 +55,7 @@ struct Node {
   uint32_t OutArgCount;
   char** OutArgs;  // pooled array of OutArgCount texts; an entry may be null
   uint32_t NoLogic;  // all eight Logic values are 0
+  Node* Replaced;    // the node of the same Id its slot held before
   uint32_t Logic[kLogicCodes];  // next node Id per result code 0 to 7
 };
 
@@ -95,6 +96,7 @@ struct Step {
   uint32_t False;
   Step** FalseSlot;
   NodeTable* Nodes;  // null unless Usage is 1 and the nodes were read
+  Step* Replaced;    // the step of the same Id its slot held before
 };
 
 struct StepTable {

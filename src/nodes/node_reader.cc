@@ -431,6 +431,7 @@ bool ReadNode(CompilerBase& compiler, const NodeReaderCodes& codes,
   }
   if (!ClaimRole(compiler, codes, table, node)) return false;
   node->Present = 1;
+  node->Replaced = table->Slots[node->Id];
   table->Slots[node->Id] = node;
   return true;
 }

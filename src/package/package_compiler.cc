@@ -2,6 +2,8 @@
 // script, stopping at the first stage that fails.
 #include "package/package_compiler.h"
 
+#include "flow/flow_report.h"
+
 #include "base/source_buffer.h"
 
 namespace zemc {
@@ -23,6 +25,10 @@ uint32_t PackageCompiler::Compile(const char* sourcePath,
     ReleaseSource(&source);
     return 0;
   }
+  if (!CheckFlows()) {
+    ReleaseSource(&source);
+    return 0;
+  }
   // The model stands whole here, so any refusal is the writers'; a script
   // written without that memory is not the script of the document.
   if (!WritePackageScript(destinationPath) || MemoryRefused()) {
@@ -31,6 +37,18 @@ uint32_t PackageCompiler::Compile(const char* sourcePath,
     return 0;
   }
   return 1;
+}
+
+bool PackageCompiler::CheckFlows() {
+  if (flowChecks != FlowChecks::kOff &&
+      !ReportFindings(*this, CheckPackage(*package))) {
+    return false;
+  }
+  ImportClash clash;
+  if (!FindImportClash(*package, &clash)) return true;
+  ReportImportClash(*this, clash);
+  Print("ERROR: CODE=%u DESP=Build Python Script failure!\n", 57u);
+  return false;
 }
 
 }  // namespace zemc

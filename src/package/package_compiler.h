@@ -18,6 +18,9 @@ class PackageCompiler : public CompilerBase {
 
   int BuildPackageObject();
   int WritePackageScript(const char* destinationPath);
+  // Between reading and writing: the flow checks of -w, and the import
+  // names, which are always checked. False after printing the failure.
+  bool CheckFlows();
 
   Package* package = nullptr;
 };

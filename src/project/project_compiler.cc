@@ -1,5 +1,7 @@
 #include "project/project_compiler.h"
 
+#include "flow/flow_report.h"
+
 namespace zemc {
 
 ProjectCompiler::~ProjectCompiler() {
@@ -21,6 +23,10 @@ uint32_t ProjectCompiler::Compile(const char* sourcePath,
     ReleaseSource(&source);
     return 0;
   }
+  if (!CheckFlows()) {
+    ReleaseSource(&source);
+    return 0;
+  }
   // The model stands whole here, so any refusal is the writers'; a script
   // written without that memory is not the script of the document.
   if (WriteScript(destinationPath) == 0 || MemoryRefused()) {
@@ -29,6 +35,18 @@ uint32_t ProjectCompiler::Compile(const char* sourcePath,
     return 0;
   }
   return 1;
+}
+
+bool ProjectCompiler::CheckFlows() {
+  if (flowChecks != FlowChecks::kOff &&
+      !ReportFindings(*this, CheckProject(*project, virtualMode != 0))) {
+    return false;
+  }
+  ImportClash clash;
+  if (!FindImportClash(*project, &clash)) return true;
+  ReportImportClash(*this, clash);
+  Print("ERROR: CODE=%u DESP=Build Python Script failure!\n", 184u);
+  return false;
 }
 
 }  // namespace zemc

@@ -21,6 +21,9 @@ class ProjectCompiler : public CompilerBase {
 
   int BuildProjectObject();                        // the document readers
   int WriteScript(const char* destinationPath);    // the script writer
+  // Between reading and writing: the flow checks of -w, and the import
+  // names, which are always checked. False after printing the failure.
+  bool CheckFlows();
 
   Project* project = nullptr;
   uint32_t virtualMode = 0;

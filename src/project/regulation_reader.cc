@@ -144,6 +144,7 @@ bool ReadStep(ProjectCompiler& compiler, Trade* trade, StepTable* table,
       !ReadImplementation(compiler, trade, element, refImpl, step)) {
     return false;
   }
+  step->Replaced = table->Slots[step->Id];
   table->Slots[step->Id] = step;
   if (table->Entry == nullptr) table->Entry = step;
   return true;

@@ -139,6 +139,10 @@ const char* BuiltinWriterName(Builtin builtin) {
   return TextOf(builtin).writerName;
 }
 
+const char* BuiltinPythonName(Builtin builtin) {
+  return TextOf(builtin).pythonName;
+}
+
 int Write_Builtin_Object2Str(CompilerBase& compiler, char** name) {
   return WriteBuiltin(compiler, Builtin::kObject2Str, name, nullptr);
 }
