@@ -33,18 +33,25 @@ function(zemc_add_scripts target)
   foreach(document ${arg_DOCUMENTS})
     get_filename_component(document "${document}" ABSOLUTE
                            BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    # A document that is neither there nor made by the build is most
+    # likely a misspelt keyword that landed in the DOCUMENTS list.
+    get_source_file_property(generated "${document}" GENERATED)
+    if(NOT EXISTS "${document}" AND NOT generated)
+      message(FATAL_ERROR "zemc_add_scripts(${target}): no document ${document}")
+    endif()
     get_filename_component(name "${document}" NAME_WLE)
     set(script "${out_dir}/${name}.py")
     if(script IN_LIST scripts)
       message(FATAL_ERROR "zemc_add_scripts(${target}): more than one document would write ${script}")
     endif()
     list(APPEND scripts "${script}")
+    file(RELATIVE_PATH shown "${CMAKE_BINARY_DIR}" "${script}")
     # -B: the build tool has already decided that the script is out of date.
     add_custom_command(
       OUTPUT "${script}"
       COMMAND zemc::zembuild -B -j 1 ${flags} -o "${out_dir}" "${document}"
       DEPENDS "${document}" "$<TARGET_FILE:zemc::zemc>" "$<TARGET_FILE:zemc::zembuild>"
-      COMMENT "Compiling ${name}.py"
+      COMMENT "Compiling ${shown}"
       VERBATIM)
   endforeach()
   add_custom_target(${target} ALL DEPENDS ${scripts})
