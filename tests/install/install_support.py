@@ -4,6 +4,7 @@ temporary prefix, and what ctest passes about the build."""
 
 import os
 import sys
+import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
                                 "python"))
@@ -36,3 +37,15 @@ class InstalledTree(object):
 
     def Remove(self):
         self.temp.Remove()
+
+
+class InstalledTreeCase(unittest.TestCase):
+    """Tests that share one installed tree, self.tree."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tree = InstalledTree()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.tree.Remove()

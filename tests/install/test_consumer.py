@@ -8,22 +8,14 @@ import os
 import shutil
 import unittest
 
-from install_support import CMAKE, EXAMPLES, Execute, InstalledTree, Setting, W200_REQUEST
+from install_support import CMAKE, EXAMPLES, Execute, InstalledTreeCase, Setting, W200_REQUEST
 
 GENERATOR = Setting("ZEMC_GENERATOR")
 MAKE_PROGRAM = Setting("ZEMC_MAKE_PROGRAM")
 CONSUMER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "consumer")
 
 
-class ConsumerTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.tree = InstalledTree()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.tree.Remove()
-
+class ConsumerTest(InstalledTreeCase):
     def Configure(self, source, build):
         return Execute([CMAKE, "-S", source, "-B", build, "-G", GENERATOR,
                         "-DCMAKE_MAKE_PROGRAM=" + MAKE_PROGRAM,

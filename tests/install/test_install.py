@@ -8,7 +8,7 @@ import os
 import shutil
 import unittest
 
-from install_support import (EXAMPLES, Execute, InstalledTree, Setting, SOURCE_DIR,
+from install_support import (EXAMPLES, Execute, InstalledTreeCase, Setting, SOURCE_DIR,
                              W200_REQUEST)
 
 HAS_ZEMFLOW = Setting("ZEMC_HAS_ZEMFLOW") == "1"
@@ -29,15 +29,7 @@ def ManPages():
                   if name.endswith(".1"))
 
 
-class InstalledTreeTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.tree = InstalledTree()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.tree.Remove()
-
+class InstalledTreeTest(InstalledTreeCase):
     def testEveryPartIsInItsPlace(self):
         programs = ["zemc", "zembuild", "zemrun"] + (["zemflow"] if HAS_ZEMFLOW else [])
         for name in programs:
