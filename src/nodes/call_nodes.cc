@@ -123,8 +123,8 @@ int WriteKeyList(const NodeFunction& f) {
 
 }  // namespace
 
-int WriteListCallResult(const NodeFunction& f, const char* checkTemplate) {
-  return WriteResultListCheck(f, checkTemplate) && WriteDiagnosticsLine(f) &&
+int WriteListCallResult(const NodeFunction& f, uint32_t itemsStated) {
+  return WriteResultListCheck(f, itemsStated) && WriteDiagnosticsLine(f) &&
                  WriteResultCodeLog(f) && WriteJumpChain(f) &&
                  WriteExceptionBlock(f)
              ? 1
@@ -133,7 +133,7 @@ int WriteListCallResult(const NodeFunction& f, const char* checkTemplate) {
 
 int WriteArgCallResult(const NodeFunction& f, uint32_t outArgNullCode,
                        uint32_t outArgFormatCode) {
-  if (!WriteResultListCheck(f, kNodeResultListCheck)) return 0;
+  if (!WriteResultListCheck(f, kResultItemsStated)) return 0;
   if (f.node->OutArgCount > 0) {
     if (!WriteOutValues(f, outArgNullCode, outArgFormatCode)) return 0;
   } else if (!WriteDiagnosticsLine(f)) {
@@ -169,7 +169,7 @@ int WriteListCallNode(const NodeFunction& f) {
     return 0;
   }
   if (!f.Write(kNodeListCall, CallName(node).c_str())) return 0;
-  return WriteListCallResult(f, kNodeResultListCheck);
+  return WriteListCallResult(f, kResultItemsStated);
 }
 
 // A component entry answers True or False: code 1 names the node for True,

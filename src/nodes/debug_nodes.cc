@@ -37,15 +37,12 @@ bool WriteCannedResult(const NodeFunction& f) {
 }
 
 bool WriteDebugOpening(const NodeFunction& f) {
-  return WriteNodeComment(f, true) &&
-         f.Write(kNodeDebugHead, f.name.c_str(),
-                 InString(TextOf(f.node->Desp))) &&
-         WriteHandlerReset(f) && WriteDebugCodes(f) && WriteCannedResult(f);
+  return WriteGuardedOpening(f, true) && WriteHandlerReset(f) && WriteDebugCodes(f) && WriteCannedResult(f);
 }
 
 int WriteDebugListCallNode(const NodeFunction& f) {
   return WriteDebugOpening(f) &&
-                 WriteListCallResult(f, kNodeDebugResultListCheck)
+                 WriteListCallResult(f, kDebugResultItemsStated)
              ? 1
              : 0;
 }

@@ -54,8 +54,8 @@ struct NodeFunction {
   std::string name;          // this node's function
   std::string failure;       // the table's failure target
 
-  template <class... A>
-  bool Write(const char* tmpl, const A&... args) const {
+  template <char... Kinds, class... A>
+  bool Write(const Template<Kinds...>& tmpl, const A&... args) const {
     return compiler.outputStream != nullptr &&
            compiler.outputStream->Write(tmpl, args...);
   }
@@ -76,15 +76,21 @@ int FailOutArg(const NodeFunction& f, const char* message, uint32_t code,
 int FailType(const NodeFunction& f, const char* message, uint32_t code);
 
 // The templates that differ with the owner of the nodes.
-const char* EntryJumpTemplate(NodeOwnerKind kind);
-const char* DelegationTemplate(NodeOwnerKind kind);
+const Template<'s'>& EntryJumpTemplate(NodeOwnerKind kind);
+const Template<'s', 's', 's', 's'>& DelegationTemplate(NodeOwnerKind kind);
+
+// The number of items the result-list check's message asks for: a debug
+// node's canned result carries its values as a fourth.
+constexpr uint32_t kResultItemsStated = 3;
+constexpr uint32_t kDebugResultItemsStated = 4;
 
 // Each piece returns false when a write fails.
 bool WriteNodeComment(const NodeFunction& f, bool debugForm);
-bool WritePlainOpening(const NodeFunction& f);    // comment, plain head
-bool WriteGuardedOpening(const NodeFunction& f);  // comment, guarded head
-bool WriteHandlerReset(const NodeFunction& f);    // only in the handler
-bool WriteResultListCheck(const NodeFunction& f, const char* checkTemplate);
+bool WritePlainOpening(const NodeFunction& f);  // comment, plain head
+// Comment and guarded head, in the debug node's form or the plain one.
+bool WriteGuardedOpening(const NodeFunction& f, bool debugForm = false);
+bool WriteHandlerReset(const NodeFunction& f);  // only in the handler
+bool WriteResultListCheck(const NodeFunction& f, uint32_t itemsStated);
 bool WriteDiagnosticsLine(const NodeFunction& f);
 bool WriteResultCodeLog(const NodeFunction& f);
 // The jumps on the result code and the tail for an unmatched code, or the

@@ -15,9 +15,11 @@ int WriteHeadAndComment(ProjectCompiler& compiler, const Project* project) {
     return 0;
   }
   const ProjectHead& head = *project->Head;
-  const char* tmpl =
-      compiler.virtualMode == 1 ? script_text::kDebugHead : script_text::kHead;
-  if (!stream->Write(tmpl, InComment(head.Name), InComment(head.Desp),
+  const FixedText& rule = compiler.virtualMode == 1
+                             ? script_text::kDebugHeadRule
+                             : script_text::kHeadRule;
+  if (!stream->Write(script_text::kHead, rule, InComment(head.Name),
+                     InComment(head.Desp),
                      InComment(head.Author), InComment(head.CreateDate),
                      InComment(head.ModifyDate))) {
     compiler.Print("ERROR: CODE=%u DESP=WriteHeadAndComment(...) Error\n",

@@ -23,25 +23,25 @@ bool IsEmpty(const char* text) { return text == nullptr || *text == '\0'; }
 // A node step tests what ended its node chain, a referencing step what the
 // component returned; otherwise their exits are alike.
 struct StepExitTexts {
-  const char* finalExit;
-  const char* trueJump;
-  const char* trueEnd;
+  const FixedText* finalExit;
+  const Template<'s', 'u'>* trueJump;
+  const FixedText* trueEnd;
 };
 
-constexpr StepExitTexts kNodeStepExit = {trade_text::kStepFinalExit,
-                                         trade_text::kStepTrueJump,
-                                         trade_text::kStepTrueEnd};
-constexpr StepExitTexts kRefStepExit = {trade_text::kRefStepFinalExit,
-                                        trade_text::kRefStepTrueJump,
-                                        trade_text::kRefStepTrueEnd};
+constexpr StepExitTexts kNodeStepExit = {&trade_text::kStepFinalExit,
+                                         &trade_text::kStepTrueJump,
+                                         &trade_text::kStepTrueEnd};
+constexpr StepExitTexts kRefStepExit = {&trade_text::kRefStepFinalExit,
+                                        &trade_text::kRefStepTrueJump,
+                                        &trade_text::kRefStepTrueEnd};
 
 bool WriteStepExit(ScriptStream& stream, const Trade& trade, const Step& step,
                    const StepExitTexts& texts) {
-  if (step.IsFinal) return stream.Write(texts.finalExit);
+  if (step.IsFinal) return stream.Write(*texts.finalExit);
   const Step* onTrue = StepJumpTarget(step.TrueSlot);
-  bool ok = onTrue != nullptr ? stream.Write(texts.trueJump, trade.Name,
+  bool ok = onTrue != nullptr ? stream.Write(*texts.trueJump, trade.Name,
                                              onTrue->Id)
-                              : stream.Write(texts.trueEnd);
+                              : stream.Write(*texts.trueEnd);
   if (!ok) return false;
   const Step* onFalse = StepJumpTarget(step.FalseSlot);
   return onFalse != nullptr
