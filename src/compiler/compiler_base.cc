@@ -7,8 +7,9 @@
 
 namespace zemc {
 
-CompilerBase::CompilerBase(FILE* messages, FaultPlan faults)
-    : messages_(messages), faults_(faults) {
+CompilerBase::CompilerBase(FILE* messages, FaultPlan faults,
+                           CompilerKind kind)
+    : messages_(messages), faults_(faults), kind_(kind) {
   pool.FailAllocationAt(faults.failAllocationAt);
 }
 
@@ -20,19 +21,31 @@ void CompilerBase::Close() {
   if (outputStream != nullptr) CloseScript();
 }
 
-void CompilerBase::Print(const char* format, ...) {
+void CompilerBase::Emit(const diag::MessageSpec& spec, uint32_t code, ...) {
   if (messages_ == nullptr) return;
   va_list args;
-  va_start(args, format);
-  std::vfprintf(messages_, format, args);
+  va_start(args, code);
+  diag::WriteLine(messages_, spec, code, args);
   va_end(args);
 }
 
-namespace {
+void CompilerBase::Report(IndexedMessage message, uint32_t index) {
+  const diag::MessageSpec& spec = diag::SpecOf(message.id());
+  const uint32_t code = CodeOf(message.id());
+  switch (diag::ConversionAt(spec.format, 0)) {
+    case diag::Conversion::kUnsigned:
+      Emit(spec, code, index);
+      return;
+    case diag::Conversion::kSigned:
+      Emit(spec, code, static_cast<int32_t>(index));
+      return;
+    default:
+      Emit(spec, code);
+      return;
+  }
+}
 
-// The document format gives no code to a text copy that runs out of
-// memory, so copies share this one.
-constexpr uint32_t kTextAllocCode = 906;
+namespace {
 
 // FNV-1a over the bytes of a text, going on from `hash`.
 uint64_t HashText(uint64_t hash, const char* text) {
@@ -63,7 +76,7 @@ void CompilerBase::AddImport(const void* list, const char* module,
 
 char* CompilerBase::NoteCopy(char* copy, uint32_t refusedBefore) {
   if (copy == nullptr && pool.refused != refusedBefore) {
-    Print("ERROR: CODE=%u DESP=Allocate Memory failure!\n", kTextAllocCode);
+    Report<Msg::kTextAlloc>();
   }
   return copy;
 }
@@ -99,19 +112,14 @@ uint32_t CompilerBase::LoadSourceFile(const char* path) {
     case EncodingFault::kNone:
       return 0;
     case EncodingFault::kInvalidUtf8:
-      Print("ERROR: CODE=%u DESP=Source line %u is not valid UTF-8\n", 186u,
-            fault.line);
-      return 186;
+      Report<Msg::kSourceNotUtf8>(fault.line);
+      return CodeOf(Msg::kSourceNotUtf8);
     case EncodingFault::kNotInGbk:
-      Print(
-          "ERROR: CODE=%u DESP=Source line %u holds a character GBK cannot "
-          "hold\n",
-          187u, fault.line);
-      return 187;
+      Report<Msg::kSourceBeyondGbk>(fault.line);
+      return CodeOf(Msg::kSourceBeyondGbk);
     case EncodingFault::kInvalidGbk:
-      Print("ERROR: CODE=%u DESP=Source line %u is not GBK text\n", 188u,
-            fault.line);
-      return 188;
+      Report<Msg::kSourceNotGbk>(fault.line);
+      return CodeOf(Msg::kSourceNotGbk);
   }
   return 0;
 }

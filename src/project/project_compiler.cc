@@ -12,19 +12,19 @@ uint32_t ProjectCompiler::Compile(const char* sourcePath,
                                   uint32_t virtualFlag) {
   virtualMode = virtualFlag != 0 ? 1 : 0;
   if (LoadSourceFile(sourcePath) != 0) {
-    Print("ERROR: CODE=%u DESP=Load Source XML Project failure!\n", 172u);
+    Report<Msg::kLoadProjectFailed>();
     ReleaseSource(&source);
     return 0;
   }
   if (BuildProjectObject() == 0) {
-    Print("ERROR: CODE=%u DESP=Build Project Object failure!\n", 178u);
+    Report<Msg::kBuildProjectFailed>();
     ReleaseSource(&source);
     return 0;
   }
   // The model stands whole here, so any refusal is the writers'; a script
   // written without that memory is not the script of the document.
   if (WriteScript(destinationPath) == 0 || MemoryRefused()) {
-    Print("ERROR: CODE=%u DESP=Build Python Script failure!\n", 184u);
+    Report<Msg::kBuildScriptFailed>();
     ReleaseSource(&source);
     return 0;
   }
