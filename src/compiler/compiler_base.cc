@@ -10,8 +10,9 @@
 
 namespace zemc {
 
-CompilerBase::CompilerBase(FILE* messages, FaultPlan faults)
-    : messages_(messages), faults_(faults) {
+CompilerBase::CompilerBase(FILE* messages, FaultPlan faults,
+                           CompilerKind kind)
+    : messages_(messages), faults_(faults), kind_(kind) {
   pool.FailAllocationAt(faults.failAllocationAt);
 }
 
@@ -24,40 +25,25 @@ void CompilerBase::Close() {
   if (outputStream != nullptr) CloseScript();
 }
 
-namespace {
-
-// The text of an error line without its "ERROR: CODE=n DESP=" lead and
-// line feed.
-std::string ErrorTextOf(const char* line) {
-  const char* text = std::strstr(line, "DESP=");
-  text = text != nullptr ? text + 5 : line + std::strlen("ERROR: ");
-  return std::string(text, std::strcspn(text, "\n"));
-}
-
-}  // namespace
-
-void CompilerBase::Print(const char* format, ...) {
+void CompilerBase::Emit(const diag::MessageSpec& spec, uint32_t code, ...) {
   if (messages_ == nullptr) return;
   va_list args;
-  va_start(args, format);
-  if (flowChecks == FlowChecks::kOff) {
-    std::vfprintf(messages_, format, args);
-    va_end(args);
-    return;
-  }
-  char* line = nullptr;
-  const int length = vasprintf(&line, format, args);
-  va_end(args);
-  if (length < 0) return;
+  va_start(args, code);
   // The innermost line of a chain is the first error after other lines;
   // the lines after it name the places further out.
-  const bool error = std::strncmp(line, "ERROR", 5) == 0;
-  if (error && !lastLineWasError_ && currentElement != kNoElement) {
-    PrintLocated(currentElement, "error", ErrorTextOf(line).c_str(), "");
+  const bool error =
+      spec.kind == diag::Kind::kCoded || spec.kind == diag::Kind::kUncoded;
+  if (flowChecks != FlowChecks::kOff && error && !lastLineWasError_ &&
+      currentElement != kNoElement) {
+    va_list copy;
+    va_copy(copy, args);
+    PrintLocated(currentElement, "error", diag::FormatText(spec, copy).c_str(),
+                 "");
+    va_end(copy);
   }
   lastLineWasError_ = error;
-  std::fputs(line, messages_);
-  std::free(line);
+  diag::WriteLine(messages_, spec, code, args);
+  va_end(args);
 }
 
 void CompilerBase::PrintLocated(uint32_t offset, const char* kind,
@@ -68,11 +54,23 @@ void CompilerBase::PrintLocated(uint32_t offset, const char* kind,
                at.column, kind, text, suffix);
 }
 
-namespace {
+void CompilerBase::Report(IndexedMessage message, uint32_t index) {
+  const diag::MessageSpec& spec = diag::SpecOf(message.id());
+  const uint32_t code = CodeOf(message.id());
+  switch (diag::ConversionAt(spec.format, 0)) {
+    case diag::Conversion::kUnsigned:
+      Emit(spec, code, index);
+      return;
+    case diag::Conversion::kSigned:
+      Emit(spec, code, static_cast<int32_t>(index));
+      return;
+    default:
+      Emit(spec, code);
+      return;
+  }
+}
 
-// The document format gives no code to a text copy that runs out of
-// memory, so copies share this one.
-constexpr uint32_t kTextAllocCode = 906;
+namespace {
 
 // FNV-1a over the bytes of a text, going on from `hash`.
 uint64_t HashText(uint64_t hash, const char* text) {
@@ -103,7 +101,7 @@ void CompilerBase::AddImport(const void* list, const char* module,
 
 char* CompilerBase::NoteCopy(char* copy, uint32_t refusedBefore) {
   if (copy == nullptr && pool.refused != refusedBefore) {
-    Print("ERROR: CODE=%u DESP=Allocate Memory failure!\n", kTextAllocCode);
+    Report<Msg::kTextAlloc>();
   }
   return copy;
 }
@@ -142,19 +140,14 @@ uint32_t CompilerBase::LoadSourceFile(const char* path) {
     case EncodingFault::kNone:
       return 0;
     case EncodingFault::kInvalidUtf8:
-      Print("ERROR: CODE=%u DESP=Source line %u is not valid UTF-8\n", 186u,
-            fault.line);
-      return 186;
+      Report<Msg::kSourceNotUtf8>(fault.line);
+      return CodeOf(Msg::kSourceNotUtf8);
     case EncodingFault::kNotInGbk:
-      Print(
-          "ERROR: CODE=%u DESP=Source line %u holds a character GBK cannot "
-          "hold\n",
-          187u, fault.line);
-      return 187;
+      Report<Msg::kSourceBeyondGbk>(fault.line);
+      return CodeOf(Msg::kSourceBeyondGbk);
     case EncodingFault::kInvalidGbk:
-      Print("ERROR: CODE=%u DESP=Source line %u is not GBK text\n", 188u,
-            fault.line);
-      return 188;
+      Report<Msg::kSourceNotGbk>(fault.line);
+      return CodeOf(Msg::kSourceNotGbk);
   }
   return 0;
 }

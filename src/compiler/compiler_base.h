@@ -14,6 +14,7 @@
 #include "base/script_stream.h"
 #include "base/source_buffer.h"
 #include "diag/line_index.h"
+#include "diag/messages.h"
 #include "xml/xml_element.h"
 
 namespace zemc {
@@ -31,8 +32,10 @@ struct FaultPlan {
 class CompilerBase {
  public:
   // Progress and error lines go to `messages` (standard output in the
-  // command-line tool, a memory stream in tests).
-  explicit CompilerBase(FILE* messages = stdout, FaultPlan faults = {});
+  // command-line tool, a memory stream in tests); `kind` chooses the codes
+  // they carry.
+  explicit CompilerBase(FILE* messages = stdout, FaultPlan faults = {},
+                        CompilerKind kind = CompilerKind::kProject);
   virtual ~CompilerBase();
   CompilerBase(const CompilerBase&) = delete;
   CompilerBase& operator=(const CompilerBase&) = delete;
@@ -41,9 +44,27 @@ class CompilerBase {
   // any number of times.
   void Close();
 
-  // One progress or error line. The format is always one of our constant
-  // message texts; document text only ever comes in as an argument.
-  void Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // One line of the catalogue, its arguments checked against its format
+  // when zemc is built. Document texts only ever come in as arguments.
+  template <Msg M, class... Args>
+  void Report(const Args&... args) {
+    static_assert(diag::Accepts<Args...>(M),
+                  "the arguments do not match the message's format");
+    Emit(diag::SpecOf(M), CodeOf(M), args...);
+  }
+  // A message a table chose; the table's type holds the check.
+  template <class... Args>
+  void Report(MessageOf<Args...> message,
+              const std::common_type_t<Args>&... args) {
+    Emit(diag::SpecOf(message.id()), CodeOf(message.id()), args...);
+  }
+  void Report(IndexedMessage message, uint32_t index);
+
+  // The code this compiler prints a message with; 0 when it never does,
+  // which for a check means the check is not made.
+  uint32_t CodeOf(Msg message) const { return diag::CodeOf(message, kind_); }
+  bool Makes(Msg message) const { return CodeOf(message) != 0; }
+  CompilerKind kind() const { return kind_; }
 
   // The text readers print the allocation line themselves when the pool
   // refuses the copy; a null without that line means the text is missing.
@@ -115,6 +136,11 @@ class CompilerBase {
   ScriptStream stream_;
 
  private:
+  // Every line of a compile passes here, so whatever a line gains (where
+  // it happened) is added in one place.
+  void Emit(const diag::MessageSpec& spec, uint32_t code, ...);
+
+  CompilerKind kind_;
   struct ImportKey {
     const void* list;
     const char* module;

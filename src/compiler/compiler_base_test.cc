@@ -58,10 +58,10 @@ TEST(CompilerBase, StartsEmpty) {
   EXPECT_EQ(sink.Text(), "");
 }
 
-TEST(CompilerBase, PrintTakesDocumentTextAsValue) {
+TEST(CompilerBase, ReportTakesDocumentTextAsValue) {
   MessageSink sink;
   CompilerBase compiler(sink.file());
-  compiler.Print("ZEMC:Pre-processing Segment %s(%s)......!\n", "s%d", "x");
+  compiler.Report<Msg::kPreprocessingSegment>("s%d", "x");
   EXPECT_EQ(sink.Text(), "ZEMC:Pre-processing Segment s%d(x)......!\n");
 }
 

@@ -1,12 +1,11 @@
 #include "flow/flow_checks.h"
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "diag/messages.h"
 #include "flow/jumps.h"
 
 namespace zemc {
@@ -16,14 +15,13 @@ namespace {
 // the end, since the model's lists run newest first.
 class Findings {
  public:
-  void Add(uint32_t code, uint32_t offset, const void* owner,
-           const char* format, ...) __attribute__((format(printf, 5, 6))) {
-    va_list args;
-    va_start(args, format);
-    char text[1024];
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    list_.push_back({code, offset, text, owner});
+  template <Msg M, class... Args>
+  void Add(uint32_t offset, const void* owner, const Args&... args) {
+    static_assert(diag::Accepts<Args...>(M), "arguments do not fit");
+    const diag::MessageSpec& spec = diag::SpecOf(M);
+    const uint32_t code =
+        spec.projectCode != 0 ? spec.projectCode : spec.packageCode;
+    list_.push_back({code, offset, diag::FormatTextOf(spec, args...), owner});
   }
 
   std::vector<Finding> InDocumentOrder() {
@@ -62,15 +60,9 @@ void CheckJump(const NodeOwner& o, const Node& node, uint32_t code,
   const uint32_t id = node.Logic[code];
   const Node* target = NodeAt(o.table, id);
   if (target == nullptr) {
-    findings->Add(101, node.Offset, o.owner,
-                  "%s.Node[%u]: RET%u jumps to node %u, which the %s does "
-                  "not have",
-                  o.name.c_str(), node.Id, code, id, o.kind);
+    findings->Add<Msg::kJumpToMissingNode>(node.Offset, o.owner, o.name.c_str(), node.Id, code, id, o.kind);
   } else if (!HasFunction(*target, o.virtualMode)) {
-    findings->Add(102, node.Offset, o.owner,
-                  "%s.Node[%u]: RET%u jumps to placeholder node %u, which "
-                  "gets no function in this compile",
-                  o.name.c_str(), node.Id, code, id);
+    findings->Add<Msg::kJumpToPlaceholder>(node.Offset, o.owner, o.name.c_str(), node.Id, code, id);
   }
 }
 
@@ -84,21 +76,13 @@ void CheckNode(const NodeOwner& o, const Node& node, bool reached,
   // A placeholder is never meant to be jumped to: it stands unreached to
   // keep its import or reserve a place in the flow.
   if (!reached && node.Type != kPlaceholderNode) {
-    findings->Add(104, node.Offset, o.owner,
-                  "%s.Node[%u] is not reached from the entry node",
-                  o.name.c_str(), node.Id);
+    findings->Add<Msg::kNodeNotReached>(node.Offset, o.owner, o.name.c_str(), node.Id);
   }
   if (node.Type == kInlineNode && o.inlines->count(TextOf(node.Method)) == 0) {
-    findings->Add(106, node.Offset, o.owner,
-                  "%s.Node[%u]: no PyFunction defines the inline function "
-                  "%s",
-                  o.name.c_str(), node.Id, TextOf(node.Method));
+    findings->Add<Msg::kInlineUndefined>(node.Offset, o.owner, o.name.c_str(), node.Id, TextOf(node.Method));
   }
   if (node.Replaced != nullptr) {
-    findings->Add(111, node.Offset, o.owner,
-                  "%s.Node[%u] is defined again here; this definition "
-                  "replaces the earlier one",
-                  o.name.c_str(), node.Id);
+    findings->Add<Msg::kNodeTwice>(node.Offset, o.owner, o.name.c_str(), node.Id);
   }
 }
 
@@ -115,10 +99,7 @@ void CheckStepJump(const std::string& tradeName, const Trade& trade,
                    const Step& step, const char* which, uint32_t id,
                    Step* const* slot, Findings* findings) {
   if (StepJumpTarget(slot) != nullptr || id == 0) return;
-  findings->Add(103, step.Offset, &trade,
-                "%s.Step[%u]: %s jumps to step %u, which the trade does not "
-                "have",
-                tradeName.c_str(), step.Id, which, id);
+  findings->Add<Msg::kJumpToMissingStep>(step.Offset, &trade, tradeName.c_str(), step.Id, which, id);
 }
 
 void CheckTrade(const Trade& trade, bool virtualMode,
@@ -138,15 +119,10 @@ void CheckTrade(const Trade& trade, bool virtualMode,
                     step->FalseSlot, findings);
     }
     if (!reached[id]) {
-      findings->Add(105, step->Offset, &trade,
-                    "%s.Step[%u] is not reached from the first step",
-                    tradeName.c_str(), step->Id);
+      findings->Add<Msg::kStepNotReached>(step->Offset, &trade, tradeName.c_str(), step->Id);
     }
     if (step->Replaced != nullptr) {
-      findings->Add(110, step->Offset, &trade,
-                    "%s.Step[%u] is defined again here; this definition "
-                    "replaces the earlier one",
-                    tradeName.c_str(), step->Id);
+      findings->Add<Msg::kStepTwice>(step->Offset, &trade, tradeName.c_str(), step->Id);
     }
     const std::string name = tradeName + ".Step[" + std::to_string(id) + "]";
     CheckNodes({step->Nodes, name, "step", &trade, virtualMode, &inlines},
@@ -175,10 +151,7 @@ std::vector<Finding> CheckProject(const Project& project, bool virtualMode) {
   for (const Segment* segment : InDocumentOrder(project.Segments)) {
     for (const PyFunction* f : InDocumentOrder(segment->PyFunctions)) {
       if (!inlines.insert(f->Name).second) {
-        findings.Add(108, f->Offset, nullptr,
-                     "PyFunction %s is defined again here; the module keeps "
-                     "the first definition",
-                     f->Name);
+        findings.Add<Msg::kPyFunctionTwice>(f->Offset, nullptr, f->Name);
       }
     }
     for (const Trade* trade : InDocumentOrder(segment->TFDS)) {
@@ -190,10 +163,7 @@ std::vector<Finding> CheckProject(const Project& project, bool virtualMode) {
   std::unordered_set<std::string> tradeNames;
   for (const Trade* trade : trades) {
     if (!tradeNames.insert(trade->Name).second) {
-      findings.Add(107, trade->Offset, trade,
-                   "Trade(%s) is defined again here; where both definitions "
-                   "make a function, the module keeps the first one's",
-                   trade->Name);
+      findings.Add<Msg::kTradeTwice>(trade->Offset, trade, trade->Name);
     }
     CheckTrade(*trade, virtualMode, inlines, &findings);
   }
@@ -212,10 +182,7 @@ std::vector<Finding> CheckPackage(const Package& package) {
   for (const Component* component : components) {
     const char* refImpl = TextOf(component->RefImpl);
     if (!refImpls.insert(refImpl).second) {
-      findings.Add(109, component->Offset, component,
-                   "Component(%s) is defined again here; the module's "
-                   "COMP_%s_ENTRY is the first definition's",
-                   refImpl, refImpl);
+      findings.Add<Msg::kComponentTwice>(component->Offset, component, refImpl, refImpl);
     }
     const std::string name = std::string("Component(") + refImpl + ")";
     CheckNodes({component->Nodes, name, "component", component, false,

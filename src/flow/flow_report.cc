@@ -4,11 +4,6 @@
 
 namespace zemc {
 
-namespace {
-constexpr uint32_t kWarningsAsErrorsCode = 189;
-constexpr uint32_t kImportClashCode = 190;
-}  // namespace
-
 bool ReportFindings(CompilerBase& compiler,
                     const std::vector<Finding>& findings) {
   for (const Finding& finding : findings) {
@@ -19,16 +14,14 @@ bool ReportFindings(CompilerBase& compiler,
   if (compiler.flowChecks != FlowChecks::kError || findings.empty()) {
     return true;
   }
-  compiler.Print("ERROR: CODE=%u DESP=%u flow check warning(s) with -w error\n",
-                 kWarningsAsErrorsCode, static_cast<uint32_t>(findings.size()));
+  compiler.Report<Msg::kWarningsAsErrors>(
+      static_cast<uint32_t>(findings.size()));
   return false;
 }
 
 void ReportImportClash(CompilerBase& compiler, const ImportClash& clash) {
-  compiler.Print(
-      "ERROR: CODE=%u DESP=Import name %s would stand for both %s and %s\n",
-      kImportClashCode, clash.name.c_str(), clash.first.c_str(),
-      clash.second.c_str());
+  compiler.Report<Msg::kImportNameClash>(
+      clash.name.c_str(), clash.first.c_str(), clash.second.c_str());
 }
 
 }  // namespace zemc

@@ -29,24 +29,6 @@ const Node* NodeFunction::Target(uint32_t code) const {
   return NodeAt(table, node->Logic[code]);
 }
 
-int FailLogic(const NodeFunction& f, const char* message, uint32_t code) {
-  f.compiler.Print(message, code, f.context.logicOwner.c_str(), f.node->Id);
-  return 0;
-}
-
-int FailOutArg(const NodeFunction& f, const char* message, uint32_t code,
-               uint32_t index) {
-  f.compiler.Print(message, code, f.context.argOwner.c_str(), f.node->Id,
-                   index);
-  return 0;
-}
-
-int FailType(const NodeFunction& f, const char* message, uint32_t code) {
-  f.compiler.Print(message, code, f.context.typeOwner.c_str(), f.node->Id,
-                   f.node->Type);
-  return 0;
-}
-
 const Template<'s'>& EntryJumpTemplate(NodeOwnerKind kind) {
   return kind == NodeOwnerKind::kComponent ? kNodeComponentEntryJump
                                            : kNodeStepEntryJump;

@@ -67,13 +67,24 @@ struct NodeFunction {
   }
 };
 
-// Print the writer's line with its code and return 0, so a writer can
-// `return Fail...(...)`. Logic lines name the node; out-argument lines
-// also the argument's index; type lines also the node's Type.
-int FailLogic(const NodeFunction& f, const char* message, uint32_t code);
-int FailOutArg(const NodeFunction& f, const char* message, uint32_t code,
-               uint32_t index);
-int FailType(const NodeFunction& f, const char* message, uint32_t code);
+// Print the writer's line and return 0, so a writer can
+// `return Fail...<Msg::k...>(...)`. Logic lines name the node; out-argument
+// lines also the argument's index; type lines also the node's Type.
+template <Msg M>
+int FailLogic(const NodeFunction& f) {
+  f.compiler.Report<M>(f.context.logicOwner.c_str(), f.node->Id);
+  return 0;
+}
+template <Msg M>
+int FailOutArg(const NodeFunction& f, uint32_t index) {
+  f.compiler.Report<M>(f.context.argOwner.c_str(), f.node->Id, index);
+  return 0;
+}
+template <Msg M>
+int FailType(const NodeFunction& f) {
+  f.compiler.Report<M>(f.context.typeOwner.c_str(), f.node->Id, f.node->Type);
+  return 0;
+}
 
 // The templates that differ with the owner of the nodes.
 const Template<'s'>& EntryJumpTemplate(NodeOwnerKind kind);

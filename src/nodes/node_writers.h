@@ -23,10 +23,9 @@ int WriteArgCallNode(const NodeFunction& f);
 // and the exception block.
 int WriteListCallResult(const NodeFunction& f, uint32_t itemsStated);
 // What follows an argument call once `_Result_` is set: the result-list
-// check, the out-values (failing with the given codes) or the diagnostics
-// line, the jumps and the exception block.
-int WriteArgCallResult(const NodeFunction& f, uint32_t outArgNullCode,
-                       uint32_t outArgFormatCode);
+// check, the out-values (failing with the debug node's lines in
+// `debugForm`) or the diagnostics line, the jumps and the exception block.
+int WriteArgCallResult(const NodeFunction& f, bool debugForm);
 
 // Debug nodes, whatever their Type.
 int WriteDebugNode(const NodeFunction& f);

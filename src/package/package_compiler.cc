@@ -8,6 +8,9 @@
 
 namespace zemc {
 
+PackageCompiler::PackageCompiler(FILE* messages, FaultPlan faults)
+    : CompilerBase(messages, faults, CompilerKind::kPackage) {}
+
 PackageCompiler::~PackageCompiler() {
   Close();
   package = nullptr;
@@ -16,12 +19,12 @@ PackageCompiler::~PackageCompiler() {
 uint32_t PackageCompiler::Compile(const char* sourcePath,
                                   const char* destinationPath) {
   if (LoadSourceFile(sourcePath) != 0) {
-    Print("ERROR: CODE=%u DESP=Load Source XML Package failure!\n", 45u);
+    Report<Msg::kLoadPackageFailed>();
     ReleaseSource(&source);
     return 0;
   }
   if (!BuildPackageObject()) {
-    Print("ERROR: CODE=%u DESP=Build Package Object failure!\n", 51u);
+    Report<Msg::kBuildPackageFailed>();
     ReleaseSource(&source);
     return 0;
   }
@@ -32,7 +35,7 @@ uint32_t PackageCompiler::Compile(const char* sourcePath,
   // The model stands whole here, so any refusal is the writers'; a script
   // written without that memory is not the script of the document.
   if (!WritePackageScript(destinationPath) || MemoryRefused()) {
-    Print("ERROR: CODE=%u DESP=Build Python Script failure!\n", 57u);
+    Report<Msg::kBuildScriptFailed>();
     ReleaseSource(&source);
     return 0;
   }
@@ -47,7 +50,7 @@ bool PackageCompiler::CheckFlows() {
   ImportClash clash;
   if (!FindImportClash(*package, &clash)) return true;
   ReportImportClash(*this, clash);
-  Print("ERROR: CODE=%u DESP=Build Python Script failure!\n", 57u);
+  Report<Msg::kBuildScriptFailed>();
   return false;
 }
 

@@ -11,7 +11,7 @@ namespace zemc {
 
 class PackageCompiler : public CompilerBase {
  public:
-  using CompilerBase::CompilerBase;
+  explicit PackageCompiler(FILE* messages = stdout, FaultPlan faults = {});
   ~PackageCompiler() override;
 
   uint32_t Compile(const char* sourcePath, const char* destinationPath);

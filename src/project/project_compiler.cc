@@ -14,12 +14,12 @@ uint32_t ProjectCompiler::Compile(const char* sourcePath,
                                   uint32_t virtualFlag) {
   virtualMode = virtualFlag != 0 ? 1 : 0;
   if (LoadSourceFile(sourcePath) != 0) {
-    Print("ERROR: CODE=%u DESP=Load Source XML Project failure!\n", 172u);
+    Report<Msg::kLoadProjectFailed>();
     ReleaseSource(&source);
     return 0;
   }
   if (BuildProjectObject() == 0) {
-    Print("ERROR: CODE=%u DESP=Build Project Object failure!\n", 178u);
+    Report<Msg::kBuildProjectFailed>();
     ReleaseSource(&source);
     return 0;
   }
@@ -30,7 +30,7 @@ uint32_t ProjectCompiler::Compile(const char* sourcePath,
   // The model stands whole here, so any refusal is the writers'; a script
   // written without that memory is not the script of the document.
   if (WriteScript(destinationPath) == 0 || MemoryRefused()) {
-    Print("ERROR: CODE=%u DESP=Build Python Script failure!\n", 184u);
+    Report<Msg::kBuildScriptFailed>();
     ReleaseSource(&source);
     return 0;
   }
@@ -45,7 +45,7 @@ bool ProjectCompiler::CheckFlows() {
   ImportClash clash;
   if (!FindImportClash(*project, &clash)) return true;
   ReportImportClash(*this, clash);
-  Print("ERROR: CODE=%u DESP=Build Python Script failure!\n", 184u);
+  Report<Msg::kBuildScriptFailed>();
   return false;
 }
 

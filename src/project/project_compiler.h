@@ -11,7 +11,8 @@ namespace zemc {
 
 class ProjectCompiler : public CompilerBase {
  public:
-  using CompilerBase::CompilerBase;
+  explicit ProjectCompiler(FILE* messages = stdout, FaultPlan faults = {})
+      : CompilerBase(messages, faults, CompilerKind::kProject) {}
   ~ProjectCompiler() override;
 
   // Load, build the model, write the script. 1 when the script was
