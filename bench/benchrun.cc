@@ -2,13 +2,20 @@
 // document and prints one line of figures.
 //
 //   benchrun --zemc PATH --doc FILE --script FILE --mode 2|3 [--runs N]
-//            [--virtual] [--xmllint PATH] [--label TEXT] [--header]
+//            [--virtual] [--warnings all|error] [--versus-plain]
+//            [--xmllint PATH] [--label TEXT] [--header]
 //   benchrun --header-only
 //
-// The two programs run alternately, N times each, so that load from other
-// work on the machine falls on both alike; the medians are reported. Peak
-// resident memory is the child's own (wait4), the largest of the runs.
-// A compile that does not end with the verdict ZEMC:OK! fails the run.
+// The programs run in turn, N times each, so that load from other work on
+// the machine falls on all alike; the medians are reported. Besides
+// xmllint, each round times the I/O floor: reading the document and
+// copying the script through the page cache (`cat DOC >/dev/null; cp
+// SCRIPT COPY`), the least a compile that reads the one and writes the
+// other could take. With --versus-plain (for a compile with --warnings)
+// the compile without the option runs in the same rounds, and a second line
+// gives the ratio. Peak resident memory is the child's own (wait4), the
+// largest of the runs. A compile that does not end with the verdict
+// ZEMC:OK! fails the run.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -31,9 +38,11 @@ struct Options {
   const char* script = nullptr;
   const char* xmllint = "xmllint";
   const char* label = "";
+  const char* warnings = nullptr;
   int mode = 2;
   int runs = 5;
   bool virtualMode = false;
+  bool versusPlain = false;
   bool header = false;
   bool headerOnly = false;
 };
@@ -129,6 +138,10 @@ bool Parse(int argc, char** argv, Options* options) {
       options->virtualMode = true;
       continue;
     }
+    if (option == "--versus-plain") {
+      options->versusPlain = true;
+      continue;
+    }
     if (option == "--header") {
       options->header = true;
       continue;
@@ -147,6 +160,8 @@ bool Parse(int argc, char** argv, Options* options) {
       options->script = value;
     } else if (option == "--xmllint") {
       options->xmllint = value;
+    } else if (option == "--warnings") {
+      options->warnings = value;
     } else if (option == "--label") {
       options->label = value;
     } else if (option == "--mode") {
@@ -163,9 +178,48 @@ bool Parse(int argc, char** argv, Options* options) {
 }
 
 void PrintHeader() {
-  std::printf("%-24s %8s %8s %8s %8s %8s %9s %6s %8s %7s\n", "document",
-              "in MB", "out MB", "wall s", "cpu s", "in MB/s", "peak MB",
-              "xdoc", "xmllint", "ratio");
+  std::printf("%-24s %8s %8s %8s %8s %8s %9s %6s %8s %8s %7s %8s %7s\n",
+              "document", "in MB", "out MB", "wall s", "cpu s", "in MB/s",
+              "peak MB", "xdoc", "peak max", "xmllint", "ratio", "floor s",
+              "xfloor");
+}
+
+// The runs of one program.
+struct Timing {
+  std::vector<double> wall, cpu;
+  long peakKb = 0;
+
+  void Add(const Run& run) {
+    wall.push_back(run.wall);
+    cpu.push_back(run.cpu);
+    peakKb = std::max(peakKb, run.peakKb);
+  }
+};
+
+bool CompiledOk(const Run& run, const char* doc) {
+  if (run.ok && EndsWith(run.output, "ZEMC:OK!\n")) return true;
+  std::fprintf(stderr, "benchrun: the compile of %s failed:\n%s", doc,
+               run.output.c_str());
+  return false;
+}
+
+std::vector<std::string> CompileCommand(const Options& options,
+                                        bool withWarnings) {
+  std::vector<std::string> compile = {
+      options.zemc, "-m" + std::to_string(options.mode),
+      std::string("-s") + options.doc, std::string("-d") + options.script};
+  if (options.virtualMode) compile.push_back("-vt");
+  if (withWarnings && options.warnings != nullptr) {
+    compile.push_back(std::string("-w") + options.warnings);
+  }
+  return compile;
+}
+
+// The I/O floor: the document read, a file of the script's bytes written.
+std::vector<std::string> FloorCommand(const Options& options,
+                                      const std::string& copy) {
+  return {"sh", "-c", "cat \"$1\" >/dev/null && cp \"$2\" \"$3\"", "sh",
+          options.doc, options.script, copy};
 }
 
 }  // namespace
@@ -184,42 +238,56 @@ int main(int argc, char** argv) {
   if (options.header || options.headerOnly) PrintHeader();
   if (options.headerOnly) return 0;
 
-  std::vector<std::string> compile = {
-      options.zemc, "-m" + std::to_string(options.mode),
-      std::string("-s") + options.doc, std::string("-d") + options.script};
-  if (options.virtualMode) compile.push_back("-vt");
-  std::vector<std::string> reference = {options.xmllint, "--stream", "--noout",
-                                        options.doc};
+  const std::vector<std::string> compile = CompileCommand(options, true);
+  const std::vector<std::string> plain = CompileCommand(options, false);
+  const std::vector<std::string> reference = {options.xmllint, "--stream",
+                                              "--noout", options.doc};
+  const std::string copy = std::string(options.script) + ".floor";
+  const std::vector<std::string> floor = FloorCommand(options, copy);
 
-  std::vector<double> wall, cpu, referenceWall;
-  long peakKb = 0;
+  Timing zemc, lint, io, unwarned;
   for (int i = 0; i < options.runs; ++i) {
     Run run = Execute(compile);
-    if (!run.ok || !EndsWith(run.output, "ZEMC:OK!\n")) {
-      std::fprintf(stderr, "benchrun: the compile of %s failed:\n%s",
-                   options.doc, run.output.c_str());
-      return 1;
-    }
-    wall.push_back(run.wall);
-    cpu.push_back(run.cpu);
-    peakKb = std::max(peakKb, run.peakKb);
-    Run lint = Execute(reference);
-    if (!lint.ok || !lint.output.empty()) {
+    if (!CompiledOk(run, options.doc)) return 1;
+    zemc.Add(run);
+    Run check = Execute(reference);
+    if (!check.ok || !check.output.empty()) {
       std::fprintf(stderr, "benchrun: xmllint refused %s:\n%s", options.doc,
-                   lint.output.c_str());
+                   check.output.c_str());
       return 1;
     }
-    referenceWall.push_back(lint.wall);
+    lint.Add(check);
+    Run copied = Execute(floor);
+    if (!copied.ok) {
+      std::fprintf(stderr, "benchrun: the I/O floor failed:\n%s",
+                   copied.output.c_str());
+      return 1;
+    }
+    io.Add(copied);
+    if (!options.versusPlain) continue;
+    Run other = Execute(plain);
+    if (!CompiledOk(other, options.doc)) return 1;
+    unwarned.Add(other);
   }
+  unlink(copy.c_str());
 
   double in = FileMegabytes(options.doc);
   double out = FileMegabytes(options.script);
-  double seconds = Median(wall);
-  double lintSeconds = Median(referenceWall);
-  double peak = peakKb / 1024.0;
-  std::printf("%-24s %8.1f %8.1f %8.3f %8.3f %8.1f %9.1f %6.2f %8.3f %7.2f\n",
-              options.label, in, out, seconds, Median(cpu),
-              seconds > 0 ? in / seconds : 0, peak, in > 0 ? peak / in : 0,
-              lintSeconds, lintSeconds > 0 ? seconds / lintSeconds : 0);
+  double seconds = Median(zemc.wall);
+  double lintSeconds = Median(lint.wall);
+  double floorSeconds = Median(io.wall);
+  double peak = zemc.peakKb / 1024.0;
+  std::printf(
+      "%-24s %8.1f %8.1f %8.3f %8.3f %8.1f %9.1f %6.2f %8.1f %8.3f %7.2f "
+      "%8.3f %7.2f\n",
+      options.label, in, out, seconds, Median(zemc.cpu),
+      seconds > 0 ? in / seconds : 0, peak, in > 0 ? peak / in : 0,
+      2 * in + 16, lintSeconds, lintSeconds > 0 ? seconds / lintSeconds : 0,
+      floorSeconds, floorSeconds > 0 ? seconds / floorSeconds : 0);
+  if (options.versusPlain) {
+    double plainSeconds = Median(unwarned.wall);
+    std::printf("  the same without -w: wall %.3f s; with / without x%.3f\n",
+                plainSeconds, plainSeconds > 0 ? seconds / plainSeconds : 0);
+  }
   return 0;
 }

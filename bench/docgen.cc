@@ -13,6 +13,14 @@
 //   --steps N       steps per trade (at most 126)
 //   --nodes N       nodes per step or component (at least 9, at most 1000)
 //   --components N  components of a package
+//   --args N        every list and argument call takes N input values and
+//                   N outputs (at most 32); 0, the default, draws 1 to 4
+//                   inputs and 0 to 3 outputs
+//   --jumps N       list and argument calls jump on result codes 0 to N-1
+//                   (2 to 8; default 2)
+//   --debug N       about one call in N has a debug section (default 8;
+//                   0: none)
+//   --indent N      spaces per level of indentation (default 2)
 //   --seed N        seed of the text generator
 //
 // The documents look like what the designer writes: two-space indentation,
@@ -55,6 +63,10 @@ struct Shape {
   uint32_t steps = 6;
   uint32_t nodes = 12;
   uint32_t components = 0;  // 0: derived from megabytes
+  uint32_t args = 0;        // 0: drawn per node
+  uint32_t jumps = 2;
+  uint32_t debug = 8;  // 0: no debug sections
+  uint32_t indent = 2;
   uint32_t seed = 20240318;
   const char* output = nullptr;
 };
@@ -63,11 +75,12 @@ struct Shape {
 // goes to the file unit by unit, so memory stays small for any size.
 class Document {
  public:
-  explicit Document(Random* random) : random_(random) {}
+  Document(Random* random, uint32_t indent)
+      : random_(random), indent_(indent) {}
 
   std::string& text() { return text_; }
 
-  void Indent() { text_.append(2 * depth_, ' '); }
+  void Indent() { text_.append(indent_ * depth_, ' '); }
   void Open(const char* name) {
     Indent();
     Tag(name, false);
@@ -128,7 +141,8 @@ class Document {
 
   Random* random_;
   std::string text_;
-  int depth_ = 0;
+  uint32_t indent_;
+  uint32_t depth_ = 0;
 };
 
 constexpr const char* Document::kWords[];
@@ -139,6 +153,7 @@ const char* const kFields[] = {"acct_no",  "acct_name", "balance", "amount",
                                "currency", "branch",    "teller",  "channel",
                                "card_no",  "cust_id",   "fee",     "memo"};
 constexpr uint32_t kModuleCount = 8;
+constexpr uint32_t kMaxArgs = 32;  // what a node section takes
 constexpr uint32_t kFieldCount = 12;
 
 std::string Hex(const std::string& bytes) {
@@ -265,11 +280,14 @@ void WriteArgs(Document& doc, const char* section, const std::string* args,
   doc.Close(section);
 }
 
-void WriteInArgs(Document& doc, uint32_t type, const std::string& target) {
-  std::string args[4];
+void WriteInArgs(Document& doc, uint32_t type, const std::string& target,
+                 uint32_t fixed) {
+  std::string args[kMaxArgs];
   uint32_t count = 0;
   if (type == 1 || type == 11) {
-    count = target == "ZEMC_Builtin_BoolFrame" ? 1 : 1 + doc.random().Below(4);
+    count = target == "ZEMC_Builtin_BoolFrame" ? 1
+            : fixed > 0                        ? fixed
+                                               : 1 + doc.random().Below(4);
     for (uint32_t i = 0; i < count; ++i) {
       switch (doc.random().Below(4)) {
         case 0:
@@ -289,11 +307,12 @@ void WriteInArgs(Document& doc, uint32_t type, const std::string& target) {
 
 // List calls name the keys to fill; argument calls the entries that
 // receive the returned values.
-void WriteOutArgs(Document& doc, uint32_t type, const std::string& target) {
-  std::string args[3];
+void WriteOutArgs(Document& doc, uint32_t type, const std::string& target,
+                  uint32_t fixed) {
+  std::string args[kMaxArgs];
   uint32_t count = 0;
   if ((type == 1 || type == 11) && target != "ZEMC_Builtin_BoolFrame") {
-    count = doc.random().Below(4);
+    count = fixed > 0 ? fixed : doc.random().Below(4);
     for (uint32_t i = 0; i < count; ++i) {
       args[i] = type == 1 ? "\"" + Field(doc) + "\""
                           : "__RSP__[\"" + Field(doc) + "\"]";
@@ -315,17 +334,25 @@ void WriteDebug(Document& doc) {
   doc.Close("Debug");
 }
 
-void WriteLogic(Document& doc, const NodePlan& plan) {
+// Codes from 2 on go where code 1 goes.
+void WriteLogic(Document& doc, const NodePlan& plan, uint32_t jumps) {
   std::string line = "<Logic><Total>";
-  line += std::to_string((plan.ret0 != 0) + (plan.ret1 != 0));
+  const bool more = plan.ret1 != 0 && (plan.type == 1 || plan.type == 11);
+  const uint32_t extra = more && jumps > 2 ? jumps - 2 : 0;
+  line += std::to_string((plan.ret0 != 0) + (plan.ret1 != 0) + extra);
   line += "</Total>";
   if (plan.ret0 != 0) line += "<RET0>" + std::to_string(plan.ret0) + "</RET0>";
   if (plan.ret1 != 0) line += "<RET1>" + std::to_string(plan.ret1) + "</RET1>";
+  for (uint32_t code = 2; code < 2 + extra; ++code) {
+    const std::string tag = "RET" + std::to_string(code);
+    line += "<" + tag + ">" + std::to_string(plan.ret1) + "</" + tag + ">";
+  }
   line += "</Logic>";
   doc.Line(line);
 }
 
-void WriteNode(Document& doc, const NodePlan& plan, bool withDebugFlag) {
+void WriteNode(Document& doc, const NodePlan& plan, bool withDebugFlag,
+               const Shape& shape) {
   doc.Open("Node");
   doc.Number("Id", plan.id);
   std::string desp = doc.Chinese(3, 14);
@@ -339,17 +366,19 @@ void WriteNode(Document& doc, const NodePlan& plan, bool withDebugFlag) {
     doc.Number("IsDebug", plan.debug ? 1 : 0);
     if (plan.debug) WriteDebug(doc);
   }
-  WriteInArgs(doc, plan.type, plan.target);
-  WriteOutArgs(doc, plan.type, plan.target);
-  WriteLogic(doc, plan);
+  WriteInArgs(doc, plan.type, plan.target, shape.args);
+  WriteOutArgs(doc, plan.type, plan.target, shape.args);
+  WriteLogic(doc, plan, shape.jumps);
   doc.Close("Node");
 }
 
 // A node graph: entry, exception default, a chain of calls of every calling
 // Type, a placeholder, and the true and false exits. Every call fails over
 // to the false exit.
-void WriteNodes(Document& doc, uint32_t nodes, const std::string& inlineName,
-                uint32_t variety, bool withDebugFlag) {
+void WriteNodes(Document& doc, const Shape& shape,
+                const std::string& inlineName, uint32_t variety,
+                bool withDebugFlag) {
+  const uint32_t nodes = shape.nodes;
   static const uint32_t kCallTypes[] = {1, 11, 7, 5, 11, 1, 11};
   const uint32_t trueExit = nodes - 1;
   const uint32_t falseExit = nodes;
@@ -357,19 +386,29 @@ void WriteNodes(Document& doc, uint32_t nodes, const std::string& inlineName,
   const uint32_t lastCall = nodes - 3;
   doc.Open("Nodes");
   doc.Number("NodeTotal", nodes);
-  WriteNode(doc, {1, 2, "start", 0, 2, false}, withDebugFlag);
-  WriteNode(doc, {2, 6, "excp", falseExit, 3, false}, withDebugFlag);
+  WriteNode(doc, {1, 2, "start", 0, 2, false}, withDebugFlag,
+            shape);
+  WriteNode(doc, {2, 6, "excp", falseExit, 3, false}, withDebugFlag,
+            shape);
   for (uint32_t id = 3; id <= lastCall; ++id) {
     uint32_t type = kCallTypes[(id - 3) % 7];
     std::string target =
         type == 5 ? inlineName : CallTarget(doc, type, variety);
-    bool debug = type != 5 && doc.random().Below(8) == 0;
+    // Without debug sections the draw is made all the same, so that the
+    // rest of the document stays as it was.
+    bool debug = type != 5 &&
+                 doc.random().Below(shape.debug > 0 ? shape.debug : 8) == 0 &&
+                 shape.debug > 0;
     uint32_t next = id == lastCall ? trueExit : id + 1;
-    WriteNode(doc, {id, type, target, falseExit, next, debug}, withDebugFlag);
+    WriteNode(doc, {id, type, target, falseExit, next, debug}, withDebugFlag,
+            shape);
   }
-  WriteNode(doc, {placeholder, 8, "acct.Skip", 0, 0, false}, withDebugFlag);
-  WriteNode(doc, {trueExit, 3, "ok", 0, 0, false}, withDebugFlag);
-  WriteNode(doc, {falseExit, 4, "failed", 0, 0, false}, withDebugFlag);
+  WriteNode(doc, {placeholder, 8, "acct.Skip", 0, 0, false}, withDebugFlag,
+            shape);
+  WriteNode(doc, {trueExit, 3, "ok", 0, 0, false}, withDebugFlag,
+            shape);
+  WriteNode(doc, {falseExit, 4, "failed", 0, 0, false}, withDebugFlag,
+            shape);
   doc.Close("Nodes");
 }
 
@@ -388,7 +427,7 @@ void WriteStep(Document& doc, const Shape& shape, uint32_t id,
   doc.Number("False", 0);
   doc.Open("Implementation");
   doc.Number("Usage", reference ? 0 : 1);
-  if (!reference) WriteNodes(doc, shape.nodes, inlineName, 24, true);
+  if (!reference) WriteNodes(doc, shape, inlineName, 24, true);
   doc.Close("Implementation");
   doc.Close("Step");
 }
@@ -443,7 +482,7 @@ void WriteComponent(Document& doc, const Shape& shape, uint32_t number) {
   doc.Number("Usage", 1);
   // Components call into many services: most targets of a large package
   // are distinct.
-  WriteNodes(doc, shape.nodes, "Missing", 4 * (number + 1), false);
+  WriteNodes(doc, shape, "Missing", 4 * (number + 1), false);
   doc.Close("Implementation");
   doc.Close("Component");
 }
@@ -481,7 +520,7 @@ bool WriteUnits(FILE* out, Document& doc, uint32_t count, double megabytes,
 }
 
 bool WriteProject(FILE* out, const Shape& shape, Random* random) {
-  Document doc(random);
+  Document doc(random, shape.indent);
   doc.text() = "<?xml version=\"1.0\" encoding=\"GBK\"?>\n";
   doc.Open("Project");
   doc.Value("Name", "BENCH");
@@ -498,7 +537,7 @@ bool WriteProject(FILE* out, const Shape& shape, Random* random) {
 }
 
 bool WritePackage(FILE* out, const Shape& shape, Random* random) {
-  Document doc(random);
+  Document doc(random, shape.indent);
   doc.text() = "<?xml version=\"1.0\" encoding=\"GBK\"?>\n";
   doc.Open("Package");
   doc.Value("Name", "benchpkg");
@@ -513,6 +552,7 @@ int Usage() {
   std::fputs(
       "usage: docgen project|package [--mb N] [--segments N] [--functions N]\n"
       "              [--trades N] [--steps N] [--nodes N] [--components N]\n"
+      "              [--args N] [--jumps N] [--debug N] [--indent N]\n"
       "              [--seed N] -o FILE\n",
       stderr);
   return 2;
@@ -527,7 +567,9 @@ const CountOption kCountOptions[] = {
     {"--segments", &Shape::segments}, {"--functions", &Shape::functions},
     {"--trades", &Shape::trades},     {"--steps", &Shape::steps},
     {"--nodes", &Shape::nodes},       {"--components", &Shape::components},
-    {"--seed", &Shape::seed},
+    {"--seed", &Shape::seed},         {"--args", &Shape::args},
+    {"--jumps", &Shape::jumps},       {"--debug", &Shape::debug},
+    {"--indent", &Shape::indent},
 };
 
 bool ParseShape(int argc, char** argv, Shape* shape) {
@@ -561,6 +603,9 @@ bool ParseShape(int argc, char** argv, Shape* shape) {
   if (shape->output == nullptr) return false;
   if (shape->steps < 1 || shape->steps > 126) return false;
   if (shape->nodes < 9 || shape->nodes > 1000) return false;
+  if (shape->args > kMaxArgs) return false;
+  if (shape->jumps < 2 || shape->jumps > 8) return false;
+  if (shape->indent > 8) return false;
   bool sized = shape->megabytes > 0;
   if (shape->package) return sized || shape->components > 0;
   return sized || shape->segments > 0;

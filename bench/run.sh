@@ -30,6 +30,10 @@ generate project-40mb project --mb 40
 generate project-200mb project --mb 200
 generate package-20mb package --mb 20
 generate package-1000 package --components 1000
+# A script five times the document: unindented, no debug sections, every
+# list and argument call jumping on all eight codes.
+generate project-script5x project --mb 10 --nodes 60 --args 1 --jumps 8 \
+  --debug 0 --indent 0
 
 results=$docs/results.txt
 : >"$results"
@@ -43,15 +47,21 @@ run() {
     --script "$docs/$doc.py" "$@" | tee -a "$results"
 }
 
+# Figures from a busy machine say little: the load goes with them.
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "medians of the runs; peak = largest resident set of zemc;"
-echo "xdoc = peak / input size; ratio = zemc wall / xmllint wall"
+echo "xdoc = peak / input size; peak max = 2 x input + 16 MB;"
+echo "ratio = zemc wall / xmllint wall; floor = cat document + cp script;"
+echo "xfloor = zemc wall / floor wall"
 "$tools/benchrun" --header-only
 run "project 20 MB" 5 2 project-20mb
 run "project 20 MB -vt" 5 2 project-20mb --virtual
+run "project 20 MB -w all" 5 2 project-20mb --warnings all --versus-plain
 run "project 40 MB" 5 2 project-40mb
 run "project 200 MB" 3 2 project-200mb
 run "package 20 MB" 5 3 package-20mb
 run "package 1000 components" 5 3 package-1000
+run "project script x5" 5 2 project-script5x
 
 # Doubling the document: how time and memory grow from 20 to 40 MB.
 awk '{
