@@ -138,6 +138,7 @@ uint32_t CompilerBase::LoadSourceFile(const char* path) {
   const EncodingFault fault = TakeSourceAsGbk(&source);
   switch (fault.kind) {
     case EncodingFault::kNone:
+      elements.Build(source.text, source.length);
       return 0;
     case EncodingFault::kInvalidUtf8:
       Report<Msg::kSourceNotUtf8>(fault.line);

@@ -15,6 +15,7 @@
 #include "base/source_buffer.h"
 #include "diag/line_index.h"
 #include "diag/messages.h"
+#include "xml/element_index.h"
 #include "xml/xml_element.h"
 
 namespace zemc {
@@ -127,6 +128,9 @@ class CompilerBase {
   int outputFile = 0;                    // 0 while no file is open
   ScriptStream* outputStream = nullptr;  // null while no stream is open
   SourceBuffer source = {};
+  // Where the source's elements lie, when it is of the plain form the
+  // index takes; empty otherwise.
+  ElementIndex elements;
   BlockPool pool;
 
  protected:

@@ -23,7 +23,10 @@ uint32_t PackageCompiler::Compile(const char* sourcePath,
     ReleaseSource(&source);
     return 0;
   }
-  if (!BuildPackageObject()) {
+  const bool built = BuildPackageObject();
+  // Only the readers look elements up.
+  elements.Clear();
+  if (!built) {
     Report<Msg::kBuildPackageFailed>();
     ReleaseSource(&source);
     return 0;

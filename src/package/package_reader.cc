@@ -130,7 +130,7 @@ int ReadComponents(CompilerBase& compiler, Package* package,
 int PackageCompiler::BuildPackageObject() {
   package = nullptr;
   XmlElement root = EmptyElement();
-  if (FindRootElement(&source, &root, "Package") != 0) {
+  if (FindRootElement(&source, &root, "Package", &elements) != 0) {
     Report<Msg::kPackageRootMissing>();
     return 0;
   }

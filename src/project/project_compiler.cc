@@ -18,7 +18,10 @@ uint32_t ProjectCompiler::Compile(const char* sourcePath,
     ReleaseSource(&source);
     return 0;
   }
-  if (BuildProjectObject() == 0) {
+  const bool built = BuildProjectObject() != 0;
+  // Only the readers look elements up.
+  elements.Clear();
+  if (!built) {
     Report<Msg::kBuildProjectFailed>();
     ReleaseSource(&source);
     return 0;

@@ -242,7 +242,7 @@ bool ReadHead(CompilerBase& compiler, const XmlElement* root,
 int ProjectCompiler::BuildProjectObject() {
   project = nullptr;
   XmlElement root = EmptyElement();
-  if (FindRootElement(&source, &root, "Project") != 0) {
+  if (FindRootElement(&source, &root, "Project", &elements) != 0) {
     Report<Msg::kProjectRootMissing>();
     return 0;
   }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "xml/element_index.h"
+
 namespace zemc {
 namespace {
 
@@ -28,17 +30,112 @@ bool IsComplete(const XmlElement* element) {
          element->hasEndTag == 1;
 }
 
-// Scans a range for the element; on success the private record is complete.
+// What a lookup searches: a range of the loaded text, and where in the
+// document's index (if any) the walk over its elements may begin: every
+// entry before `from` opens before the range.
+struct Range {
+  const char* text;
+  uint32_t length;
+  const ElementIndex* index;
+  uint32_t from;
+};
+
+// The index cannot tell how the scanner judges this lookup; it scans.
+constexpr uint32_t kUndecided = UINT32_MAX;
+
+bool NameAtEntry(const ElementIndex& index, uint32_t entry, const char* name,
+                 uint32_t n) {
+  const char* tag = index.text() + index[entry].open + 1;
+  return tag[0] == name[0] && (tag[n] == '>' || tag[n] == '/') &&
+         std::memcmp(tag, name, n) == 0;
+}
+
+// The first entry of the name that opens in [start, end), or the size of
+// the index.
+uint32_t WalkTo(const ElementIndex& index, uint32_t from, uint32_t start,
+                uint32_t end, const char* name, uint32_t n) {
+  const uint32_t size = index.size();
+  uint32_t i = from;
+  for (; i < size && index[i].open < end; ++i) {
+    if (index[i].open >= start && NameAtEntry(index, i, name, n)) return i;
+  }
+  return size;
+}
+
+// The scanner's result read off the index: the same record and status the
+// start and end tag scans give, the checks of FindEndTag included.
+uint32_t IndexedLookup(XmlElement* found, const Range& range, const char* name,
+                       uint32_t startCode, uint32_t endCode) {
+  const ElementIndex& index = *range.index;
+  const uint32_t n = static_cast<uint32_t>(std::strlen(name));
+  if (n == 0 || range.length < uint64_t{n} + 2) return kUndecided;
+  const auto base = reinterpret_cast<uintptr_t>(index.text());
+  const auto at = reinterpret_cast<uintptr_t>(range.text);
+  if (at < base) return kUndecided;
+  const uint64_t start = at - base;
+  const uint64_t end = start + range.length;
+  if (end > index.length()) return kUndecided;
+  if (range.from > 0 && index[range.from - 1].open >= start) {
+    return kUndecided;
+  }
+  for (uint32_t i = 0; i < n; ++i) {
+    if (name[i] == '\0' || !IsNameChar(static_cast<unsigned char>(name[i]))) {
+      return kUndecided;
+    }
+  }
+  if (IsDigit(static_cast<unsigned char>(name[0]))) return kUndecided;
+  const uint32_t entry =
+      WalkTo(index, range.from, static_cast<uint32_t>(start),
+             static_cast<uint32_t>(end), name, n);
+  if (entry == index.size()) return startCode;
+  const ElementIndex::Entry& e = index[entry];
+  const bool selfClosing = e.close == e.open;
+  const uint32_t startLength = n + (selfClosing ? 3 : 2);
+  if (e.open + uint64_t{startLength} > end) return kUndecided;
+  found->nameLength = n;
+  found->hasStartTag = 1;
+  found->startTagOffset = static_cast<uint32_t>(e.open - start);
+  found->startTagLength = startLength;
+  const uint32_t contentStart = found->startTagOffset + startLength;
+  if (range.length - contentStart < n + 3) return endCode;
+  if (selfClosing) {
+    found->selfClosing = 1;
+    CompleteSelfClosing(found);
+  } else {
+    if (e.close + uint64_t{n} + 3 > end) return kUndecided;
+    found->hasEndTag = 1;
+    found->endTagOffset = static_cast<uint32_t>(e.close - start);
+    found->endTagLength = n + 3;
+    found->hasContent = 1;
+    found->contentOffset = contentStart;
+    found->contentLength = found->endTagOffset - contentStart;
+  }
+  found->index = &index;
+  found->entry = entry;
+  return 0;
+}
+
+// Finds the element in a range; on success the private record is complete.
 // Returns 0, or the start or end code.
-uint32_t Lookup(XmlElement* found, const char* text, uint32_t textLength,
-                const char* name, uint32_t startCode, uint32_t endCode) {
+uint32_t Lookup(XmlElement* found, const Range& range, const char* name,
+                uint32_t startCode, uint32_t endCode) {
   // Field by field: a whole cleared record built aside and copied in
   // stalls the copy on its own partly written bytes, once per lookup.
   *found = XmlElement{};
   found->size = sizeof(XmlElement);
   found->valid = 1;
-  found->text = text;
-  found->textLength = textLength;
+  found->text = range.text;
+  found->textLength = range.length;
+  if (range.index != nullptr) {
+    const uint32_t status =
+        IndexedLookup(found, range, name, startCode, endCode);
+    if (status != kUndecided) return status;
+    *found = XmlElement{};
+    found->size = sizeof(XmlElement);
+    found->valid = 1;
+    found->text = range.text;
+    found->textLength = range.length;
+  }
   uint32_t nameLength = static_cast<uint32_t>(std::strlen(name));
   if (FindStartTag(found, name, nameLength) == 0) return startCode;
   if (FindEndTag(found) == 0) return endCode;
@@ -64,10 +161,13 @@ uint32_t FindChild(const XmlElement* parent, XmlElement* element,
       parent->textLength) {
     return codes.parentIncomplete;
   }
+  // The element's descendants follow its own entry.
+  const Range range = {parent->text + parent->contentOffset,
+                       parent->contentLength, parent->index,
+                       parent->index != nullptr ? parent->entry + 1 : 0};
   XmlElement found;
   uint32_t status =
-      Lookup(&found, parent->text + parent->contentOffset,
-             parent->contentLength, name, codes.startTag, codes.endTag);
+      Lookup(&found, range, name, codes.startTag, codes.endTag);
   if (status != 0) return status;
   uint64_t childEnd = uint64_t{found.endTagOffset} + found.endTagLength;
   if (childEnd >= parent->endTagOffset) return codes.pastParent;
@@ -78,7 +178,7 @@ uint32_t FindChild(const XmlElement* parent, XmlElement* element,
 }  // namespace
 
 uint32_t FindRootElement(const SourceBuffer* source, XmlElement* element,
-                         const char* name) {
+                         const char* name, const ElementIndex* index) {
   if (element == nullptr) return 633;
   if (SizeTooSmall(element)) return 637;
   if (source == nullptr) return 645;
@@ -86,9 +186,13 @@ uint32_t FindRootElement(const SourceBuffer* source, XmlElement* element,
   if (source->text == nullptr || source->length == 0) return 657;
   *element = XmlElement{};
   if (name == nullptr) return 669;
+  if (index != nullptr &&
+      (index->text() != source->text || index->length() != source->length)) {
+    index = nullptr;
+  }
   XmlElement found;
   uint32_t status =
-      Lookup(&found, source->text, source->length, name, 669, 674);
+      Lookup(&found, {source->text, source->length, index, 0}, name, 669, 674);
   if (status != 0) return status;
   Deliver(found, element);
   return 0;
@@ -111,10 +215,14 @@ uint32_t FindNextSibling(XmlElement* element, const char* name) {
   uint64_t after = uint64_t{element->endTagOffset} + element->endTagLength;
   if (after > element->textLength) return 776;
   if (name == nullptr) return 790;
+  // What follows the element's own entries.
+  const ElementIndex* index = element->index;
+  if (index != nullptr && element->entry >= index->size()) index = nullptr;
+  const Range range = {element->text + after,
+                       static_cast<uint32_t>(element->textLength - after),
+                       index, index != nullptr ? (*index)[element->entry].after : 0};
   XmlElement found;
-  uint32_t status = Lookup(&found, element->text + after,
-                           static_cast<uint32_t>(element->textLength - after),
-                           name, 790, 795);
+  uint32_t status = Lookup(&found, range, name, 790, 795);
   if (status != 0) return status;
   Deliver(found, element);
   return 0;

@@ -12,8 +12,13 @@
 
 namespace zemc {
 
+class ElementIndex;
+
+// With the document's index (built on the same text), the lookups from the
+// root and from every element found below it walk the index.
 uint32_t FindRootElement(const SourceBuffer* source, XmlElement* element,
-                         const char* name);
+                         const char* name,
+                         const ElementIndex* index = nullptr);
 uint32_t FindFirstChild(const XmlElement* parent, XmlElement* element,
                         const char* name);
 uint32_t FindNextSibling(XmlElement* element, const char* name);

@@ -6,29 +6,7 @@
 namespace zemc {
 namespace {
 
-constexpr bool IsBlank(unsigned char c) {
-  return c == '\r' || c == '\n' || c == '\t' || c == ' ';
-}
-
-// Bytes that cannot be part of a name: blanks and the printable ASCII
-// punctuation other than '-', '.' and '_'.
-constexpr bool ComputeNameChar(unsigned c) {
-  if (IsBlank(static_cast<unsigned char>(c))) return false;
-  if (c >= 0x21 && c <= 0x2C) return false;
-  if (c == 0x2F || c == 0x60) return false;
-  if (c >= 0x3A && c <= 0x40) return false;
-  if (c >= 0x5B && c <= 0x5E) return false;
-  if (c >= 0x7B && c <= 0x7E) return false;
-  return true;
-}
-
-struct NameCharTable {
-  bool value[256];
-  constexpr NameCharTable() : value() {
-    for (unsigned c = 0; c < 256; ++c) value[c] = ComputeNameChar(c);
-  }
-};
-constexpr NameCharTable kNameChars;
+using element_chars::IsBlank;
 
 // The byte at `p` as unsigned.
 inline unsigned char At(const char* p) {
@@ -314,7 +292,8 @@ bool ReadTagRest(const char* p, const char* end, StartTag* tag,
   return true;
 }
 
-// A self-closing tag is its own end tag and has empty content.
+}  // namespace
+
 void CompleteSelfClosing(XmlElement* element) {
   element->hasEndTag = 1;
   element->endTagOffset = element->startTagOffset;
@@ -324,12 +303,6 @@ void CompleteSelfClosing(XmlElement* element) {
   element->contentLength = 0;
 }
 
-}  // namespace
-
-bool IsTagDelimiter(unsigned char c) { return IsBlank(c) || c == '>'; }
-bool IsNameChar(unsigned char c) { return kNameChars.value[c]; }
-bool IsMarkupStart(unsigned char c) { return c == '?' || c == '!'; }
-bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 int FindStartTag(XmlElement* element, const char* name, uint32_t nameLength) {
   if (element == nullptr || name == nullptr || nameLength == 0) return 0;

@@ -1,6 +1,7 @@
 // libFuzzer target: the whole compile, in process, on arbitrary bytes (see
-// fuzz_input.h for how an input chooses the mode and a fault), and the
-// element scanner against its byte-at-a-time model (scanner_model.h).
+// fuzz_input.h for how an input chooses the mode and a fault), the element
+// scanner against its byte-at-a-time model (scanner_model.h), and the
+// lookups through the element index against the scanner (index_model.h).
 // Besides the sanitizers' findings, a broken promise of the verdict or a
 // difference from the model aborts the run, so the fuzzer keeps the input
 // as a crash.
@@ -12,11 +13,13 @@
 #include <string>
 
 #include "fuzz/fuzz_input.h"
+#include "fuzz/index_model.h"
 #include "fuzz/scanner_model.h"
 
 namespace {
 
 constexpr size_t kModelledBytes = 4096;
+constexpr size_t kIndexedLooks = 256;  // elements looked into per input
 
 std::string* scratch = nullptr;
 
@@ -48,6 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // reach every path of the scanner and keep the fuzzer quick.
   if (broken.empty() && input.document.size() <= kModelledBytes) {
     broken = zemc_fuzz::CompareScanners(input.document);
+  }
+  if (broken.empty() && input.document.size() <= kModelledBytes) {
+    broken = zemc_fuzz::CompareIndexedLookups(input.document, kIndexedLooks);
   }
   if (!broken.empty()) {
     std::fprintf(stderr, "compile_fuzzer: %s\n", broken.c_str());

@@ -1,0 +1,78 @@
+// Where every element of a loaded document lies, found in one pass, so that
+// a lookup walks the elements of its range instead of scanning its bytes
+// again for every level of nesting.
+//
+// Only a document of the plain form the designer writes is indexed: every
+// '<' opens a start tag "<name>" or "<name/>" or an end tag "</name>", or
+// is followed by '!' or '?' (whatever follows is scanned like text, as the
+// scanner does); the tags nest; no element holds an element whose name
+// begins with its own; no byte 0. In such a text the scanner's rules (the
+// first start tag of the name anywhere in the range, then the first end tag
+// whose name begins with it) give exactly the element the structure gives.
+// Any other text is left to the scanner.
+#ifndef ZEMC_XML_ELEMENT_INDEX_H_
+#define ZEMC_XML_ELEMENT_INDEX_H_
+
+#include <cstdint>
+#include <vector>
+
+namespace zemc {
+
+class ElementIndex {
+ public:
+  ElementIndex() = default;
+  ~ElementIndex() { Clear(); }
+  ElementIndex(const ElementIndex&) = delete;
+  ElementIndex& operator=(const ElementIndex&) = delete;
+
+  // One element, in document order of the start tags. Offsets count from
+  // the start of the text.
+  struct Entry {
+    uint32_t open;   // the start tag's '<'
+    uint32_t close;  // the end tag's '<'; `open` for a self-closing tag
+    uint32_t after;  // the first entry that is not this element's own
+  };
+
+  // Indexes the text; false, with the index left empty, when the text is
+  // not of the plain form. The text must outlive the index unchanged.
+  bool Build(const char* text, uint32_t length);
+  // Gives the memory back once the reading is done.
+  void Clear();
+
+  bool empty() const { return size_ == 0; }
+  uint32_t size() const { return size_; }
+  const Entry& operator[](uint32_t i) const { return entries_[i]; }
+  const char* text() const { return text_; }
+  uint32_t length() const { return length_; }
+
+ private:
+  struct Open {
+    const char* name;
+    uint32_t nameLength;
+    uint32_t entry;
+  };
+
+  // Reads the tag whose '<' is at `at`; the offset after it, or 0 when the
+  // text is not of the plain form.
+  uint32_t ReadTag(uint32_t at);
+  uint32_t ReadEndTag(uint32_t at);
+  uint32_t ReadStartTag(uint32_t at);
+  // Whether an open element's name begins the name at `name`.
+  bool OpenNameBegins(const char* name, uint32_t nameLength) const;
+
+  const char* text_ = nullptr;
+  uint32_t length_ = 0;
+  // Room for the most elements a text of this length can hold, mapped in
+  // huge pages that fault in only as the entries reach them.
+  Entry* entries_ = nullptr;
+  uint32_t size_ = 0;
+  uint64_t mappedBytes_ = 0;
+  std::vector<Open> open_;  // elements whose end tag is still to come
+  // How many open elements' names begin with each byte: most names share
+  // their first byte with no open one and need no comparing.
+  uint32_t openFirstBytes_[256] = {};
+};
+
+}  // namespace zemc
+
+#endif  // ZEMC_XML_ELEMENT_INDEX_H_

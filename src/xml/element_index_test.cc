@@ -1,0 +1,89 @@
+#include "xml/element_index.h"
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "fuzz/index_model.h"
+#include "gtest/gtest.h"
+#include "xml/navigation.h"
+
+namespace zemc {
+namespace {
+
+bool Indexes(const std::string& text) {
+  ElementIndex index;
+  return index.Build(text.data(), static_cast<uint32_t>(text.size()));
+}
+
+TEST(ElementIndexTest, EntriesGiveEachElementItsTagsAndSubtree) {
+  const std::string text =
+      "<?xml version=\"1.0\"?>\n<!-- a > b -->\n<R><A/><B>t<C></C></B></R>";
+  ElementIndex index;
+  ASSERT_TRUE(index.Build(text.data(), static_cast<uint32_t>(text.size())));
+  ASSERT_EQ(index.size(), 4u);
+  const uint32_t r = static_cast<uint32_t>(text.find("<R>"));
+  EXPECT_EQ(index[0].open, r);
+  EXPECT_EQ(index[0].close, text.find("</R>"));
+  EXPECT_EQ(index[0].after, 4u);
+  EXPECT_EQ(index[1].open, index[1].close) << "self-closing";
+  EXPECT_EQ(index[1].after, 2u);
+  EXPECT_EQ(index[2].close, text.find("</B>"));
+  EXPECT_EQ(index[2].after, 4u);
+  EXPECT_EQ(index[3].open, text.find("<C>"));
+}
+
+// Whatever the scanner reads otherwise than the structure does stays with
+// the scanner.
+TEST(ElementIndexTest, LeavesAnyOtherTextToTheScanner) {
+  EXPECT_TRUE(Indexes("<A><B>1</B></A>"));
+  for (const char* text : {
+           "<A x=\"1\"></A>",     // attributes
+           "<A ></A>",            // a blank in a tag
+           "<A></A >",            // ... or in an end tag
+           "<A>a<5</A>",          // '<' before a digit
+           "<A>a < b</A>",        // a '<' that opens nothing
+           "<A></B>",             // tags that do not nest
+           "<A><B></A></B>",
+           "<A>",                 // never closed
+           "</A>",                // closes nothing
+           "<A><AB></AB></A>",    // an end tag search for A stops at </AB>
+           "<A><B><A></A></B></A>",
+           "",
+       }) {
+    EXPECT_FALSE(Indexes(text)) << text;
+  }
+  EXPECT_FALSE(Indexes(std::string("<A>\0</A>", 8))) << "a byte 0";
+  EXPECT_TRUE(Indexes("<AB><A></A></AB>")) << "only a name's own prefix "
+                                              "inside it misleads";
+}
+
+TEST(ElementIndexTest, LookupsGiveTheScannersRecords) {
+  for (const char* text : {
+           "<Project><Name>p</Name><Names>x</Names><Na/><N>1</N></Project>",
+           // Comments are scanned like text: the Id inside one is found.
+           "<Node><!-- <Id>9</Id> --><Id>1</Id><Id/></Node><Node><Id>2</Id>"
+           "</Node>",
+           "<Package><Total>2</Total><Nodes><Node><Arg>a</Arg><Arg/></Node>"
+           "<Node><Arg>b</Arg></Node></Nodes><Name></Name></Package>",
+           "<Project><Id/></Project>",  // too short for the end tag search
+       }) {
+    ASSERT_TRUE(Indexes(text)) << text;
+    EXPECT_EQ(zemc_fuzz::CompareIndexedLookups(text, 1000), "") << text;
+  }
+}
+
+TEST(ElementIndexTest, ExamplesAreIndexedAndLookedUpAlike) {
+  for (const char* name : {"zbank.xml", "bankpkg.xml"}) {
+    std::ifstream file(std::string(ZEMC_SOURCE_DIR) + "/examples/" + name,
+                       std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    const std::string text = bytes.str();
+    ASSERT_TRUE(Indexes(text)) << name;
+    EXPECT_EQ(zemc_fuzz::CompareIndexedLookups(text, 5000), "") << name;
+  }
+}
+
+}  // namespace
+}  // namespace zemc
