@@ -29,9 +29,9 @@ enum class Mode { kProject, kVirtualProject, kPackage };
 
 struct Input {
   Mode mode = Mode::kProject;
-  bool flowChecks = false;
   zemc::FaultPlan faults;
   std::string document;
+  bool flowChecks = false;
 };
 
 inline Input Decode(const uint8_t* data, size_t size) {
