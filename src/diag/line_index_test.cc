@@ -15,7 +15,7 @@ TEST(LineIndexTest, LinesAndByteColumns) {
   LineIndex index(text.data(), static_cast<uint32_t>(text.size()), false);
   struct {
     uint32_t offset, line, column;
-  } cases[] = {{0, 1, 1}, {3, 1, 4}, {4, 2, 1}, {6, 2, 3},
+  } cases[] = {{0, 1, 1},  {3, 1, 4},  {4, 2, 1},  {6, 2, 3},
                {11, 3, 1}, {12, 4, 1}, {15, 4, 4}, {99, 4, 4}};
   for (const auto& c : cases) {
     auto at = index.Locate(c.offset);

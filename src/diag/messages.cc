@@ -69,10 +69,11 @@ std::string FormatText(const MessageSpec& spec, va_list args) {
   return text;
 }
 
-std::string FormatTextOf(const MessageSpec& spec, ...) {
+// The spec comes by pointer: va_start may not follow a reference.
+std::string FormatTextOf(const MessageSpec* spec, ...) {
   va_list args;
   va_start(args, spec);
-  std::string text = FormatText(spec, args);
+  std::string text = FormatText(*spec, args);
   va_end(args);
   return text;
 }

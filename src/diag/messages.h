@@ -147,7 +147,7 @@ void WriteLine(FILE* out, const MessageSpec& spec, uint32_t code,
 
 // The format filled in, without the start of the line or its end.
 std::string FormatText(const MessageSpec& spec, va_list args);
-std::string FormatTextOf(const MessageSpec& spec, ...);
+std::string FormatTextOf(const MessageSpec* spec, ...);
 
 }  // namespace diag
 

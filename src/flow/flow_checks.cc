@@ -21,14 +21,13 @@ class Findings {
     const diag::MessageSpec& spec = diag::SpecOf(M);
     const uint32_t code =
         spec.projectCode != 0 ? spec.projectCode : spec.packageCode;
-    list_.push_back({code, offset, diag::FormatTextOf(spec, args...), owner});
+    list_.push_back({code, offset, diag::FormatTextOf(&spec, args...), owner});
   }
 
   std::vector<Finding> InDocumentOrder() {
-    std::stable_sort(list_.begin(), list_.end(),
-                     [](const Finding& a, const Finding& b) {
-                       return a.offset < b.offset;
-                     });
+    std::stable_sort(
+        list_.begin(), list_.end(),
+        [](const Finding& a, const Finding& b) { return a.offset < b.offset; });
     return std::move(list_);
   }
 
@@ -60,9 +59,11 @@ void CheckJump(const NodeOwner& o, const Node& node, uint32_t code,
   const uint32_t id = node.Logic[code];
   const Node* target = NodeAt(o.table, id);
   if (target == nullptr) {
-    findings->Add<Msg::kJumpToMissingNode>(node.Offset, o.owner, o.name.c_str(), node.Id, code, id, o.kind);
+    findings->Add<Msg::kJumpToMissingNode>(node.Offset, o.owner, o.name.c_str(),
+                                           node.Id, code, id, o.kind);
   } else if (!HasFunction(*target, o.virtualMode)) {
-    findings->Add<Msg::kJumpToPlaceholder>(node.Offset, o.owner, o.name.c_str(), node.Id, code, id);
+    findings->Add<Msg::kJumpToPlaceholder>(node.Offset, o.owner, o.name.c_str(),
+                                           node.Id, code, id);
   }
 }
 
@@ -76,13 +77,16 @@ void CheckNode(const NodeOwner& o, const Node& node, bool reached,
   // A placeholder is never meant to be jumped to: it stands unreached to
   // keep its import or reserve a place in the flow.
   if (!reached && node.Type != kPlaceholderNode) {
-    findings->Add<Msg::kNodeNotReached>(node.Offset, o.owner, o.name.c_str(), node.Id);
+    findings->Add<Msg::kNodeNotReached>(node.Offset, o.owner, o.name.c_str(),
+                                        node.Id);
   }
   if (node.Type == kInlineNode && o.inlines->count(TextOf(node.Method)) == 0) {
-    findings->Add<Msg::kInlineUndefined>(node.Offset, o.owner, o.name.c_str(), node.Id, TextOf(node.Method));
+    findings->Add<Msg::kInlineUndefined>(node.Offset, o.owner, o.name.c_str(),
+                                         node.Id, TextOf(node.Method));
   }
   if (node.Replaced != nullptr) {
-    findings->Add<Msg::kNodeTwice>(node.Offset, o.owner, o.name.c_str(), node.Id);
+    findings->Add<Msg::kNodeTwice>(node.Offset, o.owner, o.name.c_str(),
+                                   node.Id);
   }
 }
 
@@ -99,7 +103,8 @@ void CheckStepJump(const std::string& tradeName, const Trade& trade,
                    const Step& step, const char* which, uint32_t id,
                    Step* const* slot, Findings* findings) {
   if (StepJumpTarget(slot) != nullptr || id == 0) return;
-  findings->Add<Msg::kJumpToMissingStep>(step.Offset, &trade, tradeName.c_str(), step.Id, which, id);
+  findings->Add<Msg::kJumpToMissingStep>(step.Offset, &trade, tradeName.c_str(),
+                                         step.Id, which, id);
 }
 
 void CheckTrade(const Trade& trade, bool virtualMode,
@@ -113,16 +118,18 @@ void CheckTrade(const Trade& trade, bool virtualMode,
     const Step* step = steps->Slots[id];
     if (step == nullptr) continue;
     if (!step->IsFinal) {
-      CheckStepJump(tradeName, trade, *step, "True", step->True,
-                    step->TrueSlot, findings);
+      CheckStepJump(tradeName, trade, *step, "True", step->True, step->TrueSlot,
+                    findings);
       CheckStepJump(tradeName, trade, *step, "False", step->False,
                     step->FalseSlot, findings);
     }
     if (!reached[id]) {
-      findings->Add<Msg::kStepNotReached>(step->Offset, &trade, tradeName.c_str(), step->Id);
+      findings->Add<Msg::kStepNotReached>(step->Offset, &trade,
+                                          tradeName.c_str(), step->Id);
     }
     if (step->Replaced != nullptr) {
-      findings->Add<Msg::kStepTwice>(step->Offset, &trade, tradeName.c_str(), step->Id);
+      findings->Add<Msg::kStepTwice>(step->Offset, &trade, tradeName.c_str(),
+                                     step->Id);
     }
     const std::string name = tradeName + ".Step[" + std::to_string(id) + "]";
     CheckNodes({step->Nodes, name, "step", &trade, virtualMode, &inlines},
@@ -182,12 +189,13 @@ std::vector<Finding> CheckPackage(const Package& package) {
   for (const Component* component : components) {
     const char* refImpl = TextOf(component->RefImpl);
     if (!refImpls.insert(refImpl).second) {
-      findings.Add<Msg::kComponentTwice>(component->Offset, component, refImpl, refImpl);
+      findings.Add<Msg::kComponentTwice>(component->Offset, component, refImpl,
+                                         refImpl);
     }
     const std::string name = std::string("Component(") + refImpl + ")";
-    CheckNodes({component->Nodes, name, "component", component, false,
-                &noInlines},
-               &findings);
+    CheckNodes(
+        {component->Nodes, name, "component", component, false, &noInlines},
+        &findings);
   }
   return findings.InDocumentOrder();
 }

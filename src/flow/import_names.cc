@@ -88,7 +88,8 @@ class Bindings {
 class ProjectNames {
  public:
   explicit ProjectNames(const Project& project) {
-    const Segment* segment = project.Segments ? project.Segments->First : nullptr;
+    const Segment* segment =
+        project.Segments ? project.Segments->First : nullptr;
     for (; segment != nullptr; segment = segment->Next) {
       const PyFunction* f =
           segment->PyFunctions ? segment->PyFunctions->First : nullptr;
