@@ -6,6 +6,34 @@
 #include "xml/xml_element.h"
 
 namespace zemc {
+namespace {
+
+// Most tags lie a few bytes apart (a value, a line break and indentation):
+// those are found byte by byte, the rest by memchr.
+const char* NextOpen(const char* p, const char* end) {
+  const char* near = end - p > 16 ? p + 16 : end;
+  for (; p < near; ++p) {
+    if (*p == '<') return p;
+  }
+  if (p == end) return nullptr;
+  return static_cast<const char*>(std::memchr(p, '<', end - p));
+}
+
+bool SameBytes(const char* a, const char* b, uint32_t n) {
+  for (uint32_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+// The filter key of a name: its first two bytes, or its only one.
+uint32_t LeadKey(const char* name, uint32_t n) {
+  const auto first = static_cast<unsigned char>(name[0]);
+  return n == 1 ? first
+                : 256u + (first << 8 | static_cast<unsigned char>(name[1]));
+}
+
+}  // namespace
 
 bool ElementIndex::Build(const char* text, uint32_t length) {
   Clear();
@@ -20,10 +48,11 @@ bool ElementIndex::Build(const char* text, uint32_t length) {
   }
   text_ = text;
   length_ = length;
+  openLeads_.assign(kLeadKeys, 0);
   for (uint32_t at = 0;;) {
-    const void* found = std::memchr(text + at, '<', length - at);
+    const char* found = NextOpen(text + at, text + length);
     if (found == nullptr) break;
-    at = ReadTag(static_cast<uint32_t>(static_cast<const char*>(found) - text));
+    at = ReadTag(static_cast<uint32_t>(found - text));
     if (at == 0) {
       Clear();
       return false;
@@ -34,6 +63,8 @@ bool ElementIndex::Build(const char* text, uint32_t length) {
     return false;
   }
   open_.shrink_to_fit();
+  openLeads_.clear();
+  openLeads_.shrink_to_fit();
   return true;
 }
 
@@ -53,13 +84,12 @@ uint32_t ElementIndex::ReadEndTag(uint32_t at) {
   const uint32_t n = top.nameLength;
   const char* name = text_ + at + 2;
   if (uint64_t{at} + 2 + n >= length_ || name[n] != '>' ||
-      std::memcmp(top.name, name, n) != 0) {
+      !SameBytes(top.name, name, n)) {
     return 0;
   }
   open_.pop_back();
-  --openFirstBytes_[static_cast<unsigned char>(name[0])];
+  --openLeads_[LeadKey(name, n)];
   entries_[top.entry].close = at;
-  entries_[top.entry].after = size_;
   return at + 3 + n;
 }
 
@@ -71,27 +101,58 @@ uint32_t ElementIndex::ReadStartTag(uint32_t at) {
   const uint32_t entry = size_;
   if (name[n] == '/') {
     if (name + n + 1 >= end || name[n + 1] != '>') return 0;
-    entries_[size_++] = {at, at, entry + 1};
+    entries_[size_++] = {at, at, NameKey(name, n)};
     return at + 3 + n;
   }
   if (name[n] != '>' || OpenNameBegins(name, n)) return 0;
-  entries_[size_++] = {at, 0, 0};
+  entries_[size_++] = {at, 0, NameKey(name, n)};
   open_.push_back({name, n, entry});
-  ++openFirstBytes_[static_cast<unsigned char>(name[0])];
+  ++openLeads_[LeadKey(name, n)];
   return at + 2 + n;
 }
 
 // An end tag search for such an element would stop at its descendant's
 // end tag, so the structure would not give what the scanner gives.
 bool ElementIndex::OpenNameBegins(const char* name, uint32_t nameLength) const {
-  if (openFirstBytes_[static_cast<unsigned char>(name[0])] == 0) return false;
+  // An open name that begins this one shares its first two bytes, or is
+  // its first byte alone.
+  if (openLeads_[LeadKey(name, 1)] == 0 &&
+      (nameLength == 1 || openLeads_[LeadKey(name, 2)] == 0)) {
+    return false;
+  }
   for (const Open& open : open_) {
-    if (open.nameLength <= nameLength && open.name[0] == name[0] &&
-        std::memcmp(open.name, name, open.nameLength) == 0) {
+    if (open.nameLength <= nameLength &&
+        SameBytes(open.name, name, open.nameLength)) {
       return true;
     }
   }
   return false;
+}
+
+// The descendants are the entries that open before the element's end tag:
+// a search that doubles its step, then halves it, finds the first that
+// does not in steps of the logarithm of their number.
+uint32_t ElementIndex::After(uint32_t entry) const {
+  const uint32_t close = entries_[entry].close;
+  // Every entry before `low` opens before `close`; the probes go twice as
+  // far each time until one does not, or the entries end.
+  uint32_t low = entry + 1;
+  uint64_t probe = low;
+  for (uint64_t step = 1;; step *= 2) {
+    if (probe >= size_ || entries_[probe].open >= close) break;
+    low = static_cast<uint32_t>(probe + 1);
+    probe = low + step;
+  }
+  uint32_t high = static_cast<uint32_t>(probe < size_ ? probe : size_);
+  while (low < high) {
+    const uint32_t middle = low + (high - low) / 2;
+    if (entries_[middle].open < close) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return low;
 }
 
 void ElementIndex::Clear() {
@@ -102,7 +163,7 @@ void ElementIndex::Clear() {
   size_ = 0;
   mappedBytes_ = 0;
   open_.clear();
-  std::memset(openFirstBytes_, 0, sizeof openFirstBytes_);
+  openLeads_.clear();
 }
 
 }  // namespace zemc

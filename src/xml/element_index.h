@@ -30,8 +30,28 @@ class ElementIndex {
   struct Entry {
     uint32_t open;   // the start tag's '<'
     uint32_t close;  // the end tag's '<'; `open` for a self-closing tag
-    uint32_t after;  // the first entry that is not this element's own
+    uint32_t name;   // NameKey of its name
   };
+
+  // What a name's entries carry of it: its length (up to 255) and first
+  // three bytes. Names of three bytes or fewer are equal when their keys
+  // are; longer ones need their bytes compared as well.
+  static uint32_t NameKey(const char* name, uint32_t n) {
+    const auto byte = [name](int i) {
+      return uint32_t{static_cast<unsigned char>(name[i])};
+    };
+    const uint32_t length = (n < 255 ? n : 255) << 24;
+    switch (n) {
+      case 0:
+        return 0;
+      case 1:
+        return length | byte(0) << 16;
+      case 2:
+        return length | byte(0) << 16 | byte(1) << 8;
+      default:
+        return length | byte(0) << 16 | byte(1) << 8 | byte(2);
+    }
+  }
 
   // Indexes the text; false, with the index left empty, when the text is
   // not of the plain form. The text must outlive the index unchanged.
@@ -42,6 +62,8 @@ class ElementIndex {
   bool empty() const { return size_ == 0; }
   uint32_t size() const { return size_; }
   const Entry& operator[](uint32_t i) const { return entries_[i]; }
+  // The first entry after those of the element and its descendants.
+  uint32_t After(uint32_t entry) const;
   const char* text() const { return text_; }
   uint32_t length() const { return length_; }
 
@@ -68,9 +90,11 @@ class ElementIndex {
   uint32_t size_ = 0;
   uint64_t mappedBytes_ = 0;
   std::vector<Open> open_;  // elements whose end tag is still to come
-  // How many open elements' names begin with each byte: most names share
-  // their first byte with no open one and need no comparing.
-  uint32_t openFirstBytes_[256] = {};
+  // How many open elements' names begin with each pair of bytes (or are
+  // one byte long): most names share no such beginning with an open one
+  // and need no comparing. Kept while the index is built.
+  static constexpr uint32_t kLeadKeys = 256 + 65536;
+  std::vector<uint32_t> openLeads_;
 };
 
 }  // namespace zemc

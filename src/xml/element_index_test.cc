@@ -25,12 +25,27 @@ TEST(ElementIndexTest, EntriesGiveEachElementItsTagsAndSubtree) {
   const uint32_t r = static_cast<uint32_t>(text.find("<R>"));
   EXPECT_EQ(index[0].open, r);
   EXPECT_EQ(index[0].close, text.find("</R>"));
-  EXPECT_EQ(index[0].after, 4u);
+  EXPECT_EQ(index.After(0), 4u);
   EXPECT_EQ(index[1].open, index[1].close) << "self-closing";
-  EXPECT_EQ(index[1].after, 2u);
+  EXPECT_EQ(index.After(1), 2u);
   EXPECT_EQ(index[2].close, text.find("</B>"));
-  EXPECT_EQ(index[2].after, 4u);
+  EXPECT_EQ(index.After(2), 4u);
   EXPECT_EQ(index[3].open, text.find("<C>"));
+}
+
+TEST(ElementIndexTest, AfterSkipsEveryDescendant) {
+  for (int children : {0, 1, 2, 3, 7, 8, 100}) {
+    std::string text = "<R><A>";
+    for (int i = 0; i < children; ++i) text += "<B><C/></B>";
+    text += "</A><D/></R>";
+    ElementIndex index;
+    ASSERT_TRUE(index.Build(text.data(), static_cast<uint32_t>(text.size())));
+    const uint32_t d = 2 + 2 * children;
+    EXPECT_EQ(index[d].open, text.find("<D/>")) << children;
+    EXPECT_EQ(index.After(1), d) << children;
+    EXPECT_EQ(index.After(0), d + 1) << children;
+    EXPECT_EQ(index.After(d), d + 1) << children;
+  }
 }
 
 // Whatever the scanner reads otherwise than the structure does stays with
@@ -38,16 +53,16 @@ TEST(ElementIndexTest, EntriesGiveEachElementItsTagsAndSubtree) {
 TEST(ElementIndexTest, LeavesAnyOtherTextToTheScanner) {
   EXPECT_TRUE(Indexes("<A><B>1</B></A>"));
   for (const char* text : {
-           "<A x=\"1\"></A>",     // attributes
-           "<A ></A>",            // a blank in a tag
-           "<A></A >",            // ... or in an end tag
-           "<A>a<5</A>",          // '<' before a digit
-           "<A>a < b</A>",        // a '<' that opens nothing
-           "<A></B>",             // tags that do not nest
+           "<A x=\"1\"></A>",  // attributes
+           "<A ></A>",         // a blank in a tag
+           "<A></A >",         // ... or in an end tag
+           "<A>a<5</A>",       // '<' before a digit
+           "<A>a < b</A>",     // a '<' that opens nothing
+           "<A></B>",          // tags that do not nest
            "<A><B></A></B>",
-           "<A>",                 // never closed
-           "</A>",                // closes nothing
-           "<A><AB></AB></A>",    // an end tag search for A stops at </AB>
+           "<A>",               // never closed
+           "</A>",              // closes nothing
+           "<A><AB></AB></A>",  // an end tag search for A stops at </AB>
            "<A><B><A></A></B></A>",
            "",
        }) {

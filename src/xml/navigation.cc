@@ -43,11 +43,16 @@ struct Range {
 // The index cannot tell how the scanner judges this lookup; it scans.
 constexpr uint32_t kUndecided = UINT32_MAX;
 
+// Whether the entry, whose key is the name's, has the name itself.
 bool NameAtEntry(const ElementIndex& index, uint32_t entry, const char* name,
                  uint32_t n) {
+  if (n <= 3) return true;
   const char* tag = index.text() + index[entry].open + 1;
-  return tag[0] == name[0] && (tag[n] == '>' || tag[n] == '/') &&
-         std::memcmp(tag, name, n) == 0;
+  if (tag[n] != '>' && tag[n] != '/') return false;
+  for (uint32_t i = 3; i < n; ++i) {
+    if (tag[i] != name[i]) return false;
+  }
+  return true;
 }
 
 // The first entry of the name that opens in [start, end), or the size of
@@ -55,9 +60,12 @@ bool NameAtEntry(const ElementIndex& index, uint32_t entry, const char* name,
 uint32_t WalkTo(const ElementIndex& index, uint32_t from, uint32_t start,
                 uint32_t end, const char* name, uint32_t n) {
   const uint32_t size = index.size();
-  uint32_t i = from;
-  for (; i < size && index[i].open < end; ++i) {
-    if (index[i].open >= start && NameAtEntry(index, i, name, n)) return i;
+  const uint32_t key = ElementIndex::NameKey(name, n);
+  for (uint32_t i = from; i < size && index[i].open < end; ++i) {
+    if (index[i].name == key && index[i].open >= start &&
+        NameAtEntry(index, i, name, n)) {
+      return i;
+    }
   }
   return size;
 }
@@ -67,8 +75,16 @@ uint32_t WalkTo(const ElementIndex& index, uint32_t from, uint32_t start,
 uint32_t IndexedLookup(XmlElement* found, const Range& range, const char* name,
                        uint32_t startCode, uint32_t endCode) {
   const ElementIndex& index = *range.index;
-  const uint32_t n = static_cast<uint32_t>(std::strlen(name));
-  if (n == 0 || range.length < uint64_t{n} + 2) return kUndecided;
+  // A name with bytes no name holds, or one the scanner never finds, is
+  // left to the scanner.
+  uint32_t n = 0;
+  for (; name[n] != '\0'; ++n) {
+    if (!IsNameChar(static_cast<unsigned char>(name[n]))) return kUndecided;
+  }
+  if (n == 0 || IsDigit(static_cast<unsigned char>(name[0]))) {
+    return kUndecided;
+  }
+  if (range.length < uint64_t{n} + 2) return kUndecided;
   const auto base = reinterpret_cast<uintptr_t>(index.text());
   const auto at = reinterpret_cast<uintptr_t>(range.text);
   if (at < base) return kUndecided;
@@ -78,15 +94,8 @@ uint32_t IndexedLookup(XmlElement* found, const Range& range, const char* name,
   if (range.from > 0 && index[range.from - 1].open >= start) {
     return kUndecided;
   }
-  for (uint32_t i = 0; i < n; ++i) {
-    if (name[i] == '\0' || !IsNameChar(static_cast<unsigned char>(name[i]))) {
-      return kUndecided;
-    }
-  }
-  if (IsDigit(static_cast<unsigned char>(name[0]))) return kUndecided;
-  const uint32_t entry =
-      WalkTo(index, range.from, static_cast<uint32_t>(start),
-             static_cast<uint32_t>(end), name, n);
+  const uint32_t entry = WalkTo(index, range.from, static_cast<uint32_t>(start),
+                                static_cast<uint32_t>(end), name, n);
   if (entry == index.size()) return startCode;
   const ElementIndex::Entry& e = index[entry];
   const bool selfClosing = e.close == e.open;
@@ -166,8 +175,7 @@ uint32_t FindChild(const XmlElement* parent, XmlElement* element,
                        parent->contentLength, parent->index,
                        parent->index != nullptr ? parent->entry + 1 : 0};
   XmlElement found;
-  uint32_t status =
-      Lookup(&found, range, name, codes.startTag, codes.endTag);
+  uint32_t status = Lookup(&found, range, name, codes.startTag, codes.endTag);
   if (status != 0) return status;
   uint64_t childEnd = uint64_t{found.endTagOffset} + found.endTagLength;
   if (childEnd >= parent->endTagOffset) return codes.pastParent;
@@ -218,9 +226,9 @@ uint32_t FindNextSibling(XmlElement* element, const char* name) {
   // What follows the element's own entries.
   const ElementIndex* index = element->index;
   if (index != nullptr && element->entry >= index->size()) index = nullptr;
-  const Range range = {element->text + after,
-                       static_cast<uint32_t>(element->textLength - after),
-                       index, index != nullptr ? (*index)[element->entry].after : 0};
+  const Range range = {
+      element->text + after, static_cast<uint32_t>(element->textLength - after),
+      index, index != nullptr ? index->After(element->entry) : 0};
   XmlElement found;
   uint32_t status = Lookup(&found, range, name, 790, 795);
   if (status != 0) return status;

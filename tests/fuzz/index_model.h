@@ -29,23 +29,23 @@ inline bool SameRecord(zemc::XmlElement a, zemc::XmlElement b) {
          a.hasAttributes == b.hasAttributes &&
          a.attributeCount == b.attributeCount &&
          a.attributeOffset == b.attributeOffset &&
-         a.attributeLength == b.attributeLength &&
-         a.hasEndTag == b.hasEndTag && a.endTagOffset == b.endTagOffset &&
-         a.endTagLength == b.endTagLength && a.selfClosing == b.selfClosing &&
-         a.hasContent == b.hasContent && a.contentOffset == b.contentOffset &&
+         a.attributeLength == b.attributeLength && a.hasEndTag == b.hasEndTag &&
+         a.endTagOffset == b.endTagOffset && a.endTagLength == b.endTagLength &&
+         a.selfClosing == b.selfClosing && a.hasContent == b.hasContent &&
+         a.contentOffset == b.contentOffset &&
          a.contentLength == b.contentLength;
 }
 
 // The names looked for: a fixed set and the first names the text uses.
 inline std::vector<std::string> LookupNames(const zemc::ElementIndex& index) {
-  std::vector<std::string> names = {"Package", "Project", "Node", "Nodes",
+  std::vector<std::string> names = {"Package", "Project", "Node",  "Nodes",
                                     "Name",    "Id",      "Total", "N",
                                     "Na",      "Arg"};
   std::set<std::string> seen(names.begin(), names.end());
   for (uint32_t i = 0; i < index.size() && names.size() < 24; ++i) {
     const char* name = index.text() + index[i].open + 1;
-    std::string found(name, zemc::NameLengthAt(name, index.text() +
-                                                         index.length()));
+    std::string found(name,
+                      zemc::NameLengthAt(name, index.text() + index.length()));
     if (seen.insert(found).second) names.push_back(found);
   }
   return names;
@@ -66,7 +66,8 @@ inline std::string CompareIndexedLookups(const std::string& text,
   std::deque<zemc::XmlElement> found;
   for (const std::string& name : names) {
     zemc::XmlElement a = zemc::EmptyElement(), b = zemc::EmptyElement();
-    uint32_t viaIndex = zemc::FindRootElement(&source, &a, name.c_str(), &index);
+    uint32_t viaIndex =
+        zemc::FindRootElement(&source, &a, name.c_str(), &index);
     uint32_t scanned = zemc::FindRootElement(&source, &b, name.c_str());
     if (viaIndex != scanned || !SameRecord(a, b)) {
       return "the root lookup of " + name + " differs";
