@@ -12,8 +12,6 @@
 namespace zemc {
 namespace {
 
-constexpr size_t kBufferSize = 1 << 20;
-
 // Writes every byte, retrying partial writes and interrupted calls. A write
 // that makes no progress (a full disk) is a failure.
 bool WriteAll(int fd, const char* bytes, size_t n) {
@@ -72,7 +70,8 @@ bool ScriptStream::Flush() {
   return !failed_;
 }
 
-bool ScriptStream::Append(const char* bytes, size_t n) {
+bool ScriptStream::AppendSlowly(const char* bytes, size_t n) {
+  if (failed_) return false;
   if (n > kBufferSize - used_ && !Flush()) return false;
   if (n >= kBufferSize) {
     // Too large to be worth buffering: straight to the file.
@@ -138,33 +137,45 @@ bool ScriptStream::WriteFormatted(const char* tmpl,
       failed_ = true;
       return false;
     }
-    if (arg->kind() == FormatArg::kStringText ||
-        arg->kind() == FormatArg::kCommentText) {
-      if (!AppendPythonText(*arg, *p == '\'')) return false;
-      ++arg;
-      continue;
-    }
-    char digits[16];
-    char* end = digits + sizeof digits;
-    const char* text = nullptr;
-    size_t length = 0;
-    if (conversion == 's') {
-      text = arg->text() != nullptr ? arg->text() : "(null)";
-      length = std::strlen(text);
-    } else {
-      bool isSigned = conversion == 'd';
-      uint32_t bits = arg->kind() == FormatArg::kSigned
-                          ? static_cast<uint32_t>(arg->signedValue())
-                          : arg->unsignedValue();
-      bool negative = isSigned && static_cast<int32_t>(bits) < 0;
-      uint32_t magnitude = negative ? 0u - bits : bits;
-      text = FormatDecimal(magnitude, negative, end);
-      length = static_cast<size_t>(end - text);
-    }
+    if (!AppendValue(*arg, conversion, *p == '\'')) return false;
     ++arg;
-    if (!Append(text, length)) return false;
   }
   return true;
+}
+
+bool ScriptStream::AppendValue(const FormatArg& arg, char conversion,
+                               bool quoteFollows) {
+  if (arg.kind() == FormatArg::kStringText ||
+      arg.kind() == FormatArg::kCommentText) {
+    return AppendPythonText(arg, quoteFollows);
+  }
+  if (conversion == 's') {
+    const char* text = arg.text() != nullptr ? arg.text() : "(null)";
+    return Append(text, std::strlen(text));
+  }
+  char digits[16];
+  char* end = digits + sizeof digits;
+  bool isSigned = conversion == 'd';
+  uint32_t bits = arg.kind() == FormatArg::kSigned
+                      ? static_cast<uint32_t>(arg.signedValue())
+                      : arg.unsignedValue();
+  bool negative = isSigned && static_cast<int32_t>(bits) < 0;
+  uint32_t magnitude = negative ? 0u - bits : bits;
+  const char* text = FormatDecimal(magnitude, negative, end);
+  return Append(text, static_cast<size_t>(end - text));
+}
+
+// The kinds of the values were checked when the writer was built.
+bool ScriptStream::WritePieces(const char* text, const uint32_t* pieces,
+                               std::initializer_list<FormatArg> args) {
+  if (!Begin()) return false;
+  const char* p = text;
+  for (const FormatArg& arg : args) {
+    if (!Append(p, *pieces)) return false;
+    p += *pieces++ + 2;
+    if (!AppendValue(arg, p[-1], *p == '\'')) return false;
+  }
+  return Append(p, *pieces);
 }
 
 bool ScriptStream::Close() {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 
 #include "base/script_template.h"
@@ -70,7 +71,12 @@ class ScriptStream {
                   "the template has another number of placeholders");
     static_assert(FillsTemplate<Template<Kinds...>, A...>::value,
                   "a value does not fit its placeholder's kind");
-    return WriteFormatted(tmpl.Text(flavour_), {ValueOf(args)...});
+    const auto& pieces = tmpl.PiecesOf(flavour_);
+    if (!pieces.plain) {
+      return WriteFormatted(tmpl.Text(flavour_), {ValueOf(args)...});
+    }
+    return WritePieces(tmpl.Text(flavour_), pieces.length,
+                       {ValueOf(args)...});
   }
   // The same without the checks of the build: a template that asks for
   // more values than it was given, or for text where a number came, fails
@@ -100,11 +106,26 @@ class ScriptStream {
   }
 
   bool Begin();  // counts one write call and applies the injected fault
-  bool Append(const char* bytes, size_t n);
+  bool Append(const char* bytes, size_t n) {
+    if (n > kBufferSize - used_ || failed_) return AppendSlowly(bytes, n);
+    std::memcpy(buffer_ + used_, bytes, n);
+    used_ += n;
+    written_ += n;
+    return true;
+  }
+  bool AppendSlowly(const char* bytes, size_t n);
+  // A template of the build whose every '%' is a placeholder: the literal
+  // pieces have the given lengths, one more than the values.
+  bool WritePieces(const char* text, const uint32_t* pieces,
+                   std::initializer_list<FormatArg> args);
+  // One value for a placeholder of the kind `conversion`.
+  bool AppendValue(const FormatArg& arg, char conversion, bool quoteFollows);
   // A text escaped for the Python context its kind names; `quoteFollows`
   // when the template goes on with a single quote.
   bool AppendPythonText(const FormatArg& arg, bool quoteFollows);
   bool Flush();
+
+  static constexpr size_t kBufferSize = 1 << 20;
 
   int fd_ = -1;
   char* buffer_;

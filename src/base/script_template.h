@@ -61,6 +61,36 @@ constexpr bool PlaceholdersAre(const char* text, const char* kinds) {
   return *kind == '\0';
 }
 
+// The lengths of the literal pieces around a text's N placeholders, for a
+// text whose every '%' begins one of them (`plain`): the stream then copies
+// piece by piece instead of looking for each '%' on every write.
+template <size_t N>
+struct Pieces {
+  bool plain = false;
+  uint32_t length[N + 1] = {};
+};
+
+template <size_t N>
+constexpr Pieces<N> SplitPieces(const char* text) {
+  Pieces<N> pieces;
+  size_t piece = 0;
+  uint32_t run = 0;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p != '%') {
+      ++run;
+      continue;
+    }
+    if (!IsPlaceholderKind(p[1]) || piece == N) return Pieces<N>();
+    pieces.length[piece++] = run;
+    run = 0;
+    ++p;
+  }
+  if (piece != N) return Pieces<N>();
+  pieces.length[N] = run;
+  pieces.plain = true;
+  return pieces;
+}
+
 }  // namespace template_detail
 
 template <char... Kinds>
@@ -70,7 +100,9 @@ class Template {
   // A text that does not match the placeholder kinds stops the build: the
   // constants are built at compile time, where a throw cannot be evaluated.
   constexpr Template(const char* python2, const char* python3)
-      : text_{python2, python3} {
+      : text_{python2, python3},
+        pieces_{template_detail::SplitPieces<sizeof...(Kinds)>(python2),
+                template_detail::SplitPieces<sizeof...(Kinds)>(python3)} {
     if (!template_detail::PlaceholdersAre(python2, kKinds) ||
         !template_detail::PlaceholdersAre(python3, kKinds)) {
       throw "template text and placeholder kinds differ";
@@ -80,10 +112,15 @@ class Template {
   constexpr const char* Text(ScriptFlavour flavour) const {
     return text_[static_cast<int>(flavour)];
   }
+  constexpr const template_detail::Pieces<sizeof...(Kinds)>& PiecesOf(
+      ScriptFlavour flavour) const {
+    return pieces_[static_cast<int>(flavour)];
+  }
 
  private:
   static constexpr char kKinds[] = {Kinds..., '\0'};
   const char* text_[kScriptFlavours];
+  template_detail::Pieces<sizeof...(Kinds)> pieces_[kScriptFlavours];
 };
 
 // A template without placeholders is a fixed text; it may also fill a %s

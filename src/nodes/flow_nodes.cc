@@ -32,9 +32,9 @@ int WriteInlineNode(const NodeFunction& f) {
       !f.Write(kNodeInlineCall, TextOf(f.node->Method))) {
     return 0;
   }
-  const std::string a = f.NameOf(onTrue);
+  const std::string& a = f.NameOf(onTrue);
   const Node* onFalse = f.Target(0);
-  const std::string b = onFalse != nullptr ? f.NameOf(onFalse) : f.failure;
+  const std::string& b = onFalse != nullptr ? f.NameOf(onFalse) : f.failure;
   if (!f.Write(kNodeInlineSwitch, a.c_str(), b.c_str(), a.c_str(), b.c_str(),
                b.c_str())) {
     return 0;
@@ -52,7 +52,7 @@ int WriteExceptionDefaultNode(const NodeFunction& f) {
   const Node* handler = f.Target(0);
   if (handler == nullptr) return FailLogic<Msg::kExceptNoLogic0>(f);
   if (!WritePlainOpening(f)) return 0;
-  const std::string handlerName = f.NameOf(handler);
+  const std::string& handlerName = f.NameOf(handler);
   return f.Write(DelegationTemplate(f.context.kind),
                  f.builtins.SetDefaultExceptNode, handlerName.c_str(),
                  handlerName.c_str(), f.NameOf(next).c_str())

@@ -39,8 +39,7 @@ namespace {
 
 NodeBuiltinRefs WithoutNulls(const NodeBuiltinRefs& refs) {
   return {TextOf(refs.SetGlobalError), TextOf(refs.LoggerTraceVar),
-          TextOf(refs.SetDefaultExceptNode),
-          TextOf(refs.GetDefaultExceptNode)};
+          TextOf(refs.SetDefaultExceptNode), TextOf(refs.GetDefaultExceptNode)};
 }
 
 // Debug nodes go to the debug writer whatever their Type; a Type-8 node
@@ -80,13 +79,17 @@ int WriteNodes(CompilerBase& compiler, const NodeEmitterContext& context,
   const NodeBuiltinRefs builtins = WithoutNulls(context.builtins);
   const std::string failure = FailureTarget(context, table);
   const uint32_t slots = std::min(table->SlotCount, kNodeSlots);
+  // Jumps reach only nodes of the table, each stored under its Id.
+  std::vector<std::string> names(table->SlotCount);
+  for (uint32_t id = 0; id < table->SlotCount; ++id) {
+    if (NodeAt(table, id) != nullptr) names[id] = NodeFunctionName(context, id);
+  }
   for (uint32_t id = 0; id < slots; ++id) {
     const Node* node = NodeAt(table, id);
     if (node == nullptr) continue;
     ElementScope scope(compiler, node->Offset);
-    const NodeFunction function{compiler, context, table, node, handler,
-                                builtins, NodeFunctionName(context, node->Id),
-                                failure};
+    const NodeFunction function{compiler, context,   table,   node, handler,
+                                builtins, names[id], failure, names};
     if (!WriteNodeFunction(function)) return 0;
   }
   return 1;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "nodes/node_emitter.h"
 
@@ -51,8 +52,11 @@ struct NodeFunction {
   const Node* node;
   const Node* handler;       // the table's handler node, or null
   NodeBuiltinRefs builtins;  // no null texts
-  std::string name;          // this node's function
+  const std::string& name;   // this node's function
   std::string failure;       // the table's failure target
+  // The function names of the table's nodes, by Id: a node's is written
+  // wherever a jump goes to it.
+  const std::vector<std::string>& names;
 
   template <char... Kinds, class... A>
   bool Write(const Template<Kinds...>& tmpl, const A&... args) const {
@@ -62,8 +66,8 @@ struct NodeFunction {
   const char* Failure() const { return failure.c_str(); }
   // The node that result code `code` jumps to, or null.
   const Node* Target(uint32_t code) const;
-  std::string NameOf(const Node* target) const {
-    return NodeFunctionName(context, target->Id);
+  const std::string& NameOf(const Node* target) const {
+    return names[target->Id];
   }
 };
 
