@@ -8,14 +8,25 @@
 namespace zemc {
 namespace {
 
-// Most tags lie a few bytes apart (a value, a line break and indentation):
-// those are found byte by byte, the rest by memchr.
+// The next '<' in [p, end), or null. Tags lie from a few to some dozens
+// of bytes apart (values, line breaks, indentation): sixteen bytes are
+// compared at a time.
 const char* NextOpen(const char* p, const char* end) {
-  const char* near = end - p > 16 ? p + 16 : end;
-  for (; p < near; ++p) {
-    if (*p == '<') return p;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  typedef unsigned char Bytes16 __attribute__((vector_size(16)));
+  Bytes16 open;
+  for (int i = 0; i < 16; ++i) open[i] = '<';
+  for (; end - p >= 16; p += 16) {
+    Bytes16 bytes;
+    std::memcpy(&bytes, p, sizeof bytes);
+    const auto hits = bytes == open;
+    uint64_t half[2];
+    std::memcpy(half, &hits, sizeof half);
+    if (half[0] != 0) return p + __builtin_ctzll(half[0]) / 8;
+    if (half[1] != 0) return p + 8 + __builtin_ctzll(half[1]) / 8;
   }
-  if (p == end) return nullptr;
+#endif
+  if (p >= end) return nullptr;
   return static_cast<const char*>(std::memchr(p, '<', end - p));
 }
 

@@ -174,13 +174,14 @@ uint32_t FindChild(const XmlElement* parent, XmlElement* element,
   const Range range = {parent->text + parent->contentOffset,
                        parent->contentLength, parent->index,
                        parent->index != nullptr ? parent->entry + 1 : 0};
-  XmlElement found;
-  uint32_t status = Lookup(&found, range, name, codes.startTag, codes.endTag);
-  if (status != 0) return status;
-  uint64_t childEnd = uint64_t{found.endTagOffset} + found.endTagLength;
-  if (childEnd >= parent->endTagOffset) return codes.pastParent;
-  Deliver(found, element);
-  return 0;
+  // Straight into the caller's record, which a failure leaves cleared.
+  uint32_t status = Lookup(element, range, name, codes.startTag, codes.endTag);
+  if (status == 0 && uint64_t{element->endTagOffset} + element->endTagLength >=
+                         parent->endTagOffset) {
+    status = codes.pastParent;
+  }
+  if (status != 0) *element = XmlElement{};
+  return status;
 }
 
 }  // namespace

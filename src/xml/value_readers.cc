@@ -29,7 +29,8 @@ int32_t ReadChildInteger(const XmlElement* parent, const char* name) {
   XmlElement child = EmptyElement();
   if (FindValueChild(parent, &child, name) != 0) return 0;
   if (CopyElementContent(&child, buffer, kNumberLimit) != 0) return 0;
-  TrimBlanks(buffer, kNumberLimit);
+  // No trimming: the number's own reading passes over the blanks before it
+  // and stops at the first byte after its digits.
   return ParseInteger(buffer);
 }
 
