@@ -22,8 +22,9 @@ bool IsNameCharacter(char c) {
 }
 
 bool IsKeyword(const char* text) {
+  // Most names differ from every keyword in their first byte.
   for (const char* keyword : kKeywords) {
-    if (std::strcmp(text, keyword) == 0) return true;
+    if (keyword[0] == text[0] && std::strcmp(text, keyword) == 0) return true;
   }
   return false;
 }

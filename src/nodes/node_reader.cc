@@ -180,11 +180,12 @@ bool ReadLogic(CompilerBase& compiler, Node* node,
     compiler.Report<Msg::kLogicMissing>();
     return false;
   }
-  char name[] = "RET0";
+  static constexpr const char* kNames[kLogicCodes] = {
+      "RET0", "RET1", "RET2", "RET3", "RET4", "RET5", "RET6", "RET7"};
+  int32_t values[kLogicCodes];
+  ReadChildIntegers(&logic, kNames, kLogicCodes, values);
   for (uint32_t code = 0; code < kLogicCodes; ++code) {
-    name[3] = static_cast<char>('0' + code);
-    node->Logic[code] =
-        static_cast<uint32_t>(compiler.ReadChildInteger(&logic, name));
+    node->Logic[code] = static_cast<uint32_t>(values[code]);
     if (node->Logic[code] != 0) node->NoLogic = 0;
   }
   return true;

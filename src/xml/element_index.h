@@ -33,24 +33,18 @@ class ElementIndex {
     uint32_t name;   // NameKey of its name
   };
 
-  // What a name's entries carry of it: its length (up to 255) and first
-  // three bytes. Names of three bytes or fewer are equal when their keys
-  // are; longer ones need their bytes compared as well.
+  // What a name's entries carry of it: its length (up to 255), its first
+  // byte and its last two. Names of three bytes or fewer are equal when
+  // their keys are; longer ones need the bytes between compared as well.
+  // (Names that share their first bytes are common: RET0 to RET7.)
   static uint32_t NameKey(const char* name, uint32_t n) {
-    const auto byte = [name](int i) {
+    if (n == 0) return 0;
+    const auto byte = [name](uint32_t i) {
       return uint32_t{static_cast<unsigned char>(name[i])};
     };
-    const uint32_t length = (n < 255 ? n : 255) << 24;
-    switch (n) {
-      case 0:
-        return 0;
-      case 1:
-        return length | byte(0) << 16;
-      case 2:
-        return length | byte(0) << 16 | byte(1) << 8;
-      default:
-        return length | byte(0) << 16 | byte(1) << 8 | byte(2);
-    }
+    const uint32_t head = (n < 255 ? n : 255) << 24 | byte(0) << 16;
+    if (n == 1) return head;
+    return head | byte(n - 2) << 8 | byte(n - 1);
   }
 
   // Indexes the text; false, with the index left empty, when the text is

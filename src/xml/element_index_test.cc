@@ -7,6 +7,7 @@
 #include "fuzz/index_model.h"
 #include "gtest/gtest.h"
 #include "xml/navigation.h"
+#include "xml/value_readers.h"
 
 namespace zemc {
 namespace {
@@ -85,6 +86,32 @@ TEST(ElementIndexTest, LookupsGiveTheScannersRecords) {
        }) {
     ASSERT_TRUE(Indexes(text)) << text;
     EXPECT_EQ(zemc_fuzz::CompareIndexedLookups(text, 1000), "") << text;
+  }
+}
+
+// The first of each name anywhere below, as one lookup per name gives it.
+TEST(ElementIndexTest, ReadsTheIntegersOfSeveralNamesInOneWalk) {
+  std::string text =
+      "<Node><Logic><Total>3</Total><RET1>5</RET1><X><RET0> 7</RET0></X>"
+      "<RET1>6</RET1><RET3/><RET2>x</RET2></Logic></Node>";
+  ElementIndex index;
+  ASSERT_TRUE(index.Build(text.data(), static_cast<uint32_t>(text.size())));
+  SourceBuffer source = {sizeof(SourceBuffer), &text[0],
+                         static_cast<uint32_t>(text.size())};
+  XmlElement root = EmptyElement(), logic = EmptyElement();
+  ASSERT_EQ(FindRootElement(&source, &root, "Node", &index), 0u);
+  ASSERT_EQ(FindFirstChild(&root, &logic, "Logic"), 0u);
+  ASSERT_NE(logic.index, nullptr);
+  const char* names[] = {"RET0", "RET1", "RET2", "RET3", "RET4",
+                         "RET5", "RET6", "RET7", "Total"};
+  int32_t values[9];
+  ReadChildIntegers(&logic, names, 9, values);
+  XmlElement plain = logic;
+  plain.index = nullptr;
+  const int32_t expected[9] = {7, 5, 0, 0, 0, 0, 0, 0, 3};
+  for (int k = 0; k < 9; ++k) {
+    EXPECT_EQ(values[k], expected[k]) << names[k];
+    EXPECT_EQ(values[k], ReadChildInteger(&plain, names[k])) << names[k];
   }
 }
 

@@ -49,7 +49,7 @@ bool NameAtEntry(const ElementIndex& index, uint32_t entry, const char* name,
   if (n <= 3) return true;
   const char* tag = index.text() + index[entry].open + 1;
   if (tag[n] != '>' && tag[n] != '/') return false;
-  for (uint32_t i = 3; i < n; ++i) {
+  for (uint32_t i = 1; i + 2 < n; ++i) {
     if (tag[i] != name[i]) return false;
   }
   return true;
@@ -58,9 +58,8 @@ bool NameAtEntry(const ElementIndex& index, uint32_t entry, const char* name,
 // The first entry of the name that opens in [start, end), or the size of
 // the index.
 uint32_t WalkTo(const ElementIndex& index, uint32_t from, uint32_t start,
-                uint32_t end, const char* name, uint32_t n) {
+                uint32_t end, const char* name, uint32_t n, uint32_t key) {
   const uint32_t size = index.size();
-  const uint32_t key = ElementIndex::NameKey(name, n);
   for (uint32_t i = from; i < size && index[i].open < end; ++i) {
     if (index[i].name == key && index[i].open >= start &&
         NameAtEntry(index, i, name, n)) {
@@ -70,40 +69,66 @@ uint32_t WalkTo(const ElementIndex& index, uint32_t from, uint32_t start,
   return size;
 }
 
-// The scanner's result read off the index: the same record and status the
-// start and end tag scans give, the checks of FindEndTag included.
-uint32_t IndexedLookup(XmlElement* found, const Range& range, const char* name,
-                       uint32_t startCode, uint32_t endCode) {
-  const ElementIndex& index = *range.index;
-  // A name with bytes no name holds, or one the scanner never finds, is
-  // left to the scanner.
+// A name as the index compares it. A name with bytes no name holds, or one
+// the scanner never finds, is not `usable`: the scanner judges it.
+struct IndexedName {
+  uint32_t length = 0;
+  uint32_t key = 0;
+  bool usable = false;
+};
+
+IndexedName PrepareName(const char* name) {
+  IndexedName prepared;
   uint32_t n = 0;
   for (; name[n] != '\0'; ++n) {
-    if (!IsNameChar(static_cast<unsigned char>(name[n]))) return kUndecided;
+    if (!IsNameChar(static_cast<unsigned char>(name[n]))) return prepared;
   }
-  if (n == 0 || IsDigit(static_cast<unsigned char>(name[0]))) {
-    return kUndecided;
-  }
-  if (range.length < uint64_t{n} + 2) return kUndecided;
+  if (n == 0 || IsDigit(static_cast<unsigned char>(name[0]))) return prepared;
+  prepared.length = n;
+  prepared.key = ElementIndex::NameKey(name, n);
+  prepared.usable = true;
+  return prepared;
+}
+
+// Where a range lies in the index's text; not `usable` when the index
+// cannot judge lookups in it.
+struct IndexedRange {
+  uint32_t start = 0;
+  uint32_t end = 0;
+  bool usable = false;
+};
+
+IndexedRange LocateRange(const Range& range) {
+  const ElementIndex& index = *range.index;
+  IndexedRange where;
   const auto base = reinterpret_cast<uintptr_t>(index.text());
   const auto at = reinterpret_cast<uintptr_t>(range.text);
-  if (at < base) return kUndecided;
+  if (at < base) return where;
   const uint64_t start = at - base;
   const uint64_t end = start + range.length;
-  if (end > index.length()) return kUndecided;
-  if (range.from > 0 && index[range.from - 1].open >= start) {
-    return kUndecided;
-  }
-  const uint32_t entry = WalkTo(index, range.from, static_cast<uint32_t>(start),
-                                static_cast<uint32_t>(end), name, n);
+  if (end > index.length()) return where;
+  if (range.from > 0 && index[range.from - 1].open >= start) return where;
+  where.start = static_cast<uint32_t>(start);
+  where.end = static_cast<uint32_t>(end);
+  where.usable = true;
+  return where;
+}
+
+// The scanner's result for the element of entry `entry`, the first of the
+// name in the range: the same record and status the start and end tag
+// scans give, the checks of FindEndTag included.
+uint32_t FillFromEntry(XmlElement* found, const Range& range,
+                       const IndexedRange& where, uint32_t entry, uint32_t n,
+                       uint32_t startCode, uint32_t endCode) {
+  const ElementIndex& index = *range.index;
   if (entry == index.size()) return startCode;
   const ElementIndex::Entry& e = index[entry];
   const bool selfClosing = e.close == e.open;
   const uint32_t startLength = n + (selfClosing ? 3 : 2);
-  if (e.open + uint64_t{startLength} > end) return kUndecided;
+  if (e.open + uint64_t{startLength} > where.end) return kUndecided;
   found->nameLength = n;
   found->hasStartTag = 1;
-  found->startTagOffset = static_cast<uint32_t>(e.open - start);
+  found->startTagOffset = e.open - where.start;
   found->startTagLength = startLength;
   const uint32_t contentStart = found->startTagOffset + startLength;
   if (range.length - contentStart < n + 3) return endCode;
@@ -111,9 +136,9 @@ uint32_t IndexedLookup(XmlElement* found, const Range& range, const char* name,
     found->selfClosing = 1;
     CompleteSelfClosing(found);
   } else {
-    if (e.close + uint64_t{n} + 3 > end) return kUndecided;
+    if (e.close + uint64_t{n} + 3 > where.end) return kUndecided;
     found->hasEndTag = 1;
-    found->endTagOffset = static_cast<uint32_t>(e.close - start);
+    found->endTagOffset = e.close - where.start;
     found->endTagLength = n + 3;
     found->hasContent = 1;
     found->contentOffset = contentStart;
@@ -124,10 +149,22 @@ uint32_t IndexedLookup(XmlElement* found, const Range& range, const char* name,
   return 0;
 }
 
+uint32_t IndexedLookup(XmlElement* found, const Range& range, const char* name,
+                       uint32_t startCode, uint32_t endCode) {
+  const IndexedName prepared = PrepareName(name);
+  const uint32_t n = prepared.length;
+  if (!prepared.usable || range.length < uint64_t{n} + 2) return kUndecided;
+  const IndexedRange where = LocateRange(range);
+  if (!where.usable) return kUndecided;
+  const uint32_t entry = WalkTo(*range.index, range.from, where.start,
+                                where.end, name, n, prepared.key);
+  return FillFromEntry(found, range, where, entry, n, startCode, endCode);
+}
+
 // Finds the element in a range; on success the private record is complete.
 // Returns 0, or the start or end code.
-uint32_t Lookup(XmlElement* found, const Range& range, const char* name,
-                uint32_t startCode, uint32_t endCode) {
+// The record a lookup in the range starts from.
+void StartRecord(XmlElement* found, const Range& range) {
   // Field by field: a whole cleared record built aside and copied in
   // stalls the copy on its own partly written bytes, once per lookup.
   *found = XmlElement{};
@@ -135,15 +172,16 @@ uint32_t Lookup(XmlElement* found, const Range& range, const char* name,
   found->valid = 1;
   found->text = range.text;
   found->textLength = range.length;
+}
+
+uint32_t Lookup(XmlElement* found, const Range& range, const char* name,
+                uint32_t startCode, uint32_t endCode) {
+  StartRecord(found, range);
   if (range.index != nullptr) {
     const uint32_t status =
         IndexedLookup(found, range, name, startCode, endCode);
     if (status != kUndecided) return status;
-    *found = XmlElement{};
-    found->size = sizeof(XmlElement);
-    found->valid = 1;
-    found->text = range.text;
-    found->textLength = range.length;
+    StartRecord(found, range);
   }
   uint32_t nameLength = static_cast<uint32_t>(std::strlen(name));
   if (FindStartTag(found, name, nameLength) == 0) return startCode;
@@ -154,6 +192,17 @@ uint32_t Lookup(XmlElement* found, const Range& range, const char* name,
 void Deliver(const XmlElement& found, XmlElement* element) {
   *element = found;
   element->size = sizeof(XmlElement);
+}
+
+// The last check of a child lookup; a failure leaves the record cleared.
+uint32_t FinishChild(const XmlElement* parent, XmlElement* element,
+                     uint32_t status, const ChildLookupCodes& codes) {
+  if (status == 0 && uint64_t{element->endTagOffset} + element->endTagLength >=
+                         parent->endTagOffset) {
+    status = codes.pastParent;
+  }
+  if (status != 0) *element = XmlElement{};
+  return status;
 }
 
 uint32_t FindChild(const XmlElement* parent, XmlElement* element,
@@ -175,13 +224,44 @@ uint32_t FindChild(const XmlElement* parent, XmlElement* element,
                        parent->contentLength, parent->index,
                        parent->index != nullptr ? parent->entry + 1 : 0};
   // Straight into the caller's record, which a failure leaves cleared.
-  uint32_t status = Lookup(element, range, name, codes.startTag, codes.endTag);
-  if (status == 0 && uint64_t{element->endTagOffset} + element->endTagLength >=
-                         parent->endTagOffset) {
-    status = codes.pastParent;
+  return FinishChild(parent, element,
+                     Lookup(element, range, name, codes.startTag, codes.endTag),
+                     codes);
+}
+
+// Whether a parent's children can be looked up in its document's index
+// without the checks of FindChild failing.
+bool WalksIndex(const XmlElement* parent) {
+  return parent != nullptr && !SizeTooSmall(parent) && IsComplete(parent) &&
+         parent->index != nullptr &&
+         uint64_t{parent->contentOffset} + parent->contentLength <=
+             parent->textLength;
+}
+
+// For each usable name, the first entry of it in the range (the index's
+// size for none): one walk for all of them.
+void WalkToEach(const Range& range, const IndexedRange& where,
+                const char* const* names, const IndexedName* prepared,
+                uint32_t count, uint32_t* first) {
+  const ElementIndex& index = *range.index;
+  const uint32_t size = index.size();
+  uint32_t left = 0;
+  for (uint32_t k = 0; k < count; ++k) {
+    first[k] = size;
+    if (prepared[k].usable) ++left;
   }
-  if (status != 0) *element = XmlElement{};
-  return status;
+  for (uint32_t i = range.from;
+       left > 0 && i < size && index[i].open < where.end; ++i) {
+    if (index[i].open < where.start) continue;
+    for (uint32_t k = 0; k < count; ++k) {
+      if (first[k] == size && prepared[k].usable &&
+          index[i].name == prepared[k].key &&
+          NameAtEntry(index, i, names[k], prepared[k].length)) {
+        first[k] = i;
+        --left;
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -215,6 +295,43 @@ uint32_t FindFirstChild(const XmlElement* parent, XmlElement* element,
 uint32_t FindValueChild(const XmlElement* parent, XmlElement* element,
                         const char* name) {
   return FindChild(parent, element, name, kValueChildCodes);
+}
+
+void FindValueChildren(const XmlElement* parent, const char* const* names,
+                       uint32_t count, XmlElement* elements,
+                       uint32_t* statuses) {
+  IndexedName prepared[kMaxValueChildren];
+  uint32_t first[kMaxValueChildren];
+  IndexedRange where;
+  Range range = {};
+  if (count <= kMaxValueChildren && WalksIndex(parent)) {
+    range = {parent->text + parent->contentOffset, parent->contentLength,
+             parent->index, parent->entry + 1};
+    where = LocateRange(range);
+  }
+  for (uint32_t k = 0; k < count && where.usable; ++k) {
+    prepared[k] = names[k] != nullptr ? PrepareName(names[k]) : IndexedName();
+    if (range.length < uint64_t{prepared[k].length} + 2) {
+      prepared[k].usable = false;
+    }
+  }
+  if (where.usable) WalkToEach(range, where, names, prepared, count, first);
+  const ChildLookupCodes& codes = kValueChildCodes;
+  for (uint32_t k = 0; k < count; ++k) {
+    XmlElement* element = &elements[k];
+    uint32_t status = kUndecided;
+    if (where.usable && prepared[k].usable) {
+      StartRecord(element, range);
+      status = FillFromEntry(element, range, where, first[k],
+                             prepared[k].length, codes.startTag, codes.endTag);
+    }
+    if (status == kUndecided) {
+      *element = EmptyElement();
+      statuses[k] = FindChild(parent, element, names[k], codes);
+    } else {
+      statuses[k] = FinishChild(parent, element, status, codes);
+    }
+  }
 }
 
 uint32_t FindNextSibling(XmlElement* element, const char* name) {

@@ -36,6 +36,13 @@ uint32_t GetElementContent(const XmlElement* element, const char** content,
 uint32_t FindValueChild(const XmlElement* parent, XmlElement* element,
                         const char* name);
 
+// FindValueChild for each of up to kMaxValueChildren names at once, into
+// records of their own; with the document's index, one walk finds them all.
+constexpr uint32_t kMaxValueChildren = 8;
+void FindValueChildren(const XmlElement* parent, const char* const* names,
+                       uint32_t count, XmlElement* elements,
+                       uint32_t* statuses);
+
 }  // namespace zemc
 
 #endif  // ZEMC_XML_NAVIGATION_H_

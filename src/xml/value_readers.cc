@@ -22,16 +22,35 @@ int HexValue(char c) {
   return -1;
 }
 
-}  // namespace
-
-int32_t ReadChildInteger(const XmlElement* parent, const char* name) {
+// The integer of a found child's content.
+int32_t IntegerOf(const XmlElement& child) {
   char buffer[kNumberBufferSize] = {};
-  XmlElement child = EmptyElement();
-  if (FindValueChild(parent, &child, name) != 0) return 0;
   if (CopyElementContent(&child, buffer, kNumberLimit) != 0) return 0;
   // No trimming: the number's own reading passes over the blanks before it
   // and stops at the first byte after its digits.
   return ParseInteger(buffer);
+}
+
+}  // namespace
+
+int32_t ReadChildInteger(const XmlElement* parent, const char* name) {
+  XmlElement child = EmptyElement();
+  if (FindValueChild(parent, &child, name) != 0) return 0;
+  return IntegerOf(child);
+}
+
+void ReadChildIntegers(const XmlElement* parent, const char* const* names,
+                       uint32_t count, int32_t* values) {
+  XmlElement children[kMaxValueChildren];
+  uint32_t statuses[kMaxValueChildren];
+  for (uint32_t first = 0; first < count; first += kMaxValueChildren) {
+    const uint32_t n =
+        count - first < kMaxValueChildren ? count - first : kMaxValueChildren;
+    FindValueChildren(parent, names + first, n, children, statuses);
+    for (uint32_t k = 0; k < n; ++k) {
+      values[first + k] = statuses[k] == 0 ? IntegerOf(children[k]) : 0;
+    }
+  }
 }
 
 char* ReadChildText(BlockPool& pool, const XmlElement* parent,

@@ -13,6 +13,9 @@ namespace zemc {
 // The child's content as an integer by the atoi rules; 0 when the child is
 // missing, or its content is 31 bytes or longer.
 int32_t ReadChildInteger(const XmlElement* parent, const char* name);
+// ReadChildInteger for each name, into `values`.
+void ReadChildIntegers(const XmlElement* parent, const char* const* names,
+                       uint32_t count, int32_t* values);
 
 // A pooled, trimmed copy of the child's content; null when the child is
 // missing or memory runs out. A present but empty child gives "".

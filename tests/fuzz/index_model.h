@@ -51,6 +51,33 @@ inline std::vector<std::string> LookupNames(const zemc::ElementIndex& index) {
   return names;
 }
 
+// Empty when the lookup of several names at once gives, for each, what
+// the scanner's lookup of it alone gives.
+inline std::string CompareValueChildren(const zemc::XmlElement& element,
+                                        const zemc::XmlElement& plain,
+                                        const std::vector<std::string>& names) {
+  for (size_t first = 0; first < names.size();
+       first += zemc::kMaxValueChildren) {
+    const char* batch[zemc::kMaxValueChildren];
+    uint32_t n = 0;
+    for (; n < zemc::kMaxValueChildren && first + n < names.size(); ++n) {
+      batch[n] = names[first + n].c_str();
+    }
+    zemc::XmlElement together[zemc::kMaxValueChildren];
+    uint32_t statuses[zemc::kMaxValueChildren];
+    zemc::FindValueChildren(&element, batch, n, together, statuses);
+    for (uint32_t k = 0; k < n; ++k) {
+      zemc::XmlElement alone = zemc::EmptyElement();
+      if (statuses[k] != zemc::FindValueChild(&plain, &alone, batch[k]) ||
+          !SameRecord(together[k], alone)) {
+        return std::string("the lookup of ") + batch[k] +
+               " among others differs";
+      }
+    }
+  }
+  return std::string();
+}
+
 // Empty when every lookup through the index gives the scanner's status
 // and record; else what differed. Looks into at most `budget` elements.
 inline std::string CompareIndexedLookups(const std::string& text,
@@ -79,6 +106,8 @@ inline std::string CompareIndexedLookups(const std::string& text,
     found.pop_front();
     zemc::XmlElement plain = element;
     plain.index = nullptr;
+    const std::string together = CompareValueChildren(element, plain, names);
+    if (!together.empty()) return together;
     for (const std::string& name : names) {
       zemc::XmlElement a = zemc::EmptyElement(), b = zemc::EmptyElement();
       uint32_t viaIndex = zemc::FindFirstChild(&element, &a, name.c_str());
