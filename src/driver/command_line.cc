@@ -121,6 +121,12 @@ uint32_t ParseCommandLine(CompileOptions* options, int32_t argc,
       case 'V':
         options->virtualMode = 1;
         break;
+      case 'p':
+      case 'P':
+        options->scriptFlavour = argument != nullptr && argument[0] == '3'
+                                     ? ScriptFlavour::kPython3
+                                     : ScriptFlavour::kPython2;
+        break;
       default:
         break;
     }

@@ -5,12 +5,15 @@
 
 #include <cstdint>
 
+#include "base/script_template.h"
+
 namespace zemc {
 
 // 1 when the script was written, 0 after a failure (already reported).
 uint32_t CompileProject(const char* sourcePath, const char* destinationPath,
-                        uint32_t virtualFlag);
-uint32_t CompilePackage(const char* sourcePath, const char* destinationPath);
+                        uint32_t virtualFlag, ScriptFlavour flavour);
+uint32_t CompilePackage(const char* sourcePath, const char* destinationPath,
+                        ScriptFlavour flavour);
 
 }  // namespace zemc
 

@@ -1,15 +1,15 @@
 # -*- coding: utf-8 -*-
-"""Compiled packages run under Python 2.7 against stub components: the
-list, argument and component calls with their result checks, a component
-without nodes, a delegated exception node, one package calling another
-through its generated imports, and a Project whose referencing step and
-Type-7 node call those components."""
+"""Compiled packages (for Python 2.7; with -p3, for Python 3 and 2.7 alike)
+run against stub components: the list, argument and component calls with
+their result checks, a component without nodes, a delegated exception
+node, one package calling another through its generated imports, and a
+Project whose referencing step and Type-7 node call those components."""
 
 import os
 import sys
 import unittest
 
-from runtime_support import Execute, RUNTIME_DIR, Setting, TempDir
+from runtime_support import Execute, FLAVOUR_OPTIONS, Reload, RUNTIME_DIR, Setting, TempDir
 
 ZEMC = Setting("ZEMC_BINARY")
 
@@ -136,7 +136,7 @@ def Rollback(req, rsp, values, keys):
 def Compile(mode, document, workspace, name):
     source = workspace.File(name + ".xml", document)
     result = Execute([ZEMC, "-m" + mode, "-s" + source,
-                      "-d" + os.path.join(workspace.path, name + ".py")])
+                      "-d" + os.path.join(workspace.path, name + ".py")] + FLAVOUR_OPTIONS)
     if not result.out.endswith("ZEMC:OK!\n") or "ERROR" in result.out:
         raise AssertionError("zemc failed on %s:\n%s" % (name, result.out))
 
@@ -165,10 +165,10 @@ class PackageRunTest(unittest.TestCase):
         # Fresh modules, so globals and stub state start as written; flow
         # and proj are reloaded after base so their imports take the new one.
         import acct, ledger, base, flow, proj
-        self.acct, self.ledger = reload(acct), reload(ledger)
-        self.base = reload(base)
-        self.flow = reload(flow)
-        self.proj = reload(proj)
+        self.acct, self.ledger = Reload(acct), Reload(ledger)
+        self.base = Reload(base)
+        self.flow = Reload(flow)
+        self.proj = Reload(proj)
 
     def Run(self, module, name, request):
         response = {}
