@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "base/script_template.h"
+#include "base/script_flavour.h"
 
 namespace zemc {
 
