@@ -14,11 +14,10 @@ TEST_P(CaseTest, MatchesExpectedFiles) {
   CheckCase(CasesRoot() + "/" + GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CaseTest, ::testing::ValuesIn(ListCaseNames()),
-    [](const ::testing::TestParamInfo<std::string>& info) {
-      return CaseTestName(info.param);
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, CaseTest, ::testing::ValuesIn(ListCaseNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           return CaseTestName(info.param);
+                         });
 
 }  // namespace
 }  // namespace zemc_test

@@ -17,8 +17,8 @@ std::string PortableForms(const std::string& script) {
   static const std::regex kHasKey(R"((\w+)\.has_key\(("\w+")\))");
   std::string text = std::regex_replace(script, kNotHasKey, "$2 not in $1");
   text = std::regex_replace(text, kHasKey, "$2 in $1");
-  return ReplaceAll(std::move(text), "except Exception,PyExcp:",
-                    "except Exception as PyExcp:");
+  return ReplaceAll(std::move(text),
+                    "except Exception,PyExcp:", "except Exception as PyExcp:");
 }
 
 TEST(PortableForms, RewritesBothConstructs) {
@@ -44,8 +44,7 @@ TEST(ScriptFlavour, Python3KeywordsAreNamesOnlyInScriptsForPython2) {
     const std::string out =
         RunZemc({"-m3", c.option, "-s", source, "-d", temp.File("pkg.py")});
     ASSERT_GE(out.size(), std::string(c.verdict).size());
-    EXPECT_EQ(out.substr(out.size() - std::string(c.verdict).size()),
-              c.verdict)
+    EXPECT_EQ(out.substr(out.size() - std::string(c.verdict).size()), c.verdict)
         << c.option << "\n"
         << out;
   }
@@ -62,11 +61,11 @@ TEST_P(ScriptFlavourTest, Python3WritesThePortableForms) {
             CaseVariant{{"-p3"}, PortableForms});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ScriptFlavourTest, ::testing::ValuesIn(ListCaseNames()),
-    [](const ::testing::TestParamInfo<std::string>& info) {
-      return CaseTestName(info.param);
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, ScriptFlavourTest,
+                         ::testing::ValuesIn(ListCaseNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           return CaseTestName(info.param);
+                         });
 
 }  // namespace
 }  // namespace zemc_test

@@ -36,9 +36,8 @@ bool IsOneOf(const char* text, const char* const (&words)[N]) {
 }
 
 bool IsKeyword(const char* text, ScriptFlavour flavour) {
-  return IsOneOf(text, kKeywords) ||
-         (flavour == ScriptFlavour::kPython3 &&
-          IsOneOf(text, kPython3OnlyKeywords));
+  return IsOneOf(text, kKeywords) || (flavour == ScriptFlavour::kPython3 &&
+                                      IsOneOf(text, kPython3OnlyKeywords));
 }
 
 const char* StringLiteralEscape(char byte) {

@@ -105,20 +105,20 @@ TEST(PythonTextTest, NamesTable) {
   struct {
     const char* text;
     bool part;
-    bool name;     // in a script for Python 2.7
-    bool name3;    // in a script for Python 3
+    bool name;   // in a script for Python 2.7
+    bool name3;  // in a script for Python 3
   } cases[] = {
-      {"Q100", true, true, true},      {"_private", true, true, true},
-      {"100", true, false, false},     {"", true, false, false},
-      {"a-b", false, false, false},    {"b.c", false, false, false},
-      {"a b", false, false, false},    {"\xb2\xe9\xd5\xcb", false, false, false},
-      {"if", true, false, false},      {"print", true, false, false},
-      {"exec", true, false, false},    {"yield", true, false, false},
-      {"None", true, true, false},     {"True", true, true, false},
-      {"False", true, true, false},    {"nonlocal", true, true, false},
-      {"async", true, true, false},    {"await", true, true, false},
-      {"iff", true, true, true},       {"Print", true, true, true},
-      {"match", true, true, true},     {"a\"", false, false, false},
+      {"Q100", true, true, true},   {"_private", true, true, true},
+      {"100", true, false, false},  {"", true, false, false},
+      {"a-b", false, false, false}, {"b.c", false, false, false},
+      {"a b", false, false, false}, {"\xb2\xe9\xd5\xcb", false, false, false},
+      {"if", true, false, false},   {"print", true, false, false},
+      {"exec", true, false, false}, {"yield", true, false, false},
+      {"None", true, true, false},  {"True", true, true, false},
+      {"False", true, true, false}, {"nonlocal", true, true, false},
+      {"async", true, true, false}, {"await", true, true, false},
+      {"iff", true, true, true},    {"Print", true, true, true},
+      {"match", true, true, true},  {"a\"", false, false, false},
       {"x\n", false, false, false},
   };
   for (const auto& c : cases) {

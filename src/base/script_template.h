@@ -93,11 +93,10 @@ template <char Kind, class A>
 struct FitsPlaceholder : std::false_type {};
 template <class A>
 struct FitsPlaceholder<'s', A>
-    : std::bool_constant<std::is_same_v<A, const char*> ||
-                         std::is_same_v<A, char*> ||
-                         std::is_same_v<A, StringText> ||
-                         std::is_same_v<A, CommentText> ||
-                         std::is_same_v<A, FixedText>> {};
+    : std::bool_constant<
+          std::is_same_v<A, const char*> || std::is_same_v<A, char*> ||
+          std::is_same_v<A, StringText> || std::is_same_v<A, CommentText> ||
+          std::is_same_v<A, FixedText>> {};
 template <>
 struct FitsPlaceholder<'u', uint32_t> : std::true_type {};
 template <>

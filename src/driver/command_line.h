@@ -15,8 +15,9 @@ constexpr int kPathSize = 300;  // 299 bytes of path and a NUL
 constexpr uint8_t kSourceGiven = 0x0F;
 constexpr uint8_t kDestinationGiven = 0xF0;
 constexpr uint8_t kAllGiven = 0xFF;
-constexpr char kOptionString[] = "s:S:d:D:m:M:v:V:"
-                                 "p:P:";
+constexpr char kOptionString[] =
+    "s:S:d:D:m:M:v:V:"
+    "p:P:";
 
 struct CompileOptions {
   uint8_t givenFlags;  // kSourceGiven | kDestinationGiven when complete

@@ -22,9 +22,8 @@ bool Dispatch(const zemc::CompileOptions& options, uint32_t* result) {
           options.virtualMode != 0 ? 1 : 0, options.scriptFlavour);
       return true;
     case kPackageMode:
-      *result = zemc::CompilePackage(options.sourcePath,
-                                     options.destinationPath,
-                                     options.scriptFlavour);
+      *result = zemc::CompilePackage(
+          options.sourcePath, options.destinationPath, options.scriptFlavour);
       return true;
     default:
       return false;
