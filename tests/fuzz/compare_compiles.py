@@ -8,7 +8,7 @@ A file under a directory named fuzz-corpus, fuzz-seeds or regressions is a
 fuzz input (a selector byte, two more when it injects a fault, then the
 document; see fuzz_input.h); any other file is a document. Each document
 is compiled in mode 2, mode 2 with -vt and mode 3, each with and without
--w all. Exit status 1 when anything differs.
+-w all, and each for Python 3 (-p3). Exit status 1 when anything differs.
 """
 import os
 import re
@@ -19,7 +19,8 @@ import tempfile
 TIMESTAMP = re.compile(rb"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}")
 FUZZ_DIRS = ("fuzz-corpus", "fuzz-seeds", "regressions")
 RUNS = (["-m2"], ["-m2", "-vt"], ["-m3"],
-        ["-m2", "-wall"], ["-m2", "-vt", "-wall"], ["-m3", "-wall"])
+        ["-m2", "-wall"], ["-m2", "-vt", "-wall"], ["-m3", "-wall"],
+        ["-m2", "-p3"], ["-m2", "-vt", "-p3"], ["-m3", "-p3"])
 
 
 def document_of(path):
