@@ -69,8 +69,10 @@ uint32_t WalkTo(const ElementIndex& index, uint32_t from, uint32_t start,
   return size;
 }
 
-// A name as the index compares it. A name with bytes no name holds, or one
-// the scanner never finds, is not `usable`: the scanner judges it.
+// A name as the index compares it; not `usable` when the scanner must
+// judge it. A name of fewer than 255 bytes matches an entry only when all
+// its bytes are those of the entry's name: a name no tag can have (a byte
+// no name holds, a digit first) matches none, and the scanner finds none.
 struct IndexedName {
   uint32_t length = 0;
   uint32_t key = 0;
@@ -79,13 +81,10 @@ struct IndexedName {
 
 IndexedName PrepareName(const char* name) {
   IndexedName prepared;
-  uint32_t n = 0;
-  for (; name[n] != '\0'; ++n) {
-    if (!IsNameChar(static_cast<unsigned char>(name[n]))) return prepared;
-  }
-  if (n == 0 || IsDigit(static_cast<unsigned char>(name[0]))) return prepared;
-  prepared.length = n;
-  prepared.key = ElementIndex::NameKey(name, n);
+  const size_t n = std::strlen(name);
+  if (n == 0 || n >= 255) return prepared;
+  prepared.length = static_cast<uint32_t>(n);
+  prepared.key = ElementIndex::NameKey(name, prepared.length);
   prepared.usable = true;
   return prepared;
 }

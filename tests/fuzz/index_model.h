@@ -38,9 +38,11 @@ inline bool SameRecord(zemc::XmlElement a, zemc::XmlElement b) {
 
 // The names looked for: a fixed set and the first names the text uses.
 inline std::vector<std::string> LookupNames(const zemc::ElementIndex& index) {
-  std::vector<std::string> names = {"Package", "Project", "Node",  "Nodes",
+  // Names no tag can have are looked for too: the scanner never finds them.
+  std::vector<std::string> names = {"Package", "Project", "Node", "Nodes",
                                     "Name",    "Id",      "Total", "N",
-                                    "Na",      "Arg"};
+                                    "Na",      "Arg",     "Na>",  "1d",
+                                    "Id/",     ""};
   std::set<std::string> seen(names.begin(), names.end());
   for (uint32_t i = 0; i < index.size() && names.size() < 24; ++i) {
     const char* name = index.text() + index[i].open + 1;
