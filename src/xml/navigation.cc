@@ -76,7 +76,9 @@ uint32_t WalkTo(const ElementIndex& index, uint32_t from, uint32_t start,
 struct IndexedName {
   uint32_t length = 0;
   uint32_t key = 0;
-  bool usable = false;
+  // Words only: a flag of one byte among them keeps the record from
+  // coming back whole in registers.
+  uint32_t usable = 0;
 };
 
 IndexedName PrepareName(const char* name) {
@@ -85,7 +87,7 @@ IndexedName PrepareName(const char* name) {
   if (n == 0 || n >= 255) return prepared;
   prepared.length = static_cast<uint32_t>(n);
   prepared.key = ElementIndex::NameKey(name, prepared.length);
-  prepared.usable = true;
+  prepared.usable = 1;
   return prepared;
 }
 
@@ -94,7 +96,7 @@ IndexedName PrepareName(const char* name) {
 struct IndexedRange {
   uint32_t start = 0;
   uint32_t end = 0;
-  bool usable = false;
+  uint32_t usable = 0;
 };
 
 IndexedRange LocateRange(const Range& range) {
@@ -109,7 +111,7 @@ IndexedRange LocateRange(const Range& range) {
   if (range.from > 0 && index[range.from - 1].open >= start) return where;
   where.start = static_cast<uint32_t>(start);
   where.end = static_cast<uint32_t>(end);
-  where.usable = true;
+  where.usable = 1;
   return where;
 }
 
@@ -311,7 +313,7 @@ void FindValueChildren(const XmlElement* parent, const char* const* names,
   for (uint32_t k = 0; k < count && where.usable; ++k) {
     prepared[k] = names[k] != nullptr ? PrepareName(names[k]) : IndexedName();
     if (range.length < uint64_t{prepared[k].length} + 2) {
-      prepared[k].usable = false;
+      prepared[k].usable = 0;
     }
   }
   if (where.usable) WalkToEach(range, where, names, prepared, count, first);
