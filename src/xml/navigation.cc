@@ -162,8 +162,6 @@ uint32_t IndexedLookup(XmlElement* found, const Range& range, const char* name,
   return FillFromEntry(found, range, where, entry, n, startCode, endCode);
 }
 
-// Finds the element in a range; on success the private record is complete.
-// Returns 0, or the start or end code.
 // The record a lookup in the range starts from.
 void StartRecord(XmlElement* found, const Range& range) {
   // Field by field: a whole cleared record built aside and copied in
@@ -175,6 +173,8 @@ void StartRecord(XmlElement* found, const Range& range) {
   found->textLength = range.length;
 }
 
+// Finds the element in a range; on success the private record is complete.
+// Returns 0, or the start or end code.
 uint32_t Lookup(XmlElement* found, const Range& range, const char* name,
                 uint32_t startCode, uint32_t endCode) {
   StartRecord(found, range);
