@@ -94,7 +94,7 @@ struct Diagram {
 Diagram BuildTradeDiagram(const Trade& trade, uint32_t number);
 Diagram BuildComponentDiagram(const Component& component, uint32_t number);
 
-// A kind as one word for ids and style classes ("list-call"), and as the
+// A kind as one word for ids and style classes ("list_call"), and as the
 // legend names it ("list call").
 const char* BoxKindToken(BoxKind kind);
 const char* BoxKindName(BoxKind kind);

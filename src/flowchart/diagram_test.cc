@@ -97,16 +97,16 @@ TEST_F(DiagramTest, TradeShowsStepsNodesJumpsAndMarkers) {
                 "t4_end end",
                 "t4_missing_s7 missing",
                 "t4_missing_s9 missing",
-                "t4_s1 reference-step",
+                "t4_s1 reference_step",
                 "t4_s2_missing_n8 missing in:t4_s2",
                 "t4_s2_n1 entry in:t4_s2",
-                "t4_s2_n2 list-call in:t4_s2",
-                "t4_s2_n3 true-exit in:t4_s2",
-                "t4_s2_n4 false-exit in:t4_s2",
-                "t4_s2_n5 exception-default in:t4_s2",
-                "t4_s2_n6 true-exit in:t4_s2 grey",
+                "t4_s2_n2 list_call in:t4_s2",
+                "t4_s2_n3 true_exit in:t4_s2",
+                "t4_s2_n4 false_exit in:t4_s2",
+                "t4_s2_n5 exception_default in:t4_s2",
+                "t4_s2_n6 true_exit in:t4_s2 grey",
                 "t4_s3_n1 entry in:t4_s3 grey",
-                "t4_s3_n2 true-exit in:t4_s3 grey",
+                "t4_s3_n2 true_exit in:t4_s3 grey",
                 "t4_start start",
             }),
             Boxes(diagram));
@@ -167,8 +167,8 @@ TEST_F(DiagramTest, StepsWithoutExitsOrNodes) {
   EXPECT_EQ((std::vector<std::string>{
                 "t1_end end",
                 "t1_s1_n1 entry in:t1_s1",
-                "t1_s1_n2 list-call in:t1_s1",
-                "t1_s2 empty-step",
+                "t1_s1_n2 list_call in:t1_s1",
+                "t1_s2 empty_step",
                 "t1_start start",
             }),
             Boxes(diagram));
@@ -200,8 +200,8 @@ TEST_F(DiagramTest, ComponentHasNodesOnlyAndDebugStubsAreMarked) {
   EXPECT_EQ("Debit", diagram.name);
   EXPECT_EQ("\xE6\x89\xA3\xE6\xAC\xBE", diagram.description);  // UTF-8
   EXPECT_TRUE(diagram.clusters.empty());
-  EXPECT_EQ((std::vector<std::string>{"c2_n1 entry", "c2_n2 component-call",
-                                      "c2_n3 true-exit"}),
+  EXPECT_EQ((std::vector<std::string>{"c2_n1 entry", "c2_n2 component_call",
+                                      "c2_n3 true_exit"}),
             Boxes(diagram));
   EXPECT_EQ((std::vector<std::string>{"c2_n1 -jump[1]-> c2_n2",
                                       "c2_n2 -jump[0,1]-> c2_n3"}),
