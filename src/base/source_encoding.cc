@@ -309,4 +309,8 @@ std::string Utf8FromGbk(const char* text, size_t length) {
   return utf8;
 }
 
+std::string Utf8FromGbk(const char* text) {
+  return text != nullptr ? Utf8FromGbk(text, std::strlen(text)) : std::string();
+}
+
 }  // namespace zemc

@@ -49,6 +49,8 @@ uint32_t FindInvalidGbk(const char* text, uint32_t length);
 // diagrams). A byte that does not start a GBK character becomes U+FFFD, so
 // the result is always valid UTF-8.
 std::string Utf8FromGbk(const char* text, size_t length);
+// The same for a NUL-terminated text; null gives "".
+std::string Utf8FromGbk(const char* text);
 
 }  // namespace zemc
 

@@ -189,6 +189,8 @@ TEST(SourceEncodingTest, Utf8FromGbkReplacesWhatGbkDoesNotDefine) {
     EXPECT_EQ(c.utf8, Utf8FromGbk(c.gbk.data(), c.gbk.size())) << c.gbk;
   }
   EXPECT_EQ("", Utf8FromGbk(nullptr, 3));
+  EXPECT_EQ("", Utf8FromGbk(nullptr));
+  EXPECT_EQ("\xE4\xBD\x99", Utf8FromGbk("\xD3\xE0"));
   const std::string big(10000, '\xB0');  // crosses the conversion buffer
   const std::string bigText = big + "\xA1";
   EXPECT_EQ(15000u, Utf8FromGbk(bigText.data(), bigText.size()).size() - 3);

@@ -1,7 +1,6 @@
 #include "flowchart/diagram.h"
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 
 #include "base/source_encoding.h"
@@ -43,10 +42,6 @@ constexpr KindWords kEdgeWords[kEdgeKindCount] = {
     {"flow", "start or end of the trade"},
 };
 
-std::string Utf8(const char* gbk) {
-  return gbk != nullptr ? Utf8FromGbk(gbk, std::strlen(gbk)) : std::string();
-}
-
 BoxKind KindOfNode(uint32_t type) {
   switch (type) {
     case kEntryNode: return BoxKind::kEntry;
@@ -66,9 +61,9 @@ BoxKind KindOfNode(uint32_t type) {
 // target, since it calls nothing.
 std::string TargetOf(const Node& node) {
   if (node.IsDebug) return "debug stub";
-  std::string target = Utf8(node.Module);
+  std::string target = Utf8FromGbk(node.Module);
   if (!target.empty()) target += '.';
-  return target + Utf8(node.Method);
+  return target + Utf8FromGbk(node.Method);
 }
 
 size_t AddBox(Diagram* diagram, DiagramBox box) {
@@ -110,7 +105,7 @@ class NodeDrawer {
       box.kind = KindOfNode(node->Type);
       box.cluster = cluster_;
       box.number = std::to_string(id);
-      box.title = Utf8(node->Desp);
+      box.title = Utf8FromGbk(node->Desp);
       box.detail = TargetOf(*node);
       box.unreachable = allUnreachable || !reached[id];
       box.debugStub = node->IsDebug != 0;
@@ -250,7 +245,7 @@ class TradeDrawer {
     DiagramCluster cluster;
     cluster.id = id;
     cluster.number = std::to_string(step.Id);
-    cluster.title = Utf8(step.Desp);
+    cluster.title = Utf8FromGbk(step.Desp);
     cluster.unreachable = unreachable;
     diagram_->clusters.push_back(std::move(cluster));
     StepEnds ends;
@@ -270,11 +265,11 @@ class TradeDrawer {
     box.id = id;
     box.kind = step.HasRef ? BoxKind::kReferenceStep : BoxKind::kEmptyStep;
     box.number = std::to_string(step.Id);
-    box.title = Utf8(step.Desp);
+    box.title = Utf8FromGbk(step.Desp);
     if (step.HasRef) {
-      box.detail = Utf8(step.RefModule);
+      box.detail = Utf8FromGbk(step.RefModule);
       if (!box.detail.empty()) box.detail += '.';
-      box.detail += Utf8(step.RefMethod);
+      box.detail += Utf8FromGbk(step.RefMethod);
     }
     box.unreachable = unreachable;
     StepEnds ends;
@@ -361,8 +356,8 @@ Diagram NewDiagram(char prefix, uint32_t number, const char* name,
                    const char* description, const void* owner) {
   Diagram diagram;
   diagram.id = prefix + std::to_string(number);
-  diagram.name = Utf8(name);
-  diagram.description = Utf8(description);
+  diagram.name = Utf8FromGbk(name);
+  diagram.description = Utf8FromGbk(description);
   diagram.owner = owner;
   return diagram;
 }

@@ -11,8 +11,7 @@ PackageCompiler::~PackageCompiler() {
   package = nullptr;
 }
 
-uint32_t PackageCompiler::Compile(const char* sourcePath,
-                                  const char* destinationPath) {
+uint32_t PackageCompiler::Read(const char* sourcePath) {
   if (LoadSourceFile(sourcePath) != 0) {
     Print("ERROR: CODE=%u DESP=Load Source XML Package failure!\n", 45u);
     ReleaseSource(&source);
@@ -23,6 +22,12 @@ uint32_t PackageCompiler::Compile(const char* sourcePath,
     ReleaseSource(&source);
     return 0;
   }
+  return 1;
+}
+
+uint32_t PackageCompiler::Compile(const char* sourcePath,
+                                  const char* destinationPath) {
+  if (Read(sourcePath) == 0) return 0;
   // The model stands whole here, so any refusal is the writers'; a script
   // written without that memory is not the script of the document.
   if (!WritePackageScript(destinationPath) || MemoryRefused()) {

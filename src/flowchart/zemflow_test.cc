@@ -1,0 +1,152 @@
+// zemflow as the user runs it: exit statuses, what each format holds, and
+// the error lines of a document that cannot be read.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "harness/harness.h"
+
+namespace zemc_test {
+namespace {
+
+std::string Example(const char* name) {
+  return std::string(ZEMC_SOURCE_DIR) + "/examples/" + name;
+}
+
+ProcessResult Zemflow(std::vector<std::string> args) {
+  args.insert(args.begin(), "zemflow");
+  return RunProcess(ZEMFLOW_BINARY, args);
+}
+
+// zemc's output for a document without its progress lines: the chain
+// zemflow must print for it.
+std::string ZemcChain(const std::string& mode, const std::string& document,
+                      const TempDir& dir) {
+  const ProcessResult zemc = RunProcess(
+      ZEMC_BINARY, {"zemc", mode, "-s" + document, "-d" + dir.File("z.py")});
+  std::string chain;
+  size_t start = 0;
+  while (start < zemc.out.size()) {
+    size_t end = zemc.out.find('\n', start);
+    end = end == std::string::npos ? zemc.out.size() : end + 1;
+    if (zemc.out.compare(start, 5, "ZEMC:") != 0) {
+      chain += zemc.out.substr(start, end - start);
+    }
+    start = end;
+  }
+  return chain;
+}
+
+TEST(ZemflowTest, UnreadableDocumentsPrintZemcsChainAndWriteNothing) {
+  TempDir dir;
+  struct {
+    const char* name;
+    const char* mode;
+    std::string text;
+  } cases[] = {
+      {"missing.xml", "-m2", ""},
+      {"empty-project.xml", "-m2", "<Project></Project>"},
+      {"not-gbk.xml", "-m2", "<Project><Name>\xFF\xFF</Name></Project>"},
+      {"bad-utf8.xml", "-m2",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Project>\xC3</Project>"},
+      {"short-package.xml", "-m3",
+       "<Package><Name>K</Name><Desp>d</Desp><Total>2</Total></Package>"},
+  };
+  for (const auto& c : cases) {
+    const std::string document = dir.File(c.name);
+    if (!c.text.empty()) WriteFileBytes(document, c.text);
+    const std::string page = dir.File("page.html");
+    const ProcessResult run = Zemflow({document, "-o", page});
+    EXPECT_EQ(1, run.status) << c.name;
+    EXPECT_EQ("", run.out) << c.name;
+    const std::string chain = ZemcChain(c.mode, document, dir);
+    EXPECT_NE("", chain) << c.name;
+    EXPECT_EQ(chain, run.err) << c.name;
+    EXPECT_FALSE(FileExists(page)) << c.name;
+  }
+}
+
+TEST(ZemflowTest, BadCommandLinesGiveTheUsageAndStatusTwo) {
+  TempDir dir;
+  const std::string page = dir.File("page.html");
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"-x", Example("zbank.xml")},
+      {Example("zbank.xml"), "-o", dir.File("page.png")},
+      {Example("zbank.xml"), "-o", page, "--trade", "NOPE"},
+      {Example("zbank.xml"), "-o", page, "--component", "Debit"},
+      {Example("bankpkg.xml"), "-o", page, "--trade", "W200"},
+  };
+  for (const auto& words : cases) {
+    const ProcessResult run = Zemflow(words);
+    const std::string what = words.empty() ? "(none)" : words.back();
+    EXPECT_EQ(2, run.status) << what;
+    EXPECT_EQ(0u, run.err.find("zemflow: ")) << what;
+    EXPECT_EQ(1u, CountOccurrences(run.err, "usage: zemflow DOCUMENT")) << what;
+    EXPECT_EQ("", run.out) << what;
+    EXPECT_FALSE(FileExists(page)) << what;
+  }
+  const ProcessResult help = Zemflow({"--help"});
+  EXPECT_EQ(0, help.status);
+  EXPECT_EQ(0u, help.out.find("usage: zemflow DOCUMENT"));
+  EXPECT_EQ("", help.err);
+}
+
+TEST(ZemflowTest, PageBesideTheDocumentByDefault) {
+  TempDir dir;
+  const std::string document = dir.File("bank.xml");
+  WriteFileBytes(document, ReadFileBytes(Example("zbank.xml")));
+  const ProcessResult run = Zemflow({document});
+  EXPECT_EQ(0, run.status) << run.err;
+  EXPECT_EQ("", run.out);
+  EXPECT_EQ("", run.err);
+  const std::string page = ReadFileBytes(dir.File("bank.html"));
+  EXPECT_EQ(2u, CountOccurrences(page, "<section class=\"diagram\""));
+  EXPECT_EQ(2u, CountOccurrences(page, "<figure>\n<svg width="));
+  EXPECT_EQ(1u, CountOccurrences(page, "<g id=\"t1\" class=\"graph\""));
+  EXPECT_EQ(1u, CountOccurrences(page, "<g id=\"t2\" class=\"graph\""));
+  EXPECT_EQ(1u, CountOccurrences(page, "储蓄业务流程示例"));  // GBK became UTF-8
+  EXPECT_EQ(0u, CountOccurrences(page, " stub\""));
+}
+
+TEST(ZemflowTest, EachFormatHoldsWhatItShould) {
+  TempDir dir;
+  struct {
+    std::vector<std::string> args;
+    const char* output;
+    std::vector<std::pair<std::string, size_t>> parts;  // text, times
+  } cases[] = {
+      {{Example("zbank.xml"), "-vt"}, "all.html",
+       {{"<section class=\"diagram\"", 2}, {" stub\"", 3}}},
+      {{Example("zbank.xml"), "--trade", "W200"}, "w200.html",
+       {{"<section class=\"diagram\"", 1}, {"id=\"diagram-t2\"", 1},
+        {"#diagram-t1", 0}}},
+      {{Example("zbank.xml")}, "first.svg",
+       {{"<?xml", 1}, {"<svg ", 1}, {"class=\"graph\"", 1}, {"<g id=\"t1\"", 1}}},
+      {{Example("zbank.xml"), "--trade", "W200"}, "w200.svg",
+       {{"<svg ", 1}, {"<g id=\"t2\" class=\"graph\"", 1}}},
+      {{Example("zbank.xml")}, "all.dot",
+       {{"digraph t1 {", 1}, {"digraph t2 {", 1}, {"pos=", 0}}},
+      {{Example("bankpkg.xml")}, "package.html",
+       {{"<span class=\"kind\">Component</span>", 2}, {"Segment", 0}}},
+      {{Example("bankpkg.xml"), "--component", "Debit"}, "debit.dot",
+       {{"digraph c2 {", 1}, {"digraph", 1}}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back("-o");
+    args.push_back(dir.File(c.output));
+    const ProcessResult run = Zemflow(args);
+    ASSERT_EQ(0, run.status) << c.output << run.err;
+    EXPECT_EQ("", run.err) << c.output;
+    const std::string written = ReadFileBytes(dir.File(c.output));
+    for (const auto& part : c.parts) {
+      EXPECT_EQ(part.second, CountOccurrences(written, part.first))
+          << c.output << ": " << part.first;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zemc_test
