@@ -283,7 +283,7 @@ class TradeDrawer {
   void AddStepEdges(const Step& step) {
     const StepEnds& ends = ends_[&step];
     if (step.IsFinal) {
-      AddEdge(diagram_, ends.trueTail, End(), EdgeKind::kFlow, "");
+      AddEdge(diagram_, ends.trueTail, End(step), EdgeKind::kFlow, "");
       diagram_->edges.back().tailCluster = ends.cluster;
       return;
     }
@@ -303,7 +303,7 @@ class TradeDrawer {
       head = to.head;
       headCluster = to.cluster;
     } else {
-      head = value != 0 ? MissingStep(value) : End();
+      head = value != 0 ? MissingStep(value) : End(step);
     }
     DiagramEdge edge;
     edge.id = StepId(step.Id) + "__" + EdgeKindToken(kind) + "__" +
@@ -320,13 +320,17 @@ class TradeDrawer {
     diagram_->edges.push_back(std::move(edge));
   }
 
-  size_t End() {
-    if (end_ != kNoBox) return end_;
+  // Each step that ends the trade has an end of its own: one end shared by
+  // every step would pull edges across the whole trade, which Graphviz
+  // lays out in time growing with the square of the trade.
+  size_t End(const Step& step) {
+    auto found = endOf_.find(&step);
+    if (found != endOf_.end()) return found->second;
     DiagramBox box;
-    box.id = diagram_->id + "_end";
+    box.id = StepId(step.Id) + "_end";
     box.kind = BoxKind::kEnd;
     box.title = "end";
-    return end_ = AddBox(diagram_, std::move(box));
+    return endOf_[&step] = AddBox(diagram_, std::move(box));
   }
 
   size_t MissingStep(uint32_t id) {
@@ -349,7 +353,7 @@ class TradeDrawer {
   std::vector<bool> reached_;
   std::map<const Step*, StepEnds> ends_;
   std::map<uint32_t, size_t> missing_;
-  size_t end_ = kNoBox;
+  std::map<const Step*, size_t> endOf_;
 };
 
 Diagram NewDiagram(char prefix, uint32_t number, const char* name,

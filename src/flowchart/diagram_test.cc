@@ -69,6 +69,7 @@ class DiagramTest : public ::testing::Test {
 
 // A reference step, a step of nodes with every kind of jump, an
 // unreachable step, and jumps to a node and a step that are not there.
+// Each step that ends the trade has its own end.
 TEST_F(DiagramTest, TradeShowsStepsNodesJumpsAndMarkers) {
   Trade* trade = build_.AddTrade(segment_, "W200", "withdrawal");
   build_.AddRefStep(trade, 1, "check", 2, 9, "pkg", "Check");
@@ -94,10 +95,10 @@ TEST_F(DiagramTest, TradeShowsStepsNodesJumpsAndMarkers) {
   EXPECT_FALSE(diagram.clusters[0].unreachable);
   EXPECT_TRUE(diagram.clusters[1].unreachable);
   EXPECT_EQ((std::vector<std::string>{
-                "t4_end end",
                 "t4_missing_s7 missing",
                 "t4_missing_s9 missing",
                 "t4_s1 reference_step",
+                "t4_s2_end end",
                 "t4_s2_missing_n8 missing in:t4_s2",
                 "t4_s2_n1 entry in:t4_s2",
                 "t4_s2_n2 list_call in:t4_s2",
@@ -105,6 +106,7 @@ TEST_F(DiagramTest, TradeShowsStepsNodesJumpsAndMarkers) {
                 "t4_s2_n4 false_exit in:t4_s2",
                 "t4_s2_n5 exception_default in:t4_s2",
                 "t4_s2_n6 true_exit in:t4_s2 grey",
+                "t4_s3_end end",
                 "t4_s3_n1 entry in:t4_s3 grey",
                 "t4_s3_n2 true_exit in:t4_s3 grey",
                 "t4_start start",
@@ -118,11 +120,11 @@ TEST_F(DiagramTest, TradeShowsStepsNodesJumpsAndMarkers) {
                 "t4_s2_n2 -jump[1]-> t4_s2_n3",
                 "t4_s2_n2 -jump[3]-> t4_s2_missing_n8",
                 "t4_s2_n3 -true[True]-> t4_missing_s7 from:t4_s2",
-                "t4_s2_n4 -false[False]-> t4_end from:t4_s2",
+                "t4_s2_n4 -false[False]-> t4_s2_end from:t4_s2",
                 "t4_s2_n5 -handler[]-> t4_s2_n4",
                 "t4_s2_n5 -jump[1]-> t4_s2_n2",
                 "t4_s3_n1 -jump[1]-> t4_s3_n2",
-                "t4_s3_n2 -flow[]-> t4_end from:t4_s3",
+                "t4_s3_n2 -flow[]-> t4_s3_end from:t4_s3",
                 "t4_start -flow[]-> t4_s1",
             }),
             Edges(diagram));
@@ -165,10 +167,10 @@ TEST_F(DiagramTest, StepsWithoutExitsOrNodes) {
 
   const Diagram diagram = BuildTradeDiagram(*trade, 1);
   EXPECT_EQ((std::vector<std::string>{
-                "t1_end end",
                 "t1_s1_n1 entry in:t1_s1",
                 "t1_s1_n2 list_call in:t1_s1",
                 "t1_s2 empty_step",
+                "t1_s2_end end",
                 "t1_start start",
             }),
             Boxes(diagram));
@@ -176,7 +178,7 @@ TEST_F(DiagramTest, StepsWithoutExitsOrNodes) {
                 "t1_s1_n1 -false[False]-> t1_s2 from:t1_s1",
                 "t1_s1_n1 -jump[1]-> t1_s1_n2",
                 "t1_s1_n1 -true[True]-> t1_s2 from:t1_s1",
-                "t1_s2 -flow[]-> t1_end",
+                "t1_s2 -flow[]-> t1_s2_end",
                 "t1_start -flow[]-> t1_s1_n1 to:t1_s1",
             }),
             Edges(diagram));

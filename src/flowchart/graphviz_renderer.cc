@@ -17,6 +17,11 @@ constexpr size_t kDetailColumns = 36;   // what it calls
 constexpr size_t kStepColumns = 60;     // a step's description
 constexpr char kFont[] = "Helvetica";
 constexpr char kDetailColour[] = "#455a64";
+// From this many boxes on, the placement of boxes within their ranks stops
+// early: the full search costs time growing with the square of the
+// diagram, for a picture hardly better.
+constexpr size_t kLargeDiagram = 400;
+constexpr char kLargeDiagramSearch[] = "0.2";
 
 // cgraph takes every name and value as char*, never writing through them.
 char* Text(const char* text) { return const_cast<char*>(text); }
@@ -43,9 +48,10 @@ void Set(void* object, const char* name, const std::string& value) {
 
 // An HTML-like label, which Graphviz takes literally: no backslash escapes,
 // and the text is escaped by us alone.
-void SetLabel(Agraph_t* graph, void* object, const std::string& html) {
+void SetLabel(Agraph_t* graph, void* object, const std::string& html,
+              const char* attribute = "label") {
   char* label = agstrdup_html(graph, Text(html.c_str()));
-  agsafeset(object, Text("label"), label, Text(""));
+  agsafeset(object, Text(attribute), label, Text(""));
   agstrfree(graph, label);
 }
 
@@ -110,6 +116,9 @@ void SetDefaults(Agraph_t* graph, const Diagram& diagram) {
   Set(graph, "bgcolor", "transparent");
   Set(graph, "fontname", kFont);
   Set(graph, "fontsize", "11");
+  if (diagram.boxes.size() >= kLargeDiagram) {
+    Set(graph, "nslimit", kLargeDiagramSearch);
+  }
   agattr(graph, AGNODE, Text("fontname"), Text(kFont));
   agattr(graph, AGNODE, Text("fontsize"), Text("11"));
   agattr(graph, AGNODE, Text("margin"), Text("0.1,0.05"));
@@ -167,7 +176,11 @@ void AddEdge(Agraph_t* graph, const Diagram& diagram,
   Set(line, "fontcolor", style.color);
   Set(line, "penwidth", style.width);
   if (style.dashed) Set(line, "style", "dashed");
-  if (!edge.label.empty()) SetLabel(graph, line, LabelText(edge.label));
+  // An edge's label proper would take a rank of its own and double the
+  // ranks of the whole diagram; an external label is placed afterwards.
+  if (!edge.label.empty()) {
+    SetLabel(graph, line, LabelText(edge.label), "xlabel");
+  }
   if (edge.tailCluster != 0) {
     Set(line, "ltail", ClusterName(diagram.clusters[edge.tailCluster - 1]));
   }
