@@ -7,7 +7,7 @@ JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 600
 CHECK_FUZZ_SECONDS ?= 60
 
-.PHONY: all build check demo test asan fuzz bench clean
+.PHONY: all build check demo test asan fuzz bench pictures clean
 
 all: build
 
@@ -42,6 +42,10 @@ demo: build
 # Compile time and memory on large generated documents (see bench/README.md).
 bench: build
 	@sh bench/run.sh $(BUILD)
+
+# The README's picture of a zemflow page (docs/zbank-flow.png).
+pictures: build
+	@sh tools/make_pictures.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -5,7 +5,9 @@
 #
 # The scripts are written to demo/ beside the zemc binary: normal/ holds the
 # package and the project as compiled normally, virtual/ the project compiled
-# with -vt, where the nodes marked for debugging run canned stubs.
+# with -vt, where the nodes marked for debugging run canned stubs. The flow
+# diagrams that zemflow (built beside zemc) draws of both examples go to
+# demo/ as HTML pages.
 set -eu
 
 fail() {
@@ -16,6 +18,8 @@ fail() {
 [ $# -eq 1 ] || fail "usage: sh examples/demo.sh path/to/zemc"
 zemc=$1
 [ -x "$zemc" ] || fail "no zemc binary at $zemc (run make first)"
+zemflow=$(dirname "$zemc")/zemflow
+[ -x "$zemflow" ] || fail "no zemflow binary beside $zemc (run make first)"
 
 examples=$(cd "$(dirname "$0")" && pwd)
 runtime=$(cd "$examples/../runtime" && pwd)
@@ -94,3 +98,11 @@ run "W200 withdrawal from a frozen account" normal/zbank.py W200 \
     '{"acct_no": "6222000000000002", "amount": 1000}'
 run "W200 withdrawal of 1000, virtual mode (the debit is a stub)" virtual/zbank.py W200 \
     '{"acct_no": "6222000000000001", "amount": 1000}'
+
+echo
+echo "== Flow diagrams (open in a browser)"
+for document in zbank bankpkg; do
+    "$zemflow" "$examples/$document.xml" -o "$out/$document.html" ||
+        fail "drawing $document.xml failed"
+    echo "    $out/$document.html"
+done
