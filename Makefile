@@ -1,5 +1,6 @@
 # The two commands of the quick start: `make demo` and `make check`.
 BUILD      ?= build
+PREFIX     ?= /usr/local
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-libfuzzer
 JOBS       ?= $(shell nproc)
@@ -7,13 +8,20 @@ JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 600
 CHECK_FUZZ_SECONDS ?= 60
 
-.PHONY: all build check demo test asan fuzz bench pictures clean
+.PHONY: all configure build programs check demo install test asan fuzz bench pictures clean
 
 all: build
 
-build:
+configure:
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
+
+# Only the programs a user runs (zemc, zemflow where it is built), not the
+# tests: the quick start and an install need no more.
+programs: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target zemc_programs
 
 asan:
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEMC_SANITIZE=ON >/dev/null
@@ -36,8 +44,12 @@ fuzz:
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target compile_fuzzer
 	@sh tests/fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-demo: build
+demo: programs
 	@sh examples/demo.sh $(BUILD)/zemc
+
+# make install PREFIX=/opt/zemc
+install: programs
+	@cmake --install $(BUILD) --prefix $(PREFIX)
 
 # Compile time and memory on large generated documents (see bench/README.md).
 bench: build

@@ -320,27 +320,32 @@ TEST(HostileDocuments, NoiseLeavesTheCompileAsItWas) {
 }
 
 // The loader cuts the text at the first 0x1A and keeps lone CRs: a
-// document that is nothing else has no root.
+// document that is nothing else has no root, and one that has no text
+// before its first 0x1A is empty.
 TEST(HostileDocuments, EofAndCarriageReturnBytesOnly) {
-  const std::string documents[] = {
-      std::string("\x1A", 1),
-      "\r\r\r\r",
-      "\r\x1A\r\n<Project><Name>x</Name></Project>\r\n",
-      std::string(4096, '\x1A'),
-      "\r\n\r\r\n\x1A",
+  const char kNoRoot[] =
+      "ERROR: CODE=422 DESP=ERROR: Read Root Section [Project] failed\n"
+      "ERROR: CODE=178 DESP=Build Project Object failure!\n";
+  const char kEmpty[] =
+      "ERROR: CODE=172 DESP=Load Source XML Project failure!\n";
+  const struct {
+    std::string document;
+    const char* lines;
+  } cases[] = {
+      {std::string("\x1A", 1), kEmpty},
+      {"\r\r\r\r", kNoRoot},
+      {"\r\x1A\r\n<Project><Name>x</Name></Project>\r\n", kNoRoot},
+      {std::string(4096, '\x1A'), kEmpty},
+      {"\r\n\r\r\n\x1A", kNoRoot},
   };
-  for (const std::string& document : documents) {
+  for (const auto& c : cases) {
     TempDir dir;
     const std::string source = dir.File("source.xml");
     const std::string script = dir.File("out.py");
-    WriteFileBytes(source, document);
+    WriteFileBytes(source, c.document);
     Measured run = RunMeasured(dir, {"-m2", "-s" + source, "-d" + script});
     Verdict(run);
-    EXPECT_EQ(PathLines(source, script) +
-                  "ERROR: CODE=422 DESP=ERROR: Read Root Section [Project] "
-                  "failed\n"
-                  "ERROR: CODE=178 DESP=Build Project Object failure!\n"
-                  "ZEMC:FAILED!\n",
+    EXPECT_EQ(PathLines(source, script) + c.lines + "ZEMC:FAILED!\n",
               run.out);
     EXPECT_FALSE(FileExists(script));
   }

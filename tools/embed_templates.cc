@@ -1,6 +1,7 @@
-// Build tool: turns a readable UTF-8 template file into a C++ header of GBK
-// byte strings, so the templates stay editable text while the compiler
-// writes GBK.
+// Build tool: turns a readable UTF-8 template file into a C++ header of
+// typed template constants holding GBK byte strings, so the templates stay
+// editable text while the compiler writes GBK, and every call that fills a
+// template is checked against its placeholders when it is compiled.
 //
 // Template file format:
 //   @# a comment line, ignored
@@ -8,6 +9,14 @@
 //                  line up to the next @@ line, each line ending with LF
 //   @@ kName -     the same, without the LF after its last line
 // Trailing blanks and empty lines inside a template are part of it.
+//
+// Inside a text, @{A@|B@} is a variant: scripts for Python 2 get A, scripts
+// for Python 3 get B. Both texts of a template must have the same
+// placeholders (%s text, %u unsigned, %d signed; %% is a percent sign).
+//
+// Each template becomes `inline constexpr Template<kinds...> kName(...)`
+// with one text, or with the Python 2 and the Python 3 text when they
+// differ.
 //
 // Usage: embed_templates INPUT.txt NAMESPACE OUTPUT.h
 #include <iconv.h>
@@ -28,6 +37,57 @@ struct Template {
   std::string text;
   int line = 0;
 };
+
+// The two texts of a template: index 0 for Python 2, 1 for Python 3.
+struct Flavours {
+  std::string text[2];
+};
+
+// Splits the variants of a text; false for a marker out of place.
+bool SplitVariants(const std::string& text, Flavours* out) {
+  int inside = -1;  // -1 outside a variant, else the flavour being read
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+    if (c == '@' && (next == '{' || next == '|' || next == '}')) {
+      const bool opens = next == '{';
+      const bool switches = next == '|';
+      if (opens ? inside != -1 : switches ? inside != 0 : inside != 1) {
+        return false;
+      }
+      inside = opens ? 0 : switches ? 1 : -1;
+      ++i;
+      continue;
+    }
+    if (inside != 1) out->text[0] += c;
+    if (inside != 0) out->text[1] += c;
+  }
+  return inside == -1;
+}
+
+// The placeholder kinds of a text in order, as the stream reads it: %% is
+// a percent sign and any other % is text.
+std::string PlaceholderKinds(const std::string& text) {
+  std::string kinds;
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '%') continue;
+    const char next = text[i + 1];
+    if (next == 's' || next == 'u' || next == 'd') kinds += next;
+    if (next == '%' || next == 's' || next == 'u' || next == 'd') ++i;
+  }
+  return kinds;
+}
+
+std::string TemplateType(const std::string& kinds) {
+  std::string type = "Template<";
+  for (size_t i = 0; i < kinds.size(); ++i) {
+    if (i > 0) type += ", ";
+    type += '\'';
+    type += kinds[i];
+    type += '\'';
+  }
+  return type + ">";
+}
 
 bool ToGbk(const std::string& utf8, std::string* gbk) {
   iconv_t cd = iconv_open("GBK", "UTF-8");
@@ -65,19 +125,13 @@ std::string Escape(const std::string& bytes) {
   return out;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::cerr << "usage: embed_templates INPUT.txt NAMESPACE OUTPUT.h\n";
-    return 2;
-  }
-  std::ifstream input(argv[1], std::ios::binary);
+// Reads the template file; false after printing where it is malformed.
+bool ReadTemplates(const char* path, std::vector<Template>* templates) {
+  std::ifstream input(path, std::ios::binary);
   if (!input) {
-    std::cerr << argv[1] << ": cannot open\n";
-    return 1;
+    std::cerr << path << ": cannot open\n";
+    return false;
   }
-  std::vector<Template> templates;
   std::string line;
   int lineNo = 0;
   while (std::getline(input, line)) {
@@ -89,35 +143,71 @@ int main(int argc, char** argv) {
       std::string flag;
       words >> t.name >> flag;
       if (t.name.empty() || (!flag.empty() && flag != "-")) {
-        std::cerr << argv[1] << ":" << lineNo << ": bad template marker\n";
-        return 1;
+        std::cerr << path << ":" << lineNo << ": bad template marker\n";
+        return false;
       }
       t.dropLastLineFeed = flag == "-";
       t.line = lineNo;
-      templates.push_back(t);
+      templates->push_back(t);
       continue;
     }
-    if (templates.empty()) {
+    if (templates->empty()) {
       if (line.empty()) continue;
-      std::cerr << argv[1] << ":" << lineNo << ": text before the first template\n";
-      return 1;
+      std::cerr << path << ":" << lineNo << ": text before the first template\n";
+      return false;
     }
-    templates.back().text += line + "\n";
+    templates->back().text += line + "\n";
   }
+  return true;
+}
+
+// One typed constant; false after printing what is wrong with the template.
+bool EmitTemplate(const char* path, Template t, std::ostream& out) {
+  if (t.dropLastLineFeed && !t.text.empty()) t.text.pop_back();
+  const std::string where =
+      std::string(path) + ":" + std::to_string(t.line) + ": " + t.name;
+  Flavours utf8;
+  if (!SplitVariants(t.text, &utf8)) {
+    std::cerr << where << " has a variant marker out of place\n";
+    return false;
+  }
+  Flavours gbk;
+  for (int f = 0; f < 2; ++f) {
+    if (!ToGbk(utf8.text[f], &gbk.text[f])) {
+      std::cerr << where << " is not UTF-8 text that GBK can hold\n";
+      return false;
+    }
+  }
+  const std::string kinds = PlaceholderKinds(gbk.text[0]);
+  if (PlaceholderKinds(gbk.text[1]) != kinds) {
+    std::cerr << where << " has other placeholders in its Python 3 text\n";
+    return false;
+  }
+  out << "inline constexpr " << TemplateType(kinds) << " " << t.name
+      << "(\n    \"" << Escape(gbk.text[0]) << "\"";
+  if (gbk.text[1] != gbk.text[0]) {
+    out << ",\n    \"" << Escape(gbk.text[1]) << "\"";
+  }
+  out << ");\n\n";
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::cerr << "usage: embed_templates INPUT.txt NAMESPACE OUTPUT.h\n";
+    return 2;
+  }
+  std::vector<Template> templates;
+  if (!ReadTemplates(argv[1], &templates)) return 1;
 
   std::ostringstream out;
   out << "// Generated by embed_templates from " << argv[1] << ". Do not edit.\n"
-      << "#pragma once\n\nnamespace zemc {\nnamespace " << argv[2] << " {\n\n";
-  for (Template& t : templates) {
-    if (t.dropLastLineFeed && !t.text.empty()) t.text.pop_back();
-    std::string gbk;
-    if (!ToGbk(t.text, &gbk)) {
-      std::cerr << argv[1] << ":" << t.line << ": " << t.name
-                << " is not UTF-8 text that GBK can hold\n";
-      return 1;
-    }
-    out << "inline constexpr char " << t.name << "[] =\n    \"" << Escape(gbk)
-        << "\";\n\n";
+      << "#pragma once\n\n#include \"base/script_template.h\"\n\n"
+      << "namespace zemc {\nnamespace " << argv[2] << " {\n\n";
+  for (const Template& t : templates) {
+    if (!EmitTemplate(argv[1], t, out)) return 1;
   }
   out << "}  // namespace " << argv[2] << "\n}  // namespace zemc\n";
 

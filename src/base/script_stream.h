@@ -10,20 +10,20 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "base/script_template.h"
+
 namespace zemc {
 
 // One value for a template placeholder: %s takes text, %u an unsigned
 // number, %d a signed one. Templates are our own constants; document text
 // only ever arrives here as a value.
-//
-// A document text that lands inside a Python string literal or a ''' block
-// goes in as InString(text) or InComment(text): the formatter escapes it
-// while copying, so the literal's value is the text and the block ends
-// where the template ends it.
 class FormatArg {
  public:
   FormatArg(const char* text) : kind_(kText), text_(text) {}  // NOLINT
   FormatArg(char* text) : kind_(kText), text_(text) {}        // NOLINT
+  FormatArg(StringText text) : kind_(kStringText), text_(text.text) {}  // NOLINT
+  FormatArg(CommentText text)  // NOLINT
+      : kind_(kCommentText), text_(text.text) {}
   FormatArg(uint32_t value) : kind_(kUnsigned), unsigned_(value) {}  // NOLINT
   FormatArg(int32_t value) : kind_(kSigned), signed_(value) {}       // NOLINT
 
@@ -43,18 +43,7 @@ class FormatArg {
     uint32_t unsigned_;
     int32_t signed_;
   };
-
-  FormatArg(Kind kind, const char* text) : kind_(kind), text_(text) {}
-  friend FormatArg InString(const char* text);
-  friend FormatArg InComment(const char* text);
 };
-
-inline FormatArg InString(const char* text) {
-  return FormatArg(FormatArg::kStringText, text);
-}
-inline FormatArg InComment(const char* text) {
-  return FormatArg(FormatArg::kCommentText, text);
-}
 
 class ScriptStream {
  public:
@@ -68,12 +57,24 @@ class ScriptStream {
   int Open(const char* path);
   bool IsOpen() const { return fd_ >= 0; }
 
-  // One formatted write: the template with %s, %u, %d filled in order and
-  // %% written as %. False when this write or an earlier one failed.
-  template <class... A>
-  bool Write(const char* tmpl, const A&... args) {
-    return WriteFormatted(tmpl, {FormatArg(args)...});
+  // The flavour chooses each template's text; it stays through Open.
+  void SetFlavour(ScriptFlavour flavour) { flavour_ = flavour; }
+  ScriptFlavour flavour() const { return flavour_; }
+
+  // One formatted write: the template's text for the stream's flavour,
+  // with %s, %u, %d filled in order and %% written as %. False when this
+  // write or an earlier one failed.
+  template <char... Kinds, class... A>
+  bool Write(const Template<Kinds...>& tmpl, const A&... args) {
+    static_assert(sizeof...(Kinds) == sizeof...(A),
+                  "the template has another number of placeholders");
+    static_assert(FillsTemplate<Template<Kinds...>, A...>::value,
+                  "a value does not fit its placeholder's kind");
+    return WriteFormatted(tmpl.Text(flavour_), {ValueOf(args)...});
   }
+  // The same without the checks of the build: a template that asks for
+  // more values than it was given, or for text where a number came, fails
+  // the write.
   bool WriteFormatted(const char* tmpl, std::initializer_list<FormatArg> args);
 
   // Raw bytes, written unchanged (user code, for instance).
@@ -90,6 +91,14 @@ class ScriptStream {
   uint64_t bytesWritten() const { return written_; }
 
  private:
+  template <class A>
+  static FormatArg ValueOf(const A& value) {
+    return FormatArg(value);
+  }
+  FormatArg ValueOf(const FixedText& text) const {
+    return FormatArg(text.Text(flavour_));
+  }
+
   bool Begin();  // counts one write call and applies the injected fault
   bool Append(const char* bytes, size_t n);
   // A text escaped for the Python context its kind names; `quoteFollows`
@@ -103,6 +112,7 @@ class ScriptStream {
   bool failed_ = false;
   uint32_t failCountdown_ = 0;
   uint64_t written_ = 0;
+  ScriptFlavour flavour_ = ScriptFlavour::kPython2;
 };
 
 }  // namespace zemc

@@ -23,17 +23,25 @@ class ScriptStreamTest : public ::testing::Test {
   ScriptStream stream_;
 };
 
+constexpr FixedText kPlain("plain\n");
+constexpr Template<'s'> kOne("%s");
+constexpr Template<'s', 's', 's'> kThreeTexts("%s|%s|%s\n");
+constexpr Template<'u', 'u', 'u'> kThreeUnsigned("%u %u %u\n");
+constexpr Template<'d', 'd', 'd', 'd'> kFourSigned("%d %d %d %d\n");
+constexpr Template<'s', 'u', 'u'> kNodeName("T%s_STEP%u_NODE%u");
+
 TEST_F(ScriptStreamTest, FillsPlaceholders) {
   OpenFile();
-  EXPECT_TRUE(stream_.Write("plain\n"));
-  EXPECT_TRUE(stream_.Write("%s|%s|%s\n", "a", static_cast<const char*>(nullptr), ""));
-  EXPECT_TRUE(stream_.Write("%u %u %u\n", 0u, 42u, UINT32_MAX));
-  EXPECT_TRUE(stream_.Write("%d %d %d %d\n", 0, -5, INT32_MAX, INT32_MIN));
-  EXPECT_TRUE(stream_.Write("100%% %x %\n"));  // not ours: written as is
-  EXPECT_TRUE(stream_.Write("T%s_STEP%u_NODE%u", "Pay", 3u, 12u));
-  EXPECT_TRUE(stream_.Write("%"));
+  EXPECT_TRUE(stream_.Write(kPlain));
+  EXPECT_TRUE(stream_.Write(kThreeTexts, "a", static_cast<const char*>(nullptr), ""));
+  EXPECT_TRUE(stream_.Write(kThreeUnsigned, 0u, 42u, UINT32_MAX));
+  EXPECT_TRUE(stream_.Write(kFourSigned, 0, -5, INT32_MAX, INT32_MIN));
+  // not ours: written as is
+  EXPECT_TRUE(stream_.Write(FixedText("100%% %x %\n")));
+  EXPECT_TRUE(stream_.Write(kNodeName, "Pay", 3u, 12u));
+  EXPECT_TRUE(stream_.Write(FixedText("%")));
   // Document text is a value, never a template.
-  EXPECT_TRUE(stream_.Write("[%s]\n", "50%s %d %%"));
+  EXPECT_TRUE(stream_.Write(Template<'s'>("[%s]\n"), "50%s %d %%"));
   EXPECT_TRUE(stream_.WriteBytes("raw\0bytes", 9));
   EXPECT_TRUE(stream_.Close());
   EXPECT_EQ(Contents(),
@@ -51,11 +59,12 @@ TEST_F(ScriptStreamTest, FillsPlaceholders) {
 // comment text must not join is the template's own next byte.
 TEST_F(ScriptStreamTest, EscapesDocumentTextForItsPythonContext) {
   OpenFile();
-  EXPECT_TRUE(stream_.Write("f(\"%s\", %u, \"%s\")\n", InString("a\"b\\"), 7u,
-                            InString("\x81\x5c\n")));
-  EXPECT_TRUE(stream_.Write("'''%s\n%s'''\n", InComment("x'''y"),
-                            InComment("end'")));
-  EXPECT_TRUE(stream_.Write("%s|%s\n", InString(nullptr), "k\"ept"));
+  EXPECT_TRUE(stream_.Write(Template<'s', 'u', 's'>("f(\"%s\", %u, \"%s\")\n"),
+                            InString("a\"b\\"), 7u, InString("\x81\x5c\n")));
+  EXPECT_TRUE(stream_.Write(Template<'s', 's'>("'''%s\n%s'''\n"),
+                            InComment("x'''y"), InComment("end'")));
+  EXPECT_TRUE(stream_.Write(Template<'s', 's'>("%s|%s\n"), InString(nullptr),
+                            "k\"ept"));
   EXPECT_TRUE(stream_.Close());
   EXPECT_EQ(Contents(),
             "f(\"a\\\"b\\\\\", 7, \"\x81\x5c\\n\")\n"
@@ -63,20 +72,22 @@ TEST_F(ScriptStreamTest, EscapesDocumentTextForItsPythonContext) {
             "(null)|k\"ept\n");
 }
 
+// The build refuses these with typed templates; the untyped write still
+// fails them at run time.
 TEST_F(ScriptStreamTest, EscapedTextIsStillTextToTheTemplate) {
   OpenFile();
-  EXPECT_FALSE(stream_.Write("%u", InString("1")));
+  EXPECT_FALSE(stream_.WriteFormatted("%u", {InString("1")}));
   EXPECT_FALSE(stream_.Close());
 }
 
 TEST_F(ScriptStreamTest, TemplateAskingForMissingOrWrongValueFails) {
   OpenFile();
-  EXPECT_FALSE(stream_.Write("%s %s", "one"));
-  EXPECT_FALSE(stream_.Write("fine")) << "failures are sticky";
+  EXPECT_FALSE(stream_.WriteFormatted("%s %s", {"one"}));
+  EXPECT_FALSE(stream_.Write(kPlain)) << "failures are sticky";
   EXPECT_FALSE(stream_.Close());
 
   OpenFile();
-  EXPECT_FALSE(stream_.Write("%s", 5u));
+  EXPECT_FALSE(stream_.WriteFormatted("%s", {5u}));
   EXPECT_FALSE(stream_.Close());
 }
 
@@ -86,7 +97,8 @@ TEST_F(ScriptStreamTest, LargeWritesArriveIntact) {
   std::string line(1000, 'x');
   line += '\n';
   for (int i = 0; i < 3000; ++i) {  // about 3 MiB through the buffer
-    ASSERT_TRUE(stream_.Write("%u:%s", static_cast<uint32_t>(i), line.c_str()));
+    ASSERT_TRUE(stream_.Write(Template<'u', 's'>("%u:%s"),
+                              static_cast<uint32_t>(i), line.c_str()));
     expected += std::to_string(i) + ":" + line;
   }
   std::string big(3u << 20, 'y');  // larger than the buffer in one call
@@ -103,7 +115,7 @@ TEST_F(ScriptStreamTest, FileIsCreatedForTheOwnerAndTruncated) {
   path_ = temp_.File("out.py");
   zemc_test::WriteFileBytes(path_, "old text that is longer");
   ASSERT_GE(stream_.Open(path_.c_str()), 0);
-  ASSERT_TRUE(stream_.Write("new"));
+  ASSERT_TRUE(stream_.Write(FixedText("new")));
   ASSERT_TRUE(stream_.Close());
   EXPECT_EQ(Contents(), "new");
   std::string fresh = temp_.File("fresh.py");
@@ -117,10 +129,10 @@ TEST_F(ScriptStreamTest, FileIsCreatedForTheOwnerAndTruncated) {
 TEST_F(ScriptStreamTest, InjectedFaultFailsThatWriteAndEveryLaterOne) {
   stream_.FailWriteAt(3);
   OpenFile();
-  EXPECT_TRUE(stream_.Write("one\n"));
+  EXPECT_TRUE(stream_.Write(FixedText("one\n")));
   EXPECT_TRUE(stream_.WriteBytes("two\n", 4));
-  EXPECT_FALSE(stream_.Write("three\n"));
-  EXPECT_FALSE(stream_.Write("four\n"));
+  EXPECT_FALSE(stream_.Write(FixedText("three\n")));
+  EXPECT_FALSE(stream_.Write(FixedText("four\n")));
   EXPECT_FALSE(stream_.Close());
   // What was written before the failing write stays in the file.
   EXPECT_EQ(Contents(), "one\ntwo\n");
@@ -128,7 +140,7 @@ TEST_F(ScriptStreamTest, InjectedFaultFailsThatWriteAndEveryLaterOne) {
 
 TEST_F(ScriptStreamTest, FullDiskFailsAtTheFlush) {
   ASSERT_GE(stream_.Open("/dev/full"), 0);
-  EXPECT_TRUE(stream_.Write("buffered\n"));
+  EXPECT_TRUE(stream_.Write(kPlain));
   EXPECT_FALSE(stream_.Close());
 }
 
@@ -140,7 +152,7 @@ TEST_F(ScriptStreamTest, FullDiskFailsTheWriteThatOverflowsTheBuffer) {
     failed = !stream_.WriteBytes(chunk.data(), chunk.size());
   }
   EXPECT_TRUE(failed);
-  EXPECT_FALSE(stream_.Write("later"));
+  EXPECT_FALSE(stream_.Write(kPlain));
   EXPECT_FALSE(stream_.Close());
 }
 
@@ -148,7 +160,7 @@ TEST_F(ScriptStreamTest, UnopenedStreamRefusesEverything) {
   EXPECT_EQ(stream_.Open(nullptr), -1);
   EXPECT_EQ(stream_.Open(temp_.File("no/such/dir.py").c_str()), -1);
   EXPECT_FALSE(stream_.IsOpen());
-  EXPECT_FALSE(stream_.Write("x"));
+  EXPECT_FALSE(stream_.Write(kPlain));
   EXPECT_FALSE(stream_.Close());
 }
 
@@ -156,7 +168,7 @@ TEST_F(ScriptStreamTest, SecondCloseReportsNothingOpen) {
   OpenFile();
   EXPECT_TRUE(stream_.Close());
   EXPECT_FALSE(stream_.Close());
-  EXPECT_FALSE(stream_.Write("after close"));
+  EXPECT_FALSE(stream_.Write(kPlain));
 }
 
 }  // namespace

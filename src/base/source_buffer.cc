@@ -106,7 +106,11 @@ uint32_t LoadSource(SourceBuffer* source, const char* path) {
   if (got <= 0) return Fail(source, fd, buffer, kLoadRead);
   close(fd);
 
-  source->length = ConvertTextMode(buffer, static_cast<uint32_t>(got));
+  const uint32_t length = ConvertTextMode(buffer, static_cast<uint32_t>(got));
+  // A 0x1A first byte ends the text before it begins: the read gave no
+  // text at all, which is an empty file.
+  if (length == 0) return Fail(source, -1, buffer, kLoadEmpty);
+  source->length = length;
   source->size = sizeof(SourceBuffer);
   source->text = buffer;
   return 0;

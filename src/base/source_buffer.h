@@ -1,7 +1,8 @@
 // The whole source document in one heap buffer.
 //
 // Linux has no text mode, so the loader does the conversion itself: CR LF
-// arrives as LF and a 0x1A byte ends the text. The text is not
+// arrives as LF and a 0x1A byte ends the text. A file with no text before
+// its end, or before a 0x1A byte, is refused as empty. The text is not
 // NUL-terminated; every reader is bounded by `length`.
 #ifndef ZEMC_BASE_SOURCE_BUFFER_H_
 #define ZEMC_BASE_SOURCE_BUFFER_H_

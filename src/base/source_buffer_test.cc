@@ -68,11 +68,6 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.name);
     });
 
-TEST_F(SourceBufferTest, CtrlZAtTheStartLoadsNoText) {
-  ASSERT_EQ(LoadSource(&source_, Write("\x1A<a/>").c_str()), 0u);
-  EXPECT_EQ(source_.length, 0u);
-  EXPECT_NE(source_.text, nullptr);
-}
 
 TEST_F(SourceBufferTest, LargeTextLoadsWhole) {
   std::string text;
@@ -84,11 +79,16 @@ TEST_F(SourceBufferTest, LargeTextLoadsWhole) {
   EXPECT_EQ(std::string(source_.text, source_.length), expected);
 }
 
-TEST_F(SourceBufferTest, EmptyFileIsRefusedAndRecordCleared) {
-  source_.text = reinterpret_cast<char*>(&source_);  // stale values
-  source_.length = 99;
-  EXPECT_EQ(LoadSource(&source_, Write("").c_str()), kLoadEmpty);
-  ExpectCleared();
+// A 0x1A byte first leaves no text, as an empty file does.
+TEST_F(SourceBufferTest, EmptyTextIsRefusedAndRecordCleared) {
+  for (const char* file : {"", "\x1A", "\x1A<a/>", "\x1A\r\n"}) {
+    SCOPED_TRACE(testing::PrintToString(file));
+    source_.size = sizeof(SourceBuffer);
+    source_.text = reinterpret_cast<char*>(&source_);  // stale values
+    source_.length = 99;
+    EXPECT_EQ(LoadSource(&source_, Write(file).c_str()), kLoadEmpty);
+    ExpectCleared();
+  }
 }
 
 TEST_F(SourceBufferTest, WhatIsNoRegularFileCannotBeOpened) {

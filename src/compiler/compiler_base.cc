@@ -1,14 +1,18 @@
 #include "compiler/compiler_base.h"
 
 #include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "base/source_encoding.h"
 #include "xml/value_readers.h"
 
 namespace zemc {
 
-CompilerBase::CompilerBase(FILE* messages, FaultPlan faults)
-    : messages_(messages), faults_(faults) {
+CompilerBase::CompilerBase(FILE* messages, FaultPlan faults,
+                           CompilerKind kind)
+    : messages_(messages), faults_(faults), kind_(kind) {
   pool.FailAllocationAt(faults.failAllocationAt);
 }
 
@@ -17,22 +21,56 @@ CompilerBase::~CompilerBase() { Close(); }
 void CompilerBase::Close() {
   // A source already released refuses a second release; nothing to do.
   ReleaseSource(&source);
+  lines_.reset();
   if (outputStream != nullptr) CloseScript();
 }
 
-void CompilerBase::Print(const char* format, ...) {
+void CompilerBase::Emit(const diag::MessageSpec& spec, uint32_t code, ...) {
   if (messages_ == nullptr) return;
   va_list args;
-  va_start(args, format);
-  std::vfprintf(messages_, format, args);
+  va_start(args, code);
+  // The innermost line of a chain is the first error after other lines;
+  // the lines after it name the places further out.
+  const bool error =
+      spec.kind == diag::Kind::kCoded || spec.kind == diag::Kind::kUncoded;
+  if (flowChecks != FlowChecks::kOff && error && !lastLineWasError_ &&
+      currentElement != kNoElement) {
+    va_list copy;
+    va_copy(copy, args);
+    PrintLocated(currentElement, "error", diag::FormatText(spec, copy).c_str(),
+                 "");
+    va_end(copy);
+  }
+  lastLineWasError_ = error;
+  diag::WriteLine(messages_, spec, code, args);
   va_end(args);
 }
 
-namespace {
+void CompilerBase::PrintLocated(uint32_t offset, const char* kind,
+                                const char* text, const char* suffix) {
+  if (messages_ == nullptr) return;
+  const SourcePosition at = Locate(offset);
+  std::fprintf(messages_, "%s:%u:%u: %s: %s%s\n", sourcePath, at.line,
+               at.column, kind, text, suffix);
+}
 
-// The document format gives no code to a text copy that runs out of
-// memory, so copies share this one.
-constexpr uint32_t kTextAllocCode = 906;
+void CompilerBase::Report(IndexedMessage message, uint32_t index) {
+  const diag::MessageSpec& spec = diag::SpecOf(message.id());
+  const uint32_t code = CodeOf(message.id());
+  switch (diag::ConversionAt(spec.format, 0)) {
+    case diag::Conversion::kUnsigned:
+      Emit(spec, code, index);
+      return;
+    case diag::Conversion::kSigned:
+      Emit(spec, code, static_cast<int32_t>(index));
+      return;
+    default:
+      Emit(spec, code);
+      return;
+  }
+}
+
+namespace {
 
 // FNV-1a over the bytes of a text, going on from `hash`.
 uint64_t HashText(uint64_t hash, const char* text) {
@@ -63,7 +101,7 @@ void CompilerBase::AddImport(const void* list, const char* module,
 
 char* CompilerBase::NoteCopy(char* copy, uint32_t refusedBefore) {
   if (copy == nullptr && pool.refused != refusedBefore) {
-    Print("ERROR: CODE=%u DESP=Allocate Memory failure!\n", kTextAllocCode);
+    Report<Msg::kTextAlloc>();
   }
   return copy;
 }
@@ -89,31 +127,37 @@ char* CompilerBase::CopyElementText(const XmlElement* element) {
 }
 
 uint32_t CompilerBase::LoadSourceFile(const char* path) {
+  sourcePath = path;
   source.size = sizeof(SourceBuffer);
   uint32_t status = LoadSource(&source, path);
   if (status != 0) return status;
   // The script is GBK: a text that cannot be GBK would give a script Python
   // refuses to load.
+  writtenInUtf8_ =
+      DeclaredCharset(source.text, source.length) == SourceCharset::kUtf8;
   const EncodingFault fault = TakeSourceAsGbk(&source);
   switch (fault.kind) {
     case EncodingFault::kNone:
       return 0;
     case EncodingFault::kInvalidUtf8:
-      Print("ERROR: CODE=%u DESP=Source line %u is not valid UTF-8\n", 186u,
-            fault.line);
-      return 186;
+      Report<Msg::kSourceNotUtf8>(fault.line);
+      return CodeOf(Msg::kSourceNotUtf8);
     case EncodingFault::kNotInGbk:
-      Print(
-          "ERROR: CODE=%u DESP=Source line %u holds a character GBK cannot "
-          "hold\n",
-          187u, fault.line);
-      return 187;
+      Report<Msg::kSourceBeyondGbk>(fault.line);
+      return CodeOf(Msg::kSourceBeyondGbk);
     case EncodingFault::kInvalidGbk:
-      Print("ERROR: CODE=%u DESP=Source line %u is not GBK text\n", 188u,
-            fault.line);
-      return 188;
+      Report<Msg::kSourceNotGbk>(fault.line);
+      return CodeOf(Msg::kSourceNotGbk);
   }
   return 0;
+}
+
+SourcePosition CompilerBase::Locate(uint32_t offset) {
+  if (lines_ == nullptr) {
+    lines_ = std::make_unique<LineIndex>(source.text, source.length,
+                                         writtenInUtf8_);
+  }
+  return lines_->Locate(offset);
 }
 
 bool CompilerBase::OpenScript(const char* path) {

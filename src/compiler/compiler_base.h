@@ -7,14 +7,21 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <unordered_set>
 
 #include "base/block_pool.h"
 #include "base/script_stream.h"
 #include "base/source_buffer.h"
+#include "diag/line_index.h"
+#include "diag/messages.h"
 #include "xml/xml_element.h"
 
 namespace zemc {
+
+// What -w asks for: no flow checks, warnings, or warnings that fail the
+// compile.
+enum class FlowChecks : uint8_t { kOff, kWarn, kError };
 
 // Faults a test can inject into one compile; all zero in a normal run.
 struct FaultPlan {
@@ -25,8 +32,10 @@ struct FaultPlan {
 class CompilerBase {
  public:
   // Progress and error lines go to `messages` (standard output in the
-  // command-line tool, a memory stream in tests).
-  explicit CompilerBase(FILE* messages = stdout, FaultPlan faults = {});
+  // command-line tool, a memory stream in tests); `kind` chooses the codes
+  // they carry.
+  explicit CompilerBase(FILE* messages = stdout, FaultPlan faults = {},
+                        CompilerKind kind = CompilerKind::kProject);
   virtual ~CompilerBase();
   CompilerBase(const CompilerBase&) = delete;
   CompilerBase& operator=(const CompilerBase&) = delete;
@@ -35,9 +44,27 @@ class CompilerBase {
   // any number of times.
   void Close();
 
-  // One progress or error line. The format is always one of our constant
-  // message texts; document text only ever comes in as an argument.
-  void Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // One line of the catalogue, its arguments checked against its format
+  // when zemc is built. Document texts only ever come in as arguments.
+  template <Msg M, class... Args>
+  void Report(const Args&... args) {
+    static_assert(diag::Accepts<Args...>(M),
+                  "the arguments do not match the message's format");
+    Emit(diag::SpecOf(M), CodeOf(M), args...);
+  }
+  // A message a table chose; the table's type holds the check.
+  template <class... Args>
+  void Report(MessageOf<Args...> message,
+              const std::common_type_t<Args>&... args) {
+    Emit(diag::SpecOf(message.id()), CodeOf(message.id()), args...);
+  }
+  void Report(IndexedMessage message, uint32_t index);
+
+  // The code this compiler prints a message with; 0 when it never does,
+  // which for a check means the check is not made.
+  uint32_t CodeOf(Msg message) const { return diag::CodeOf(message, kind_); }
+  bool Makes(Msg message) const { return CodeOf(message) != 0; }
+  CompilerKind kind() const { return kind_; }
 
   // The text readers print the allocation line themselves when the pool
   // refuses the copy; a null without that line means the text is missing.
@@ -73,6 +100,30 @@ class CompilerBase {
   // the file. Clears `outputFile` and `outputStream` in every case.
   bool CloseScript();
 
+  // Where an element's start tag stands in the loaded text, the offset the
+  // model records keep.
+  uint32_t OffsetOf(const XmlElement* element) const {
+    return static_cast<uint32_t>(element->text + element->startTagOffset -
+                                 source.text);
+  }
+  // The line and column of an offset, for messages that point at an
+  // element.
+  SourcePosition Locate(uint32_t offset);
+
+  // With flow checks on, a failure also names the element it happened at,
+  // in the form editors read.
+  FlowChecks flowChecks = FlowChecks::kOff;
+  // The source as given on the command line, for located lines.
+  const char* sourcePath = "";
+  // Prints "<source>:<line>:<column>: <kind>: <text>" for an offset.
+  void PrintLocated(uint32_t offset, const char* kind, const char* text,
+                    const char* suffix);
+
+  // The element a reader or node writer is working on, kNoElement outside
+  // one: a failure is reported at it.
+  static constexpr uint32_t kNoElement = UINT32_MAX;
+  uint32_t currentElement = kNoElement;
+
   int outputFile = 0;                    // 0 while no file is open
   ScriptStream* outputStream = nullptr;  // null while no stream is open
   SourceBuffer source = {};
@@ -81,9 +132,15 @@ class CompilerBase {
  protected:
   FILE* messages_;
   FaultPlan faults_;
+  bool lastLineWasError_ = false;
   ScriptStream stream_;
 
  private:
+  // Every line of a compile passes here, so whatever a line gains (where
+  // it happened) is added in one place.
+  void Emit(const diag::MessageSpec& spec, uint32_t code, ...);
+
+  CompilerKind kind_;
   struct ImportKey {
     const void* list;
     const char* module;
@@ -97,10 +154,32 @@ class CompilerBase {
     size_t operator()(const ImportKey& key) const;
   };
   std::unordered_set<ImportKey, ImportKeyHash> imports_;
+  bool writtenInUtf8_ = false;
+  std::unique_ptr<LineIndex> lines_;  // built on the first Locate
 
   // Passes a text copy through, printing the allocation line when it is
   // null because the pool refused it since `refusedBefore`.
   char* NoteCopy(char* copy, uint32_t refusedBefore);
+};
+
+// Makes an element the current one for the scope's lifetime, so that a
+// failure inside a node is reported at the node and one after it at the
+// step again.
+class ElementScope {
+ public:
+  ElementScope(CompilerBase& compiler, uint32_t offset)
+      : compiler_(compiler), outer_(compiler.currentElement) {
+    compiler.currentElement = offset;
+  }
+  ElementScope(CompilerBase& compiler, const XmlElement* element)
+      : ElementScope(compiler, compiler.OffsetOf(element)) {}
+  ~ElementScope() { compiler_.currentElement = outer_; }
+  ElementScope(const ElementScope&) = delete;
+  ElementScope& operator=(const ElementScope&) = delete;
+
+ private:
+  CompilerBase& compiler_;
+  uint32_t outer_;
 };
 
 }  // namespace zemc

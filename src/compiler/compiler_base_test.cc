@@ -58,10 +58,10 @@ TEST(CompilerBase, StartsEmpty) {
   EXPECT_EQ(sink.Text(), "");
 }
 
-TEST(CompilerBase, PrintTakesDocumentTextAsValue) {
+TEST(CompilerBase, ReportTakesDocumentTextAsValue) {
   MessageSink sink;
   CompilerBase compiler(sink.file());
-  compiler.Print("ZEMC:Pre-processing Segment %s(%s)......!\n", "s%d", "x");
+  compiler.Report<Msg::kPreprocessingSegment>("s%d", "x");
   EXPECT_EQ(sink.Text(), "ZEMC:Pre-processing Segment s%d(x)......!\n");
 }
 
@@ -73,7 +73,7 @@ TEST(CompilerBase, ScriptLifecycle) {
   ASSERT_TRUE(compiler.OpenScript(path.c_str()));
   EXPECT_GT(compiler.outputFile, 0);
   ASSERT_NE(compiler.outputStream, nullptr);
-  EXPECT_TRUE(compiler.outputStream->Write("# %s\n", "x"));
+  EXPECT_TRUE(compiler.outputStream->Write(Template<'s'>("# %s\n"), "x"));
   EXPECT_TRUE(compiler.CloseScript());
   EXPECT_EQ(compiler.outputFile, 0);
   EXPECT_EQ(compiler.outputStream, nullptr);
@@ -96,8 +96,8 @@ TEST(CompilerBase, InjectedWriteFaultReachesTheScript) {
   CompilerBase compiler(nullptr, faults);
   std::string path = temp.File("out.py");
   ASSERT_TRUE(compiler.OpenScript(path.c_str()));
-  EXPECT_TRUE(compiler.outputStream->Write("one\n"));
-  EXPECT_FALSE(compiler.outputStream->Write("two\n"));
+  EXPECT_TRUE(compiler.outputStream->Write(FixedText("one\n")));
+  EXPECT_FALSE(compiler.outputStream->Write(FixedText("two\n")));
   EXPECT_FALSE(compiler.CloseScript());
   EXPECT_EQ(zemc_test::ReadFileBytes(path), "one\n");
 }
@@ -105,7 +105,7 @@ TEST(CompilerBase, InjectedWriteFaultReachesTheScript) {
 TEST(CompilerBase, FullDiskIsSeenAtClose) {
   CompilerBase compiler(nullptr);
   ASSERT_TRUE(compiler.OpenScript("/dev/full"));
-  EXPECT_TRUE(compiler.outputStream->Write("buffered"));
+  EXPECT_TRUE(compiler.outputStream->Write(FixedText("buffered")));
   EXPECT_FALSE(compiler.CloseScript());
 }
 
@@ -114,7 +114,7 @@ TEST(CompilerBase, CloseClosesAScriptLeftOpen) {
   CompilerBase compiler(nullptr);
   std::string path = temp.File("out.py");
   ASSERT_TRUE(compiler.OpenScript(path.c_str()));
-  compiler.outputStream->Write("kept");
+  compiler.outputStream->Write(FixedText("kept"));
   compiler.Close();
   EXPECT_EQ(compiler.outputStream, nullptr);
   EXPECT_EQ(compiler.outputFile, 0);

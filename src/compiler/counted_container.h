@@ -2,9 +2,9 @@
 // must hold (Segments, PyFunctions, TFDS, RefDicts, Request, Respon, and the
 // Steps of a regulation).
 //
-// They all read the same way and differ only in names, message texts and
-// codes, so one routine reads them and the tables in the readers say the
-// rest. The routine also prints the lines every reader shares.
+// They all read the same way and differ only in names and messages, so one
+// routine reads them and the tables in the readers say the rest. The
+// routine also prints the lines every reader shares.
 #ifndef ZEMC_COMPILER_COUNTED_CONTAINER_H_
 #define ZEMC_COMPILER_COUNTED_CONTAINER_H_
 
@@ -17,49 +17,30 @@
 
 namespace zemc {
 
-constexpr char kAllocateFailure[] =
-    "ERROR: CODE=%u DESP=Allocate Memory failure!\n";
-
-// A zero-filled record from the pool, or null after the allocation line
-// with the site's code.
-template <class T>
-T* NewRecord(CompilerBase& compiler, uint32_t allocCode) {
+// A zero-filled record from the pool, or null after the allocation line of
+// the site.
+template <class T, Msg kAllocFailed>
+T* NewRecord(CompilerBase& compiler) {
   T* record = compiler.pool.New<T>();
-  if (record == nullptr) compiler.Print(kAllocateFailure, allocCode);
+  if (record == nullptr) compiler.Report<kAllocFailed>();
   return record;
 }
 
-// Prints a failure line that names one number (an index or an Id). Some of
-// the document's messages carry a code and some do not: `code` 0 means the
-// text has no code, so the number is its first value. A text that shows
-// fewer values than it is given ignores the rest, as printf does.
-inline void PrintFailure(CompilerBase& compiler, const char* format,
-                         uint32_t code, uint32_t number) {
-  if (code == 0) {
-    compiler.Print(format, number);
-    return;
-  }
-  compiler.Print(format, code, number);
-}
-
-// What a container prints once its members have been visited. Both texts
-// take the code first; `memberFailed` then takes the number of members read
-// so far, `totalIncorrect` the index of the container's owner.
+// What a container prints once its members have been visited:
+// `memberFailed` names the number of members read so far,
+// `totalIncorrect` the index of the container's owner.
 struct MemberMessages {
-  const char* memberFailed;
-  uint32_t memberFailedCode;
-  const char* totalIncorrect;
-  uint32_t totalCode;
+  IndexedMessage memberFailed;
+  IndexedMessage totalIncorrect;
 };
 
-// A container whose members become a MemberList. `missing` takes the code
-// and the owner's index.
+// A container whose members become a MemberList. `missing` names the
+// owner's index.
 struct ContainerSpec {
   const char* container;  // the container element, e.g. "Segments"
   const char* member;     // its member elements, e.g. "Segment"
-  const char* missing;
-  uint32_t missingCode;
-  uint32_t allocCode;  // the MemberList
+  IndexedMessage missing;
+  MessageOf<> allocFailed;  // the MemberList
   MemberMessages messages;
 };
 
@@ -79,13 +60,13 @@ int ReadCountedMembers(CompilerBase& compiler, const XmlElement* container,
   XmlElement element = EmptyElement();
   while (NextChild(container, &element, member) == 0) {
     if (!read(&element, *count)) {
-      compiler.Print(messages.memberFailed, messages.memberFailedCode, *count);
+      compiler.Report(messages.memberFailed, *count);
       break;
     }
     ++*count;
   }
   if (*count != total) {
-    compiler.Print(messages.totalIncorrect, messages.totalCode, ownerIndex);
+    compiler.Report(messages.totalIncorrect, ownerIndex);
     return 0;
   }
   return compiler.MemoryRefused() ? 0 : 1;
@@ -101,11 +82,14 @@ int ReadCountedContainer(CompilerBase& compiler, const XmlElement* parent,
                          MemberList<T>** list, ReadRecord read) {
   XmlElement container = EmptyElement();
   if (FindFirstChild(parent, &container, spec.container) != 0) {
-    compiler.Print(spec.missing, spec.missingCode, ownerIndex);
+    compiler.Report(spec.missing, ownerIndex);
     return 0;
   }
-  auto* members = NewRecord<MemberList<T>>(compiler, spec.allocCode);
-  if (members == nullptr) return 0;
+  auto* members = compiler.pool.New<MemberList<T>>();
+  if (members == nullptr) {
+    compiler.Report(spec.allocFailed);
+    return 0;
+  }
   members->Total =
       static_cast<uint32_t>(compiler.ReadChildInteger(&container, "Total"));
   auto push = [&](const XmlElement* element, uint32_t index) {

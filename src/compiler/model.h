@@ -36,6 +36,7 @@ struct ImportEntry {
 
 struct Node {
   uint32_t Present;  // 1 once stored in its table; writers skip others
+  uint32_t Offset;   // where its start tag stands in the loaded text
   uint32_t Id;
   char* Desp;
   uint32_t HasTarget;  // Target split into Module and Method
@@ -54,6 +55,7 @@ struct Node {
   uint32_t OutArgCount;
   char** OutArgs;  // pooled array of OutArgCount texts; an entry may be null
   uint32_t NoLogic;  // all eight Logic values are 0
+  Node* Replaced;    // the node of the same Id its slot held before
   uint32_t Logic[kLogicCodes];  // next node Id per result code 0 to 7
 };
 
@@ -80,6 +82,7 @@ inline Node* NodeAt(const NodeTable* table, uint32_t id) {
 
 struct Step {
   uint32_t Index;    // position among the Step elements
+  uint32_t Offset;   // where its start tag stands in the loaded text
   uint32_t IsFinal;  // True and False are both 0
   uint32_t Quote;
   uint32_t Usage;
@@ -93,6 +96,7 @@ struct Step {
   uint32_t False;
   Step** FalseSlot;
   NodeTable* Nodes;  // null unless Usage is 1 and the nodes were read
+  Step* Replaced;    // the step of the same Id its slot held before
 };
 
 struct StepTable {
@@ -123,6 +127,7 @@ struct Context {
 
 struct Trade {
   uint32_t Index;
+  uint32_t Offset;  // where its start tag stands in the loaded text
   char* Name;
   char* Desp;
   char* CreateDate;
@@ -136,6 +141,7 @@ struct Trade {
 
 struct PyFunction {
   uint32_t Index;
+  uint32_t Offset;  // where its start tag stands in the loaded text
   char* Name;
   char* Desp;
   char* CreateDate;
@@ -146,6 +152,7 @@ struct PyFunction {
 
 struct Segment {
   uint32_t Index;
+  uint32_t Offset;  // where its start tag stands in the loaded text
   char* Name;
   char* Desp;
   MemberList<PyFunction>* PyFunctions;
@@ -154,6 +161,7 @@ struct Segment {
 };
 
 struct ProjectHead {
+  uint32_t Offset;  // the root element's start tag
   char* Name;
   char* Desp;
   char* Author;

@@ -121,6 +121,12 @@ uint32_t ParseCommandLine(CompileOptions* options, int32_t argc,
       case 'V':
         options->virtualMode = 1;
         break;
+      case 'w':
+      case 'W':
+        // Only "error" is special; any other word asks for the warnings.
+        options->flowChecks =
+            argument != nullptr && std::strcmp(argument, "error") == 0 ? 2 : 1;
+        break;
       default:
         break;
     }

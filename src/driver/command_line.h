@@ -12,12 +12,13 @@ constexpr int kPathSize = 300;  // 299 bytes of path and a NUL
 constexpr uint8_t kSourceGiven = 0x0F;
 constexpr uint8_t kDestinationGiven = 0xF0;
 constexpr uint8_t kAllGiven = 0xFF;
-constexpr char kOptionString[] = "s:S:d:D:m:M:v:V:";
+constexpr char kOptionString[] = "s:S:d:D:m:M:v:V:w:W:";
 
 struct CompileOptions {
   uint8_t givenFlags;  // kSourceGiven | kDestinationGiven when complete
   uint8_t mode;        // the -m value, signed remainder of 9, as a byte
   uint8_t virtualMode;
+  uint8_t flowChecks;  // 0: none; 1: -w all; 2: -w error
   char sourcePath[kPathSize];
   char destinationPath[kPathSize];
 };

@@ -7,17 +7,36 @@
 
 namespace zemc {
 
-uint32_t CompileProject(const char* sourcePath, const char* destinationPath,
-                        uint32_t virtualFlag) {
+namespace {
+
+FlowChecks FlowChecksOf(const CompileOptions& options) {
+  switch (options.flowChecks) {
+    case 1:
+      return FlowChecks::kWarn;
+    case 2:
+      return FlowChecks::kError;
+    default:
+      return FlowChecks::kOff;
+  }
+}
+
+}  // namespace
+
+uint32_t CompileProject(const CompileOptions& options) {
   ProjectCompiler compiler(stdout);
-  uint32_t result = compiler.Compile(sourcePath, destinationPath, virtualFlag);
+  compiler.flowChecks = FlowChecksOf(options);
+  uint32_t result = compiler.Compile(options.sourcePath,
+                                     options.destinationPath,
+                                     options.virtualMode != 0 ? 1 : 0);
   compiler.Close();
   return result != 0 ? 1 : 0;
 }
 
-uint32_t CompilePackage(const char* sourcePath, const char* destinationPath) {
+uint32_t CompilePackage(const CompileOptions& options) {
   PackageCompiler compiler(stdout);
-  uint32_t result = compiler.Compile(sourcePath, destinationPath);
+  compiler.flowChecks = FlowChecksOf(options);
+  uint32_t result =
+      compiler.Compile(options.sourcePath, options.destinationPath);
   compiler.Close();
   return result != 0 ? 1 : 0;
 }

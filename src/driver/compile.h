@@ -5,12 +5,13 @@
 
 #include <cstdint>
 
+#include "driver/command_line.h"
+
 namespace zemc {
 
 // 1 when the script was written, 0 after a failure (already reported).
-uint32_t CompileProject(const char* sourcePath, const char* destinationPath,
-                        uint32_t virtualFlag);
-uint32_t CompilePackage(const char* sourcePath, const char* destinationPath);
+uint32_t CompileProject(const CompileOptions& options);
+uint32_t CompilePackage(const CompileOptions& options);
 
 }  // namespace zemc
 

@@ -17,13 +17,10 @@ constexpr uint8_t kPackageMode = 3;
 bool Dispatch(const zemc::CompileOptions& options, uint32_t* result) {
   switch (options.mode) {
     case kProjectMode:
-      *result = zemc::CompileProject(options.sourcePath,
-                                     options.destinationPath,
-                                     options.virtualMode != 0 ? 1 : 0);
+      *result = zemc::CompileProject(options);
       return true;
     case kPackageMode:
-      *result = zemc::CompilePackage(options.sourcePath,
-                                     options.destinationPath);
+      *result = zemc::CompilePackage(options);
       return true;
     default:
       return false;

@@ -1,9 +1,203 @@
 #include "flow/flow_checks.h"
 
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "diag/messages.h"
+#include "flow/jumps.h"
+
 namespace zemc {
+namespace {
 
-std::vector<Finding> CheckProject(const Project&, bool) { return {}; }
+// What one walk over the model collects; sorted into document order at
+// the end, since the model's lists run newest first.
+class Findings {
+ public:
+  template <Msg M, class... Args>
+  void Add(uint32_t offset, const void* owner, const Args&... args) {
+    static_assert(diag::Accepts<Args...>(M), "arguments do not fit");
+    const diag::MessageSpec& spec = diag::SpecOf(M);
+    const uint32_t code =
+        spec.projectCode != 0 ? spec.projectCode : spec.packageCode;
+    list_.push_back({code, offset, diag::FormatTextOf(&spec, args...), owner});
+  }
 
-std::vector<Finding> CheckPackage(const Package&) { return {}; }
+  std::vector<Finding> InDocumentOrder() {
+    std::stable_sort(
+        list_.begin(), list_.end(),
+        [](const Finding& a, const Finding& b) { return a.offset < b.offset; });
+    return std::move(list_);
+  }
+
+ private:
+  std::vector<Finding> list_;
+};
+
+const char* TextOf(const char* text) { return text != nullptr ? text : ""; }
+
+// A node table and how the findings name what holds it.
+struct NodeOwner {
+  const NodeTable* table;
+  std::string name;  // "Trade(W200).Step[2]" or "Component(Debit)"
+  const char* kind;  // "step" or "component"
+  const void* owner;
+  bool virtualMode;
+  // The inline functions the script defines (none in a package).
+  const std::unordered_set<std::string>* inlines;
+};
+
+// A placeholder writes no function unless virtual mode stubs it.
+bool HasFunction(const Node& node, bool virtualMode) {
+  return node.Type != kPlaceholderNode || (virtualMode && node.IsDebug == 1);
+}
+
+void CheckJump(const NodeOwner& o, const Node& node, uint32_t code,
+               Findings* findings) {
+  if (!NamesJump(node, code, *o.table)) return;
+  const uint32_t id = node.Logic[code];
+  const Node* target = NodeAt(o.table, id);
+  if (target == nullptr) {
+    findings->Add<Msg::kJumpToMissingNode>(node.Offset, o.owner, o.name.c_str(),
+                                           node.Id, code, id, o.kind);
+  } else if (!HasFunction(*target, o.virtualMode)) {
+    findings->Add<Msg::kJumpToPlaceholder>(node.Offset, o.owner, o.name.c_str(),
+                                           node.Id, code, id);
+  }
+}
+
+void CheckNode(const NodeOwner& o, const Node& node, bool reached,
+               Findings* findings) {
+  uint32_t codes = JumpCodesOf(node.Type);
+  if (node.Type == kExceptionDefaultNode) codes |= 1u;  // its handler
+  for (uint32_t code = 0; code < kLogicCodes; ++code) {
+    if ((codes >> code & 1u) != 0) CheckJump(o, node, code, findings);
+  }
+  // A placeholder is never meant to be jumped to: it stands unreached to
+  // keep its import or reserve a place in the flow.
+  if (!reached && node.Type != kPlaceholderNode) {
+    findings->Add<Msg::kNodeNotReached>(node.Offset, o.owner, o.name.c_str(),
+                                        node.Id);
+  }
+  if (node.Type == kInlineNode && o.inlines->count(TextOf(node.Method)) == 0) {
+    findings->Add<Msg::kInlineUndefined>(node.Offset, o.owner, o.name.c_str(),
+                                         node.Id, TextOf(node.Method));
+  }
+  if (node.Replaced != nullptr) {
+    findings->Add<Msg::kNodeTwice>(node.Offset, o.owner, o.name.c_str(),
+                                   node.Id);
+  }
+}
+
+void CheckNodes(const NodeOwner& o, Findings* findings) {
+  if (o.table == nullptr || o.table->Entry == nullptr) return;
+  const std::vector<bool> reached = ReachableNodes(*o.table);
+  for (uint32_t id = 0; id < o.table->SlotCount; ++id) {
+    const Node* node = NodeAt(o.table, id);
+    if (node != nullptr) CheckNode(o, *node, reached[id], findings);
+  }
+}
+
+void CheckStepJump(const std::string& tradeName, const Trade& trade,
+                   const Step& step, const char* which, uint32_t id,
+                   Step* const* slot, Findings* findings) {
+  if (StepJumpTarget(slot) != nullptr || id == 0) return;
+  findings->Add<Msg::kJumpToMissingStep>(step.Offset, &trade, tradeName.c_str(),
+                                         step.Id, which, id);
+}
+
+void CheckTrade(const Trade& trade, bool virtualMode,
+                const std::unordered_set<std::string>& inlines,
+                Findings* findings) {
+  const StepTable* steps = trade.Steps;
+  if (steps == nullptr) return;
+  const std::string tradeName = std::string("Trade(") + trade.Name + ")";
+  const std::vector<bool> reached = ReachableSteps(*steps);
+  for (uint32_t id = 0; id < kStepSlots; ++id) {
+    const Step* step = steps->Slots[id];
+    if (step == nullptr) continue;
+    if (!step->IsFinal) {
+      CheckStepJump(tradeName, trade, *step, "True", step->True, step->TrueSlot,
+                    findings);
+      CheckStepJump(tradeName, trade, *step, "False", step->False,
+                    step->FalseSlot, findings);
+    }
+    if (!reached[id]) {
+      findings->Add<Msg::kStepNotReached>(step->Offset, &trade,
+                                          tradeName.c_str(), step->Id);
+    }
+    if (step->Replaced != nullptr) {
+      findings->Add<Msg::kStepTwice>(step->Offset, &trade, tradeName.c_str(),
+                                     step->Id);
+    }
+    const std::string name = tradeName + ".Step[" + std::to_string(id) + "]";
+    CheckNodes({step->Nodes, name, "step", &trade, virtualMode, &inlines},
+               findings);
+  }
+}
+
+// Lists run newest first; the checks want document order.
+template <class T>
+std::vector<const T*> InDocumentOrder(const MemberList<T>* list) {
+  std::vector<const T*> members;
+  if (list == nullptr) return members;
+  for (const T* m = list->First; m != nullptr; m = m->Next) {
+    members.push_back(m);
+  }
+  std::reverse(members.begin(), members.end());
+  return members;
+}
+
+}  // namespace
+
+std::vector<Finding> CheckProject(const Project& project, bool virtualMode) {
+  Findings findings;
+  std::vector<const Trade*> trades;
+  std::unordered_set<std::string> inlines;
+  for (const Segment* segment : InDocumentOrder(project.Segments)) {
+    for (const PyFunction* f : InDocumentOrder(segment->PyFunctions)) {
+      if (!inlines.insert(f->Name).second) {
+        findings.Add<Msg::kPyFunctionTwice>(f->Offset, nullptr, f->Name);
+      }
+    }
+    for (const Trade* trade : InDocumentOrder(segment->TFDS)) {
+      trades.push_back(trade);
+    }
+  }
+  // The script is written newest first, so where two trades of one name
+  // define the same function, Python keeps the one of the first trade.
+  std::unordered_set<std::string> tradeNames;
+  for (const Trade* trade : trades) {
+    if (!tradeNames.insert(trade->Name).second) {
+      findings.Add<Msg::kTradeTwice>(trade->Offset, trade, trade->Name);
+    }
+    CheckTrade(*trade, virtualMode, inlines, &findings);
+  }
+  return findings.InDocumentOrder();
+}
+
+std::vector<Finding> CheckPackage(const Package& package) {
+  Findings findings;
+  std::vector<const Component*> components;
+  for (const Component* c = package.Components; c != nullptr; c = c->Next) {
+    components.push_back(c);
+  }
+  std::reverse(components.begin(), components.end());
+  std::unordered_set<std::string> refImpls;
+  const std::unordered_set<std::string> noInlines;
+  for (const Component* component : components) {
+    const char* refImpl = TextOf(component->RefImpl);
+    if (!refImpls.insert(refImpl).second) {
+      findings.Add<Msg::kComponentTwice>(component->Offset, component, refImpl,
+                                         refImpl);
+    }
+    const std::string name = std::string("Component(") + refImpl + ")";
+    CheckNodes(
+        {component->Nodes, name, "component", component, false, &noInlines},
+        &findings);
+  }
+  return findings.InDocumentOrder();
+}
 
 }  // namespace zemc

@@ -13,9 +13,9 @@
 namespace zemc {
 
 struct Finding {
-  uint32_t code;      // printed as W<code>
-  uint32_t offset;    // byte offset of the '<' of the element concerned
-  std::string text;   // GBK, as the document's texts are
+  uint32_t code;     // printed as W<code>
+  uint32_t offset;   // byte offset of the '<' of the element concerned
+  std::string text;  // GBK, as the document's texts are
   // The Trade or Component the finding concerns; null for a finding about
   // the document as a whole.
   const void* owner;

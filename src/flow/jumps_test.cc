@@ -21,13 +21,13 @@ TEST(JumpsTest, NodesReachedFollowTheJumpsEachTypeWrites) {
   Step* step = model.AddNodeStep(trade, 1, "step", 0, 0);
   model.AddNode(step, 1, kEntryNode, "entry", 2);
   Node* call = model.AddNode(step, 2, kListCallNode, "call", 3);
-  call->Logic[5] = 6;                                    // a jump of code 5
+  call->Logic[5] = 6;  // a jump of code 5
   model.AddNode(step, 3, kTrueExitNode, "ok", 0);
-  model.AddNode(step, 4, kFalseExitNode, "failed", 0);   // failure target
+  model.AddNode(step, 4, kFalseExitNode, "failed", 0);  // failure target
   model.AddNode(step, 5, kTrueExitNode, "unused", 0);
   model.AddNode(step, 6, kInlineNode, "inline", 3)->Logic[0] = 7;
   Node* exit = model.AddNode(step, 7, kTrueExitNode, "exit", 0);
-  exit->Logic[1] = 5;                                    // exits jump nowhere
+  exit->Logic[1] = 5;  // exits jump nowhere
   EXPECT_EQ((std::vector<uint32_t>{1, 2, 3, 4, 6, 7}),
             Reached(ReachableNodes(*step->Nodes)));
 }
@@ -53,7 +53,7 @@ TEST(JumpsTest, StepsReachedFromTheFirstStep) {
   ModelBuilder model(*compiler);
   Segment* segment = model.AddSegment(model.NewProject(), "S", "seg");
   Trade* trade = model.AddTrade(segment, "T", "trade");
-  model.AddNodeStep(trade, 3, "first", 5, 3);  // retries itself on False
+  model.AddNodeStep(trade, 3, "first", 5, 3);   // retries itself on False
   model.AddNodeStep(trade, 5, "second", 0, 9);  // 9 does not exist
   model.AddNodeStep(trade, 7, "orphan", 3, 0);
   // Reached though final: the writer sends True 0 of a

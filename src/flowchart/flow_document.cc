@@ -5,7 +5,6 @@
 #include <map>
 
 #include "base/source_encoding.h"
-#include "flowchart/line_index.h"
 #include "package/package_compiler.h"
 #include "project/project_compiler.h"
 #include "xml/navigation.h"
@@ -135,7 +134,8 @@ bool ReadProject(const char* path, bool virtualMode, FILE* errors,
     return false;
   }
   AddProject(*compiler.project, document);
-  PlaceFindings(CheckProject(*compiler.project, virtualMode), compiler.source,
+  PlaceFindings(CheckProject(*compiler.project, virtualMode),
+                [&](uint32_t offset) { return compiler.Locate(offset); },
                 document);
   return true;
 }
@@ -148,7 +148,9 @@ bool ReadPackage(const char* path, FILE* errors, FlowDocument* document) {
     return false;
   }
   AddPackage(*compiler.package, document);
-  PlaceFindings(CheckPackage(*compiler.package), compiler.source, document);
+  PlaceFindings(CheckPackage(*compiler.package),
+                [&](uint32_t offset) { return compiler.Locate(offset); },
+                document);
   return true;
 }
 
@@ -163,17 +165,17 @@ bool ReadFlowDocument(const char* path, bool virtualMode, FILE* errors,
 }
 
 void PlaceFindings(const std::vector<Finding>& findings,
-                   const SourceBuffer& source, FlowDocument* document) {
+                   const std::function<SourcePosition(uint32_t)>& locate,
+                   FlowDocument* document) {
   document->findings.assign(document->diagrams.size(), {});
   std::map<const void*, size_t> diagramOf;
   for (size_t i = 0; i < document->diagrams.size(); ++i) {
     diagramOf[document->diagrams[i].owner] = i;
   }
-  const LineIndex lines(source.text, source.length);
   for (const Finding& finding : findings) {
     FindingLine line;
     line.code = finding.code;
-    const LineColumn at = lines.At(finding.offset);
+    const SourcePosition at = locate(finding.offset);
     line.line = at.line;
     line.column = at.column;
     line.text = Utf8FromGbk(finding.text.data(), finding.text.size());

@@ -7,10 +7,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "base/source_buffer.h"
+#include "diag/line_index.h"
 #include "flow/flow_checks.h"
 #include "flowchart/diagram.h"
 
@@ -53,9 +54,11 @@ bool ReadFlowDocument(const char* path, bool virtualMode, FILE* errors,
                       FlowDocument* document);
 
 // Places each finding under the diagram whose owner it names, or among the
-// document's own findings; its offset becomes line and column of `source`.
+// document's own findings, at the line and column `locate` gives its
+// offset.
 void PlaceFindings(const std::vector<Finding>& findings,
-                   const SourceBuffer& source, FlowDocument* document);
+                   const std::function<SourcePosition(uint32_t)>& locate,
+                   FlowDocument* document);
 
 }  // namespace zemc
 

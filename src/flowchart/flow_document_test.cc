@@ -124,15 +124,17 @@ TEST(FlowDocumentTest, FindingsGoUnderTheirOwnersWithLineAndColumn) {
   document.diagrams[0].owner = &trade;
   document.diagrams[1].owner = &component;
   const char text[] = "<A>\n  <B>\n<C>";
-  zemc::SourceBuffer source = {sizeof source, const_cast<char*>(text),
-                               static_cast<uint32_t>(sizeof text - 1)};
+  const zemc::LineIndex lines(text, sizeof text - 1, false);
+  const int stranger = 0;
   const std::vector<Finding> findings = {
       {3, 6, "\xD3\xE0 <x>", &component},
       {4, 0, "whole", nullptr},
       {5, 10, "first", &trade},
-      {6, 11, "stranger", &source},
+      {6, 11, "stranger", &stranger},
   };
-  zemc::PlaceFindings(findings, source, &document);
+  zemc::PlaceFindings(
+      findings, [&](uint32_t offset) { return lines.Locate(offset); },
+      &document);
   ASSERT_EQ(2u, document.findings.size());
   ASSERT_EQ(1u, document.findings[0].size());
   EXPECT_EQ(5u, document.findings[0][0].code);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "nodes/node_messages.h"
 #include "nodes/node_writers.h"
 #include "nodes/nodes_templates.h"
 
@@ -17,19 +16,21 @@ bool MethodEmpty(const Node* node) {
   return node->Method == nullptr || node->Method[0] == '\0';
 }
 
-// A missing method is refused with the owner's code; an owner whose code
-// is 0 makes no such check. True after the refusal was printed.
-bool RefusedForMissingMethod(const NodeFunction& f, uint32_t code) {
-  if (code == 0 || !MethodEmpty(f.node)) return false;
-  FailLogic(f, kNoMethodMessage, code);
+// A missing method is refused by a compiler that makes the check. True
+// after the refusal was printed.
+template <Msg kNoMethod>
+bool RefusedForMissingMethod(const NodeFunction& f) {
+  if (!f.compiler.Makes(kNoMethod) || !MethodEmpty(f.node)) return false;
+  FailLogic<kNoMethod>(f);
   return true;
 }
 
 // A call node without any jump is refused before anything of it is
 // written; otherwise its comment, guarded head and, in the handler, the
 // reset open it. False after the refusal or a failed write.
-bool OpenCallNode(const NodeFunction& f, uint32_t noLogicCode) {
-  if (f.node->NoLogic) return FailLogic(f, kNoLogicExistMessage, noLogicCode);
+template <Msg kNoLogic>
+bool OpenCallNode(const NodeFunction& f) {
+  if (f.node->NoLogic) return FailLogic<kNoLogic>(f);
   return WriteGuardedOpening(f) && WriteHandlerReset(f);
 }
 
@@ -55,8 +56,8 @@ bool WriteArgCall(const NodeFunction& f, uint32_t count) {
 
 // An empty out-argument leaves its returned value unused; the others keep
 // their positions.
-int WriteOutValues(const NodeFunction& f, uint32_t nullCode,
-                   uint32_t formatCode) {
+template <Msg kNull, Msg kFormat>
+int WriteOutValues(const NodeFunction& f) {
   const Node* node = f.node;
   const char* setError = f.builtins.SetGlobalError;
   if (!f.Write(kNodeOutValueBlock, setError, f.Failure(), setError,
@@ -67,13 +68,9 @@ int WriteOutValues(const NodeFunction& f, uint32_t nullCode,
   const uint32_t count = std::min(node->OutArgCount, kMaxArgs);
   for (uint32_t i = 0; i < count; ++i) {
     const char* target = ArgAt(node->OutArgs, node->OutArgCount, i);
-    if (target == nullptr) {
-      return FailOutArg(f, kOutArgNullMessage, nullCode, i);
-    }
+    if (target == nullptr) return FailOutArg<kNull>(f, i);
     if (target[0] == '\0') continue;
-    if (CheckOutArgTarget(target) != 0) {
-      return FailOutArg(f, kOutArgFormatMessage, formatCode, i);
-    }
+    if (CheckOutArgTarget(target) != 0) return FailOutArg<kFormat>(f, i);
     if (!f.Write(kNodeOutArgAssign, target, i, f.builtins.LoggerTraceVar, i,
                  target)) {
       return 0;
@@ -102,17 +99,14 @@ bool WriteInputList(const NodeFunction& f) {
 
 int WriteKeyList(const NodeFunction& f) {
   const Node* node = f.node;
-  const NodeMessageCodes& codes = *f.context.codes;
   const uint32_t count = std::min(node->OutArgCount, kMaxArgs);
   if (count == 0) return f.Write(kNodeEmptyKeyList) ? 1 : 0;
   if (!f.Write(kNodeKeyListOpen)) return 0;
   for (uint32_t i = 0; i < count; ++i) {
     const char* key = ArgAt(node->OutArgs, node->OutArgCount, i);
-    if (key == nullptr) {
-      return FailOutArg(f, kOutArgNullMessage, codes.listCallOutArgNull, i);
-    }
+    if (key == nullptr) return FailOutArg<Msg::kListCallOutArgNull>(f, i);
     if (CheckOutArgKey(key) != 0) {
-      return FailOutArg(f, kOutArgKeyMessage, codes.listCallOutArgKey, i);
+      return FailOutArg<Msg::kListCallOutArgKey>(f, i);
     }
     if (!f.Write(i + 1 < count ? kNodeListItem : kNodeListLastItem, key)) {
       return 0;
@@ -123,19 +117,23 @@ int WriteKeyList(const NodeFunction& f) {
 
 }  // namespace
 
-int WriteListCallResult(const NodeFunction& f, const char* checkTemplate) {
-  return WriteResultListCheck(f, checkTemplate) && WriteDiagnosticsLine(f) &&
+int WriteListCallResult(const NodeFunction& f, uint32_t itemsStated) {
+  return WriteResultListCheck(f, itemsStated) && WriteDiagnosticsLine(f) &&
                  WriteResultCodeLog(f) && WriteJumpChain(f) &&
                  WriteExceptionBlock(f)
              ? 1
              : 0;
 }
 
-int WriteArgCallResult(const NodeFunction& f, uint32_t outArgNullCode,
-                       uint32_t outArgFormatCode) {
-  if (!WriteResultListCheck(f, kNodeResultListCheck)) return 0;
+int WriteArgCallResult(const NodeFunction& f, bool debugForm) {
+  if (!WriteResultListCheck(f, kResultItemsStated)) return 0;
   if (f.node->OutArgCount > 0) {
-    if (!WriteOutValues(f, outArgNullCode, outArgFormatCode)) return 0;
+    const int written =
+        debugForm
+            ? WriteOutValues<Msg::kDebugOutArgNull, Msg::kDebugOutArgFormat>(f)
+            : WriteOutValues<Msg::kArgCallOutArgNull,
+                             Msg::kArgCallOutArgFormat>(f);
+    if (!written) return 0;
   } else if (!WriteDiagnosticsLine(f)) {
     return 0;
   }
@@ -146,30 +144,28 @@ int WriteArgCallResult(const NodeFunction& f, uint32_t outArgNullCode,
 
 int WriteArgCallNode(const NodeFunction& f) {
   const Node* node = f.node;
-  const NodeMessageCodes& codes = *f.context.codes;
-  if (!OpenCallNode(f, codes.argCallNoLogic)) return 0;
+  if (!OpenCallNode<Msg::kArgCallNoLogic>(f)) return 0;
   const uint32_t count = std::min(node->InArgCount, kMaxArgs);
   for (uint32_t i = 0; i < count; ++i) {
     if (!WriteInArg(f, i, TextOf(ArgAt(node->InArgs, node->InArgCount, i)))) {
       return 0;
     }
   }
-  if (RefusedForMissingMethod(f, codes.argCallNoMethod)) return 0;
+  if (RefusedForMissingMethod<Msg::kArgCallNoMethod>(f)) return 0;
   if (!WriteArgCall(f, count)) return 0;
-  return WriteArgCallResult(f, codes.argCallOutArgNull,
-                            codes.argCallOutArgFormat);
+  return WriteArgCallResult(f, false);
 }
 
 // The called function gets both lists and stores its outputs itself.
 int WriteListCallNode(const NodeFunction& f) {
   const Node* node = f.node;
-  const NodeMessageCodes& codes = *f.context.codes;
-  if (!OpenCallNode(f, codes.listCallNoLogic) || !WriteInputList(f) ||
-      !WriteKeyList(f) || RefusedForMissingMethod(f, codes.listCallNoMethod)) {
+  if (!OpenCallNode<Msg::kListCallNoLogic>(f) || !WriteInputList(f) ||
+      !WriteKeyList(f) ||
+      RefusedForMissingMethod<Msg::kListCallNoMethod>(f)) {
     return 0;
   }
   if (!f.Write(kNodeListCall, CallName(node).c_str())) return 0;
-  return WriteListCallResult(f, kNodeResultListCheck);
+  return WriteListCallResult(f, kResultItemsStated);
 }
 
 // A component entry answers True or False: code 1 names the node for True,
@@ -177,9 +173,8 @@ int WriteListCallNode(const NodeFunction& f) {
 // called component.
 int WriteComponentNode(const NodeFunction& f) {
   const Node* node = f.node;
-  const NodeMessageCodes& codes = *f.context.codes;
-  if (!OpenCallNode(f, codes.componentNoLogic) ||
-      RefusedForMissingMethod(f, codes.componentNoMethod)) {
+  if (!OpenCallNode<Msg::kComponentNoLogic>(f) ||
+      RefusedForMissingMethod<Msg::kComponentNoMethod>(f)) {
     return 0;
   }
   if (!f.Write(kNodeComponentCall, CallName(node).c_str()) ||

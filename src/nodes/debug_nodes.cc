@@ -1,7 +1,6 @@
 // Debug nodes of virtual mode: instead of calling a component they run the
 // node's debug code lines and take a canned result, which then goes through
 // the same checks, out-values and jumps as a real one.
-#include "nodes/node_messages.h"
 #include "nodes/node_writers.h"
 #include "nodes/nodes_templates.h"
 
@@ -37,46 +36,35 @@ bool WriteCannedResult(const NodeFunction& f) {
 }
 
 bool WriteDebugOpening(const NodeFunction& f) {
-  return WriteNodeComment(f, true) &&
-         f.Write(kNodeDebugHead, f.name.c_str(),
-                 InString(TextOf(f.node->Desp))) &&
-         WriteHandlerReset(f) && WriteDebugCodes(f) && WriteCannedResult(f);
+  return WriteGuardedOpening(f, true) && WriteHandlerReset(f) && WriteDebugCodes(f) && WriteCannedResult(f);
 }
 
 int WriteDebugListCallNode(const NodeFunction& f) {
   return WriteDebugOpening(f) &&
-                 WriteListCallResult(f, kNodeDebugResultListCheck)
+                 WriteListCallResult(f, kDebugResultItemsStated)
              ? 1
              : 0;
 }
 
 int WriteDebugCallNode(const NodeFunction& f) {
-  const NodeMessageCodes& codes = *f.context.codes;
-  return WriteDebugOpening(f) &&
-                 WriteArgCallResult(f, codes.debugOutArgNull,
-                                    codes.debugOutArgFormat)
-             ? 1
-             : 0;
+  return WriteDebugOpening(f) && WriteArgCallResult(f, true) ? 1 : 0;
 }
 
 }  // namespace
 
 int WriteDebugNode(const NodeFunction& f) {
-  const NodeMessageCodes& codes = *f.context.codes;
-  if (f.node->NoLogic) {
-    return FailLogic(f, kNoLogicExistMessage, codes.debugNoLogic);
-  }
+  if (f.node->NoLogic) return FailLogic<Msg::kDebugNoLogic>(f);
   switch (f.node->Type) {
     case kListCallNode:
       if (WriteDebugListCallNode(f)) return 1;
-      return FailType(f, kDebugModeErrorMessage, codes.debugListCall);
+      return FailType<Msg::kDebugListCallFailed>(f);
     case kComponentCallNode:
     case kPlaceholderNode:
     case kArgCallNode:
       if (WriteDebugCallNode(f)) return 1;
-      return FailType(f, kDebugModeErrorMessage, codes.debugCall);
+      return FailType<Msg::kDebugCallFailed>(f);
     default:
-      return FailType(f, kTypeIncorrectMessage, codes.debugTypeIncorrect);
+      return FailType<Msg::kDebugTypeIncorrect>(f);
   }
 }
 

@@ -1,6 +1,5 @@
 // Nodes that steer a step or component without calling out: entry, true
 // and false exits, inline functions, exception delegation.
-#include "nodes/node_messages.h"
 #include "nodes/node_writers.h"
 #include "nodes/nodes_templates.h"
 
@@ -25,15 +24,10 @@ int WriteReturnNode(const NodeFunction& f, bool value) {
 // The logic is checked only after the head: a refused inline node leaves
 // its comment and head in the script.
 int WriteInlineNode(const NodeFunction& f) {
-  const NodeMessageCodes& codes = *f.context.codes;
   if (!WriteGuardedOpening(f)) return 0;
-  if (f.node->NoLogic) {
-    return FailLogic(f, kNoLogicExistMessage, codes.inlineNoLogic);
-  }
+  if (f.node->NoLogic) return FailLogic<Msg::kInlineNoLogic>(f);
   const Node* onTrue = f.Target(1);
-  if (onTrue == nullptr) {
-    return FailLogic(f, kNoLogic1Message, codes.inlineNoLogic1);
-  }
+  if (onTrue == nullptr) return FailLogic<Msg::kInlineNoLogic1>(f);
   if (!WriteHandlerReset(f) ||
       !f.Write(kNodeInlineCall, TextOf(f.node->Method))) {
     return 0;
@@ -52,18 +46,11 @@ int WriteInlineNode(const NodeFunction& f) {
 }
 
 int WriteExceptionDefaultNode(const NodeFunction& f) {
-  const NodeMessageCodes& codes = *f.context.codes;
-  if (f.node->NoLogic) {
-    return FailLogic(f, kNoLogicExistMessage, codes.exceptNoLogic);
-  }
+  if (f.node->NoLogic) return FailLogic<Msg::kExceptNoLogic>(f);
   const Node* next = f.Target(1);
-  if (next == nullptr) {
-    return FailLogic(f, kNoLogic1Message, codes.exceptNoLogic1);
-  }
+  if (next == nullptr) return FailLogic<Msg::kExceptNoLogic1>(f);
   const Node* handler = f.Target(0);
-  if (handler == nullptr) {
-    return FailLogic(f, kNoLogic0Message, codes.exceptNoLogic0);
-  }
+  if (handler == nullptr) return FailLogic<Msg::kExceptNoLogic0>(f);
   if (!WritePlainOpening(f)) return 0;
   const std::string handlerName = f.NameOf(handler);
   return f.Write(DelegationTemplate(f.context.kind),

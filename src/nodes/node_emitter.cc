@@ -2,24 +2,9 @@
 
 #include <algorithm>
 
-#include "nodes/node_messages.h"
 #include "nodes/node_writers.h"
 
 namespace zemc {
-
-const NodeMessageCodes kTradeNodeMessageCodes = {
-    /*inlineNoLogic=*/4277,       /*inlineNoLogic1=*/4283,
-    /*exceptNoLogic=*/4400,       /*exceptNoLogic1=*/4406,
-    /*exceptNoLogic0=*/4412,      /*argCallNoLogic=*/4672,
-    /*argCallNoMethod=*/4777,     /*argCallOutArgNull=*/4901,
-    /*argCallOutArgFormat=*/4913, /*listCallNoLogic=*/5077,
-    /*listCallOutArgNull=*/5218,  /*listCallOutArgKey=*/5224,
-    /*listCallNoMethod=*/5260,    /*componentNoLogic=*/5443,
-    /*componentNoMethod=*/5504,   /*typeIncorrect=*/6480,
-    /*debugNoLogic=*/6327,        /*debugListCall=*/6339,
-    /*debugCall=*/6351,           /*debugTypeIncorrect=*/6359,
-    /*debugOutArgNull=*/6158,     /*debugOutArgFormat=*/6170,
-};
 
 NodeEmitterContext MakeStepNodeContext(const Trade& trade, const Step& step,
                                        const BuiltinNames& builtins) {
@@ -27,7 +12,6 @@ NodeEmitterContext MakeStepNodeContext(const Trade& trade, const Step& step,
   const std::string owner = "Trade(" + name + ":" + TextOf(trade.Desp) + ")";
   NodeEmitterContext context;
   context.kind = NodeOwnerKind::kTradeStep;
-  context.codes = &kTradeNodeMessageCodes;
   context.builtins = NodeBuiltinsOf(builtins);
   context.functionPrefix =
       "T" + name + "_STEP" + std::to_string(step.Id) + "_NODE";
@@ -83,7 +67,7 @@ int WriteNodeFunction(const NodeFunction& f) {
     case kArgCallNode:
       return WriteArgCallNode(f);
     default:
-      return FailType(f, kTypeIncorrectMessage, f.context.codes->typeIncorrect);
+      return FailType<Msg::kTypeIncorrect>(f);
   }
 }
 
@@ -99,6 +83,7 @@ int WriteNodes(CompilerBase& compiler, const NodeEmitterContext& context,
   for (uint32_t id = 0; id < slots; ++id) {
     const Node* node = NodeAt(table, id);
     if (node == nullptr) continue;
+    ElementScope scope(compiler, node->Offset);
     const NodeFunction function{compiler, context, table, node, handler,
                                 builtins, NodeFunctionName(context, node->Id),
                                 failure};

@@ -293,12 +293,8 @@ TEST_F(NodeEmitterTest, DebugArgCallNodeMatchesTheWorkedExample) {
 }
 
 NodeEmitterContext ComponentContext(const PackageBuiltinNames& names) {
-  static const NodeMessageCodes kCodes = {
-      2487, 2493, 2610, 2616, 2622, 2790, 0, 3011, 3023, 3279, 3419,
-      3425, 0,    3637, 0,    2285, 0,    0, 0,    0,    0,    0};
   NodeEmitterContext context;
   context.kind = NodeOwnerKind::kComponent;
-  context.codes = &kCodes;
   context.builtins = NodeBuiltinsOf(names);
   context.functionPrefix = "F1A27F0_CheckAccount_NODE";
   context.ownerName = "CheckAccount";
@@ -317,6 +313,7 @@ class ComponentNodesTest : public NodeTableFixture {
     names.LoggerTraceVar = builtins_.LoggerTraceVar;
     names.SetDefaultExceptNode = builtins_.SetDefaultExceptNode;
     names.GetDefaultExceptNode = builtins_.GetDefaultExceptNode;
+    kind_ = CompilerKind::kPackage;
     return Write(ComponentContext(names));
   }
 };

@@ -29,30 +29,12 @@ const Node* NodeFunction::Target(uint32_t code) const {
   return NodeAt(table, node->Logic[code]);
 }
 
-int FailLogic(const NodeFunction& f, const char* message, uint32_t code) {
-  f.compiler.Print(message, code, f.context.logicOwner.c_str(), f.node->Id);
-  return 0;
-}
-
-int FailOutArg(const NodeFunction& f, const char* message, uint32_t code,
-               uint32_t index) {
-  f.compiler.Print(message, code, f.context.argOwner.c_str(), f.node->Id,
-                   index);
-  return 0;
-}
-
-int FailType(const NodeFunction& f, const char* message, uint32_t code) {
-  f.compiler.Print(message, code, f.context.typeOwner.c_str(), f.node->Id,
-                   f.node->Type);
-  return 0;
-}
-
-const char* EntryJumpTemplate(NodeOwnerKind kind) {
+const Template<'s'>& EntryJumpTemplate(NodeOwnerKind kind) {
   return kind == NodeOwnerKind::kComponent ? kNodeComponentEntryJump
                                            : kNodeStepEntryJump;
 }
 
-const char* DelegationTemplate(NodeOwnerKind kind) {
+const Template<'s', 's', 's', 's'>& DelegationTemplate(NodeOwnerKind kind) {
   return kind == NodeOwnerKind::kComponent ? kNodeComponentDelegation
                                            : kNodeStepDelegation;
 }
@@ -61,15 +43,15 @@ bool WriteNodeComment(const NodeFunction& f, bool debugForm) {
   char stamp[kTimestampSize] = "";
   FormatTimestamp(stamp);
   const Node* node = f.node;
-  const FormatArg owner = InComment(TextOf(f.context.ownerName));
-  const FormatArg desp = InComment(TextOf(node->Desp));
+  const CommentText owner = InComment(TextOf(f.context.ownerName));
+  const CommentText desp = InComment(TextOf(node->Desp));
   if (!debugForm && f.context.kind == NodeOwnerKind::kComponent) {
     return f.Write(kNodeComponentComment, owner, node->Id, f.name.c_str(),
                    desp, node->Type, stamp);
   }
-  return f.Write(debugForm ? kNodeDebugComment : kNodeStepComment, owner,
-                 f.context.stepId, node->Id, f.name.c_str(), desp, node->Type,
-                 stamp);
+  const FixedText& mark = debugForm ? kNodeDebugMark : kEmptyText;
+  return f.Write(kNodeStepComment, mark, owner, f.context.stepId, node->Id,
+                 f.name.c_str(), desp, node->Type, stamp);
 }
 
 bool WritePlainOpening(const NodeFunction& f) {
@@ -78,10 +60,11 @@ bool WritePlainOpening(const NodeFunction& f) {
                  InString(TextOf(f.node->Desp)));
 }
 
-bool WriteGuardedOpening(const NodeFunction& f) {
-  return WriteNodeComment(f, false) &&
+bool WriteGuardedOpening(const NodeFunction& f, bool debugForm) {
+  const FixedText& mark = debugForm ? kNodeDebugHeadMark : kEmptyText;
+  return WriteNodeComment(f, debugForm) &&
          f.Write(kNodeGuardedHead, f.name.c_str(),
-                 InString(TextOf(f.node->Desp)));
+                 InString(TextOf(f.node->Desp)), mark);
 }
 
 bool WriteHandlerReset(const NodeFunction& f) {
@@ -89,9 +72,10 @@ bool WriteHandlerReset(const NodeFunction& f) {
   return f.Write(kNodeHandlerReset, f.builtins.SetDefaultExceptNode);
 }
 
-bool WriteResultListCheck(const NodeFunction& f, const char* checkTemplate) {
+bool WriteResultListCheck(const NodeFunction& f, uint32_t itemsStated) {
   const char* setError = f.builtins.SetGlobalError;
-  return f.Write(checkTemplate, setError, f.Failure(), setError, f.Failure());
+  return f.Write(kNodeResultListCheck, setError, f.Failure(), setError,
+                 itemsStated, f.Failure());
 }
 
 bool WriteDiagnosticsLine(const NodeFunction& f) {

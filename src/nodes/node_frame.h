@@ -54,8 +54,8 @@ struct NodeFunction {
   std::string name;          // this node's function
   std::string failure;       // the table's failure target
 
-  template <class... A>
-  bool Write(const char* tmpl, const A&... args) const {
+  template <char... Kinds, class... A>
+  bool Write(const Template<Kinds...>& tmpl, const A&... args) const {
     return compiler.outputStream != nullptr &&
            compiler.outputStream->Write(tmpl, args...);
   }
@@ -67,24 +67,41 @@ struct NodeFunction {
   }
 };
 
-// Print the writer's line with its code and return 0, so a writer can
-// `return Fail...(...)`. Logic lines name the node; out-argument lines
-// also the argument's index; type lines also the node's Type.
-int FailLogic(const NodeFunction& f, const char* message, uint32_t code);
-int FailOutArg(const NodeFunction& f, const char* message, uint32_t code,
-               uint32_t index);
-int FailType(const NodeFunction& f, const char* message, uint32_t code);
+// Print the writer's line and return 0, so a writer can
+// `return Fail...<Msg::k...>(...)`. Logic lines name the node; out-argument
+// lines also the argument's index; type lines also the node's Type.
+template <Msg M>
+int FailLogic(const NodeFunction& f) {
+  f.compiler.Report<M>(f.context.logicOwner.c_str(), f.node->Id);
+  return 0;
+}
+template <Msg M>
+int FailOutArg(const NodeFunction& f, uint32_t index) {
+  f.compiler.Report<M>(f.context.argOwner.c_str(), f.node->Id, index);
+  return 0;
+}
+template <Msg M>
+int FailType(const NodeFunction& f) {
+  f.compiler.Report<M>(f.context.typeOwner.c_str(), f.node->Id, f.node->Type);
+  return 0;
+}
 
 // The templates that differ with the owner of the nodes.
-const char* EntryJumpTemplate(NodeOwnerKind kind);
-const char* DelegationTemplate(NodeOwnerKind kind);
+const Template<'s'>& EntryJumpTemplate(NodeOwnerKind kind);
+const Template<'s', 's', 's', 's'>& DelegationTemplate(NodeOwnerKind kind);
+
+// The number of items the result-list check's message asks for: a debug
+// node's canned result carries its values as a fourth.
+constexpr uint32_t kResultItemsStated = 3;
+constexpr uint32_t kDebugResultItemsStated = 4;
 
 // Each piece returns false when a write fails.
 bool WriteNodeComment(const NodeFunction& f, bool debugForm);
-bool WritePlainOpening(const NodeFunction& f);    // comment, plain head
-bool WriteGuardedOpening(const NodeFunction& f);  // comment, guarded head
-bool WriteHandlerReset(const NodeFunction& f);    // only in the handler
-bool WriteResultListCheck(const NodeFunction& f, const char* checkTemplate);
+bool WritePlainOpening(const NodeFunction& f);  // comment, plain head
+// Comment and guarded head, in the debug node's form or the plain one.
+bool WriteGuardedOpening(const NodeFunction& f, bool debugForm = false);
+bool WriteHandlerReset(const NodeFunction& f);  // only in the handler
+bool WriteResultListCheck(const NodeFunction& f, uint32_t itemsStated);
 bool WriteDiagnosticsLine(const NodeFunction& f);
 bool WriteResultCodeLog(const NodeFunction& f);
 // The jumps on the result code and the tail for an unmatched code, or the

@@ -11,78 +11,26 @@
 
 namespace zemc {
 
-const NodeReaderCodes kStepNodeCodes = {
-    1548,  // nodesMissing
-    1556,  // tableAlloc
-    1571,  // nodeFailed
-    1735,  // nodeAlloc
-    1743,  // idRange
-    1750,  // desp
-    1764,  // target
-    1789,  // debug
-    1850,  // inArgs
-    1856,  // outArgs
-    1862,  // logic
-    1875,  // multiEntry
-    1902,  // multiException
-    1939,  // inArgsMissing
-    1953,  // argValue
-    1966,  // inArgsTotal
-    2001,  // outArgsMissing
-    1953,  // outArgValue: a trade stops at an output text it cannot take
-    2017,  // outArgsTotal
-    2052,  // logicMissing
-    2177,  // importAlloc
-    1563,  // slotsAlloc
-    1946,  // argListAlloc
-    "ERROR: Register Import [ Regulation.Steps.Step[%u].Node[%u] ] failed\n",
-    1768,  // targetName
-    true,  // writerRefusesNoMethod
-};
-
 namespace {
-
-constexpr char kReturnFailed[] =
-    "ERROR: CODE=%u DESP=Read Node[%u].Return failed\n";
-
-// The debug section's own codes; only trade nodes have one.
-constexpr uint32_t kDebugMissingCode = 1611;
-constexpr uint32_t kReturnMissingCode = 1620;
-constexpr uint32_t kReturnOddCode = 1629;
-constexpr uint32_t kReturnAllocCode = 1636;
-constexpr uint32_t kCodesMissingCode = 1652;
-constexpr uint32_t kCodeCopyCode = 1670;
-constexpr uint32_t kCodeOddCode = 1680;
-constexpr uint32_t kCodeAllocCode = 1687;
 
 // The two argument sections differ only in these.
 struct ArgSection {
   const char* name;
-  const char* missing;
-  uint32_t NodeReaderCodes::*missingCode;
-  uint32_t NodeReaderCodes::*valueCode;  // 0 in the codes: keep a null entry
-  const char* totalIncorrect;
-  uint32_t NodeReaderCodes::*totalCode;
+  MessageOf<> missing;
+  // An entry it cannot take ends the section with this line; a compiler
+  // that never prints it keeps a null entry instead.
+  MessageOf<> valueFailed;
+  MessageOf<> totalIncorrect;
   bool decodeEntities;
 };
 
-const ArgSection kInArgs = {
-    "InArgs",
-    "ERROR: CODE=%u DESP=Read Section [ Node.Inargs ] failed\n",
-    &NodeReaderCodes::inArgsMissing,
-    &NodeReaderCodes::argValue,
-    "ERROR: CODE=%u DESP=Read Section [ Node.Inargs Total error ] failed\n",
-    &NodeReaderCodes::inArgsTotal,
-    true};
+constexpr ArgSection kInArgs = {"InArgs", Msg::kInArgsMissing,
+                                Msg::kInArgValueFailed,
+                                Msg::kInArgsTotalIncorrect, true};
 
-const ArgSection kOutArgs = {
-    "OutArgs",
-    "ERROR: CODE=%u DESP=Read Section [ Node.OutArgs ] failed\n",
-    &NodeReaderCodes::outArgsMissing,
-    &NodeReaderCodes::outArgValue,
-    "ERROR: CODE=%u DESP=Read Section [ Node.OutArgs Total error ] failed\n",
-    &NodeReaderCodes::outArgsTotal,
-    false};
+constexpr ArgSection kOutArgs = {"OutArgs", Msg::kOutArgsMissing,
+                                 Msg::kOutArgValueFailed,
+                                 Msg::kOutArgsTotalIncorrect, false};
 
 // Makes a pooled array of pointers hold at least `needed` entries (never
 // more than `limit`), growing geometrically. The old array stays in the
@@ -103,18 +51,18 @@ bool Reserve(BlockPool& pool, T*** array, uint32_t* capacity, uint32_t needed,
 // A text that starts with '#' holds hexadecimal digits for its bytes; any
 // other text is taken as it is. Null, after printing, when it cannot be
 // decoded.
-char* DecodeMarkedText(CompilerBase& compiler, char* text, uint32_t nodeId,
-                       uint32_t oddCode, uint32_t allocCode) {
+template <Msg kOdd, Msg kAllocFailed>
+char* DecodeMarkedText(CompilerBase& compiler, char* text, uint32_t nodeId) {
   if (text[0] != '#') return text;
   const char* digits = text + 1;
   uint32_t length = static_cast<uint32_t>(std::strlen(digits));
   if (length % 2 != 0) {
-    compiler.Print(kReturnFailed, oddCode, nodeId);
+    compiler.Report<kOdd>(nodeId);
     return nullptr;
   }
   auto* decoded = static_cast<char*>(compiler.pool.Allocate(length + 32));
   if (decoded == nullptr) {
-    compiler.Print(kReturnFailed, allocCode, nodeId);
+    compiler.Report<kAllocFailed>(nodeId);
     return nullptr;
   }
   return DecodeHexText(digits, decoded);
@@ -122,9 +70,8 @@ char* DecodeMarkedText(CompilerBase& compiler, char* text, uint32_t nodeId,
 
 // The Code texts of a debug section. Only 64 fit the writers, so the rest
 // are dropped and the count says what was kept.
-bool ReadDebugCodes(CompilerBase& compiler, const NodeReaderCodes& codes,
-                    Node* node, const XmlElement* codesElement,
-                    uint32_t total) {
+bool ReadDebugCodes(CompilerBase& compiler, Node* node,
+                    const XmlElement* codesElement, uint32_t total) {
   uint32_t capacity = 0;
   uint32_t kept = 0;
   XmlElement element = EmptyElement();
@@ -132,20 +79,18 @@ bool ReadDebugCodes(CompilerBase& compiler, const NodeReaderCodes& codes,
          NextChild(codesElement, &element, "Code") == 0) {
     char* text = compiler.CopyElementText(&element);
     if (text == nullptr) {
-      compiler.Print(
-          "ERROR: CODE=%u DESP=Read Node[%u].Debug.Codes.Code failed\n",
-          kCodeCopyCode, node->Id);
+      compiler.Report<Msg::kDebugCodeCopyFailed>(node->Id);
       return false;
     }
-    text = DecodeMarkedText(compiler, text, node->Id, kCodeOddCode,
-                            kCodeAllocCode);
+    text = DecodeMarkedText<Msg::kDebugCodeOdd, Msg::kDebugCodeAlloc>(
+        compiler, text, node->Id);
     if (text == nullptr) return false;
     // Total is only a first guess at the size: the Code elements decide.
     uint32_t needed =
         kept == 0 ? std::min(std::max(total, 1u), kMaxDebugCodes) : kept + 1;
     if (!Reserve(compiler.pool, &node->DebugCodes, &capacity, needed,
                  kMaxDebugCodes)) {
-      compiler.Print(kAllocateFailure, codes.argListAlloc);
+      compiler.Report<Msg::kArgListAlloc>();
       return false;
     }
     node->DebugCodes[kept++] = text;
@@ -155,45 +100,43 @@ bool ReadDebugCodes(CompilerBase& compiler, const NodeReaderCodes& codes,
 }
 
 // The canned result of a debug node, which stands in for its call.
-bool ReadDebugSection(CompilerBase& compiler, const NodeReaderCodes& codes,
-                      Node* node, const XmlElement* nodeElement) {
+bool ReadDebugSection(CompilerBase& compiler, Node* node,
+                      const XmlElement* nodeElement) {
   XmlElement debug = EmptyElement();
   if (FindFirstChild(nodeElement, &debug, "Debug") != 0) {
-    compiler.Print("ERROR: CODE=%u DESP=Read Section [ Node.Debug ] failed\n",
-                   kDebugMissingCode);
+    compiler.Report<Msg::kDebugMissing>();
     return false;
   }
   node->DebugResult = compiler.ReadChildInteger(&debug, "Result") > 0 ? 1 : 0;
   char* text = compiler.ReadChildText(&debug, "Return");
   if (text == nullptr) {
-    compiler.Print(kReturnFailed, kReturnMissingCode, node->Id);
+    compiler.Report<Msg::kDebugReturnMissing>(node->Id);
     return false;
   }
-  node->DebugReturn = DecodeMarkedText(compiler, text, node->Id, kReturnOddCode,
-                                       kReturnAllocCode);
+  node->DebugReturn =
+      DecodeMarkedText<Msg::kDebugReturnOdd, Msg::kDebugReturnAlloc>(
+          compiler, text, node->Id);
   if (node->DebugReturn == nullptr) return false;
   XmlElement codesElement = EmptyElement();
   if (FindFirstChild(&debug, &codesElement, "Codes") != 0) {
-    compiler.Print(
-        "ERROR: CODE=%u DESP=Read Section [ Node.Debug.Codes ] failed\n",
-        kCodesMissingCode);
+    compiler.Report<Msg::kDebugCodesMissing>();
     return false;
   }
   uint32_t total =
       static_cast<uint32_t>(compiler.ReadChildInteger(&codesElement, "Total"));
   node->DebugCodeCount = 0;
   if (total == 0) return true;
-  return ReadDebugCodes(compiler, codes, node, &codesElement, total);
+  return ReadDebugCodes(compiler, node, &codesElement, total);
 }
 
 // Takes the section's Arg texts, at most 32 and no more than its Total, and
 // fails unless exactly Total were taken.
-bool ReadArgSection(CompilerBase& compiler, const NodeReaderCodes& codes,
-                    const ArgSection& section, const XmlElement* nodeElement,
-                    uint32_t* count, char*** args) {
+bool ReadArgSection(CompilerBase& compiler, const ArgSection& section,
+                    const XmlElement* nodeElement, uint32_t* count,
+                    char*** args) {
   XmlElement element = EmptyElement();
   if (FindFirstChild(nodeElement, &element, section.name) != 0) {
-    compiler.Print(section.missing, codes.*section.missingCode);
+    compiler.Report(section.missing);
     return false;
   }
   uint32_t total =
@@ -203,28 +146,25 @@ bool ReadArgSection(CompilerBase& compiler, const NodeReaderCodes& codes,
   uint32_t wanted = std::min(total, kMaxArgs);
   char** list = compiler.pool.NewArray<char*>(wanted);
   if (list == nullptr) {
-    compiler.Print(kAllocateFailure, codes.argListAlloc);
+    compiler.Report<Msg::kArgListAlloc>();
     return false;
   }
-  uint32_t valueCode = codes.*section.valueCode;
+  const bool keepNull = !compiler.Makes(section.valueFailed.id());
   uint32_t taken = 0;
   XmlElement arg = EmptyElement();
   while (taken < wanted && NextChild(&element, &arg, "Arg") == 0) {
     char* text = compiler.CopyElementText(&arg);
     // A caller may keep an entry it cannot take as null, but not one that
     // memory refused: that ends the section as any other lost value does.
-    if (text == nullptr && (valueCode != 0 || compiler.MemoryRefused())) {
-      if (valueCode != 0) {
-        compiler.Print("ERROR: CODE=%u DESP=Get Arg Value failure\n",
-                       valueCode);
-      }
+    if (text == nullptr && (!keepNull || compiler.MemoryRefused())) {
+      if (!keepNull) compiler.Report(section.valueFailed);
       break;
     }
     if (text != nullptr && section.decodeEntities) DecodeEntities(text);
     list[taken++] = text;
   }
   if (taken != total) {
-    compiler.Print(section.totalIncorrect, codes.*section.totalCode);
+    compiler.Report(section.totalIncorrect);
     return false;
   }
   *count = total;
@@ -232,13 +172,12 @@ bool ReadArgSection(CompilerBase& compiler, const NodeReaderCodes& codes,
   return true;
 }
 
-bool ReadLogic(CompilerBase& compiler, const NodeReaderCodes& codes, Node* node,
+bool ReadLogic(CompilerBase& compiler, Node* node,
                const XmlElement* nodeElement) {
   node->NoLogic = 1;
   XmlElement logic = EmptyElement();
   if (FindFirstChild(nodeElement, &logic, "Logic") != 0) {
-    compiler.Print("ERROR: CODE=%u DESP=Read Section [ Node.Logic ] failed\n",
-                   codes.logicMissing);
+    compiler.Report<Msg::kLogicMissing>();
     return false;
   }
   char name[] = "RET0";
@@ -259,8 +198,8 @@ bool IsCallType(uint32_t type) { return type == 1 || type == 7 || type == 11; }
 // module stands alone in "from %s import", the method stands alone there
 // and in a bare call, except that a component entry (Type 7) only ever
 // appears inside "COMP_%s_ENTRY" and "%s_%s". An empty method is left to
-// the writers that refuse it.
-bool TargetFormsNames(const NodeReaderCodes& codes, const Node* node) {
+// the writers that refuse it, when they do.
+bool TargetFormsNames(const CompilerBase& compiler, const Node* node) {
   const char* method = node->Method;
   if (node->Module == nullptr) {
     return !IsCallType(node->Type) || method[0] == '\0' ||
@@ -268,19 +207,15 @@ bool TargetFormsNames(const NodeReaderCodes& codes, const Node* node) {
   }
   if (!IsPythonName(node->Module)) return false;
   if (method[0] == '\0') {
-    return codes.writerRefusesNoMethod && IsCallType(node->Type);
+    return compiler.Makes(Msg::kListCallNoMethod) && IsCallType(node->Type);
   }
   return node->Type == 7 ? IsPythonNamePart(method) : IsPythonName(method);
 }
 
-bool RefuseTarget(CompilerBase& compiler, const NodeReaderCodes& codes,
-                  const Node* node, bool* nameRefused) {
+bool RefuseTarget(CompilerBase& compiler, const Node* node, bool* nameRefused) {
   const bool split = node->Module != nullptr;
-  compiler.Print(
-      "ERROR: CODE=%u DESP=Node[%u].Target(%s%s%s) cannot form a Python "
-      "name\n",
-      codes.targetName, node->Id, split ? node->Module : "", split ? "." : "",
-      node->Method);
+  compiler.Report<Msg::kNodeTargetNotPython>(
+      node->Id, split ? node->Module : "", split ? "." : "", node->Method);
   *nameRefused = true;
   return false;
 }
@@ -289,45 +224,46 @@ bool RefuseTarget(CompilerBase& compiler, const NodeReaderCodes& codes,
 // keeps its whole Target, the name of the inline function; the other flow
 // nodes keep none; every other node splits its Target and registers the
 // import. A Target that cannot form its names sets *nameRefused.
-bool ReadTarget(CompilerBase& compiler, const NodeReaderCodes& codes,
-                const NodeOwner& owner, Node* node, char* target,
-                bool* nameRefused) {
+bool ReadTarget(CompilerBase& compiler, const NodeOwner& owner, Node* node,
+                char* target, bool* nameRefused) {
   if (node->IsDebug == 1) return true;
   if (node->Type == 5) {
     node->Method = target;
     if (!IsPythonNamePart(target)) {
-      return RefuseTarget(compiler, codes, node, nameRefused);
+      return RefuseTarget(compiler, node, nameRefused);
     }
   }
   if (IsFlowType(node->Type)) return true;
   node->HasTarget = 1;
   SplitReference(target, &node->Module, &node->Method);
-  if (!TargetFormsNames(codes, node)) {
-    return RefuseTarget(compiler, codes, node, nameRefused);
+  if (!TargetFormsNames(compiler, node)) {
+    return RefuseTarget(compiler, node, nameRefused);
   }
   if (node->Module == nullptr || node->Method == nullptr) return true;
-  if (!RegisterImport(compiler, owner.imports, node->Type == 7 ? 1 : 0,
-                      node->Module, node->Method, codes.importAlloc)) {
-    compiler.Print(codes.importFailed, owner.id, node->Id);
+  if (!RegisterImport<Msg::kNodeImportAlloc>(compiler, owner.imports,
+                                             node->Type == 7 ? 1 : 0,
+                                             node->Module, node->Method)) {
+    if (compiler.kind() == CompilerKind::kPackage) {
+      compiler.Report<Msg::kComponentNodeImportFailed>(owner.id, node->Id);
+    } else {
+      compiler.Report<Msg::kStepNodeImportFailed>(owner.id, node->Id);
+    }
     return false;
   }
   return true;
 }
 
 // Id, Desp, Target and the small values, up to the debug section.
-bool ReadNodeValues(CompilerBase& compiler, const NodeReaderCodes& codes,
-                    const NodeOwner& owner, Node* node,
-                    const XmlElement* element, char** target) {
+bool ReadNodeValues(CompilerBase& compiler, const NodeOwner& owner,
+                    Node* node, const XmlElement* element, char** target) {
   node->Id = static_cast<uint32_t>(compiler.ReadChildInteger(element, "Id"));
   if (node->Id >= kNodeIdLimit) {
-    compiler.Print("ERROR: CODE=%u DESP=Node Id(%u) out of Range(1~%u)\n",
-                   codes.idRange, node->Id, kNodeIdLimit);
+    compiler.Report<Msg::kNodeIdOutOfRange>(node->Id, kNodeIdLimit);
     return false;
   }
   node->Desp = compiler.ReadChildText(element, "Desp");
   if (node->Desp == nullptr) {
-    compiler.Print("ERROR: CODE=%u DESP=Read Node[%u].Desp failed\n",
-                   codes.desp, node->Id);
+    compiler.Report<Msg::kNodeDespMissing>(node->Id);
     return false;
   }
   // The designer prefixes descriptions with a label and an at sign. A byte
@@ -337,8 +273,7 @@ bool ReadNodeValues(CompilerBase& compiler, const NodeReaderCodes& codes,
   if (at != nullptr) node->Desp += at - node->Desp + 1;
   *target = compiler.ReadChildText(element, "Target");
   if (*target == nullptr) {
-    compiler.Print("ERROR: CODE=%u DESP=Read Node[%u].Target failed\n",
-                   codes.target, node->Id);
+    compiler.Report<Msg::kNodeTargetMissing>(node->Id);
     return false;
   }
   node->Type =
@@ -352,23 +287,20 @@ bool ReadNodeValues(CompilerBase& compiler, const NodeReaderCodes& codes,
 }
 
 // The three sections every node has, each reported with the node's Id.
-bool ReadNodeSections(CompilerBase& compiler, const NodeReaderCodes& codes,
-                      Node* node, const XmlElement* element) {
-  if (!ReadArgSection(compiler, codes, kInArgs, element, &node->InArgCount,
+bool ReadNodeSections(CompilerBase& compiler, Node* node,
+                      const XmlElement* element) {
+  if (!ReadArgSection(compiler, kInArgs, element, &node->InArgCount,
                       &node->InArgs)) {
-    compiler.Print("ERROR: CODE=%u DESP=Read Node[%u].InArgs failed\n",
-                   codes.inArgs, node->Id);
+    compiler.Report<Msg::kNodeInArgsFailed>(node->Id);
     return false;
   }
-  if (!ReadArgSection(compiler, codes, kOutArgs, element, &node->OutArgCount,
+  if (!ReadArgSection(compiler, kOutArgs, element, &node->OutArgCount,
                       &node->OutArgs)) {
-    compiler.Print("ERROR: CODE=%u DESP=Read Node[%u].OutArgs failed\n",
-                   codes.outArgs, node->Id);
+    compiler.Report<Msg::kNodeOutArgsFailed>(node->Id);
     return false;
   }
-  if (!ReadLogic(compiler, codes, node, element)) {
-    compiler.Print("ERROR: CODE=%u DESP=Read Node[%u].Logic failed\n",
-                   codes.logic, node->Id);
+  if (!ReadLogic(compiler, node, element)) {
+    compiler.Report<Msg::kNodeLogicFailed>(node->Id);
     return false;
   }
   return true;
@@ -376,12 +308,10 @@ bool ReadNodeSections(CompilerBase& compiler, const NodeReaderCodes& codes,
 
 // Entry and exception default are unique per table; the first false exit
 // in document order is the fallback.
-bool ClaimRole(CompilerBase& compiler, const NodeReaderCodes& codes,
-               NodeTable* table, Node* node) {
+bool ClaimRole(CompilerBase& compiler, NodeTable* table, Node* node) {
   if (node->Type == 2) {
     if (table->Entry != nullptr) {
-      compiler.Print("ERROR: CODE=%u DESP=Multi-Entry not allowed\n",
-                     codes.multiEntry);
+      compiler.Report<Msg::kMultiEntry>();
       return false;
     }
     table->Entry = node;
@@ -389,9 +319,7 @@ bool ClaimRole(CompilerBase& compiler, const NodeReaderCodes& codes,
     if (table->FalseExit == nullptr) table->FalseExit = node;
   } else if (node->Type == 6) {
     if (table->ExceptionDefault != nullptr) {
-      compiler.Print(
-          "ERROR: CODE=%u DESP=Multi-Exception Default not allowed\n",
-          codes.multiException);
+      compiler.Report<Msg::kMultiException>();
       return false;
     }
     table->ExceptionDefault = node;
@@ -402,51 +330,46 @@ bool ClaimRole(CompilerBase& compiler, const NodeReaderCodes& codes,
 // One node, stored in the slot of its Id only once it is complete; a later
 // node with the same Id takes the slot. *nameRefused tells a Target that
 // cannot form its Python names from the other failures.
-bool ReadNode(CompilerBase& compiler, const NodeReaderCodes& codes,
-              const NodeOwner& owner, NodeTable* table,
-              const XmlElement* element, bool* nameRefused) {
-  auto* node = NewRecord<Node>(compiler, codes.nodeAlloc);
+bool ReadNode(CompilerBase& compiler, const NodeOwner& owner,
+              NodeTable* table, const XmlElement* element, bool* nameRefused) {
+  ElementScope scope(compiler, element);
+  auto* node = NewRecord<Node, Msg::kNodeAlloc>(compiler);
   if (node == nullptr) return false;
+  node->Offset = compiler.currentElement;
   char* target = nullptr;
-  if (!ReadNodeValues(compiler, codes, owner, node, element, &target)) {
+  if (!ReadNodeValues(compiler, owner, node, element, &target)) return false;
+  if (node->IsDebug == 1 && !ReadDebugSection(compiler, node, element)) {
+    compiler.Report<Msg::kNodeDebugFailed>(node->Id);
     return false;
   }
-  if (node->IsDebug == 1 && !ReadDebugSection(compiler, codes, node, element)) {
-    compiler.Print("ERROR: CODE=%u DESP=Read Node[%u].Debug Mode failed\n",
-                   codes.debug, node->Id);
-    return false;
-  }
-  if (!ReadTarget(compiler, codes, owner, node, target, nameRefused) ||
-      !ReadNodeSections(compiler, codes, node, element)) {
+  if (!ReadTarget(compiler, owner, node, target, nameRefused) ||
+      !ReadNodeSections(compiler, node, element)) {
     return false;
   }
   // Grow the slots before the node claims a role, so that a failure here
   // leaves no half-stored node behind.
   if (!Reserve(compiler.pool, &table->Slots, &table->SlotCount, node->Id + 1,
                kNodeSlots)) {
-    compiler.Print(kAllocateFailure, codes.slotsAlloc);
+    compiler.Report<Msg::kNodeSlotsAlloc>();
     return false;
   }
-  if (!ClaimRole(compiler, codes, table, node)) return false;
+  if (!ClaimRole(compiler, table, node)) return false;
   node->Present = 1;
+  node->Replaced = table->Slots[node->Id];
   table->Slots[node->Id] = node;
   return true;
 }
 
 }  // namespace
 
-int ReadNodeList(CompilerBase& compiler, const NodeReaderCodes& codes,
-                 const NodeOwner& owner, const XmlElement* implementation,
-                 NodeTable** table) {
+int ReadNodeList(CompilerBase& compiler, const NodeOwner& owner,
+                 const XmlElement* implementation, NodeTable** table) {
   XmlElement nodes = EmptyElement();
   if (FindFirstChild(implementation, &nodes, "Nodes") != 0) {
-    compiler.Print(
-        "ERROR: CODE=%u DESP=Read Section [ Trade.Implementation.Nodes ] "
-        "failed\n",
-        codes.nodesMissing);
+    compiler.Report<Msg::kNodesMissing>();
     return 0;
   }
-  auto* built = NewRecord<NodeTable>(compiler, codes.tableAlloc);
+  auto* built = NewRecord<NodeTable, Msg::kNodeTableAlloc>(compiler);
   if (built == nullptr) return 0;
   built->Ready = 1;
   built->NodeTotal =
@@ -457,10 +380,8 @@ int ReadNodeList(CompilerBase& compiler, const NodeReaderCodes& codes,
   XmlElement element = EmptyElement();
   while (NextChild(&nodes, &element, "Node") == 0) {
     bool nameRefused = false;
-    if (!ReadNode(compiler, codes, owner, built, &element, &nameRefused)) {
-      compiler.Print(
-          "ERROR: CODE=%u DESP=Read Section [ Nodes.Node[X] ] failed\n",
-          codes.nodeFailed);
+    if (!ReadNode(compiler, owner, built, &element, &nameRefused)) {
+      compiler.Report<Msg::kNodeFailed>();
       if (compiler.MemoryRefused() || nameRefused) return 0;
       break;
     }
@@ -470,20 +391,15 @@ int ReadNodeList(CompilerBase& compiler, const NodeReaderCodes& codes,
   return 1;
 }
 
-int RegisterImport(CompilerBase& compiler, ImportEntry** list, uint32_t isEntry,
-                   char* module, char* method, uint32_t allocCode) {
-  if (list == nullptr || module == nullptr || method == nullptr) return 0;
-  // An equal pair keeps its first entry and that entry's form.
-  if (compiler.HasImport(list, module, method)) return 1;
-  auto* entry = NewRecord<ImportEntry>(compiler, allocCode);
-  if (entry == nullptr) return 0;
+void AddImportEntry(CompilerBase& compiler, ImportEntry** list,
+                    ImportEntry* entry, uint32_t isEntry, char* module,
+                    char* method) {
   entry->IsEntry = isEntry;
   entry->Module = module;
   entry->Method = method;
   entry->Next = *list;
   *list = entry;
   compiler.AddImport(list, module, method);
-  return 1;
 }
 
 }  // namespace zemc

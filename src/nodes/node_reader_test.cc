@@ -517,13 +517,14 @@ TEST(DebugNodeTest, CodesBeyondSixtyFourAreDropped) {
   }
 }
 
-// The node-list reader on its own, with the codes a caller gives it.
+// The node-list reader on its own, in a compiler of the given kind.
 class NodeListRun {
  public:
-  NodeListRun(const std::string& implementation,
-              const zemc::NodeReaderCodes& codes, uint32_t failAllocationAt) {
+  NodeListRun(const std::string& implementation, zemc::CompilerKind kind,
+              uint32_t failAllocationAt) {
     sink_ = open_memstream(&buffer_, &bufferSize_);
-    compiler_ = std::make_unique<zemc::CompilerBase>(sink_);
+    compiler_ = std::make_unique<zemc::CompilerBase>(sink_, zemc::FaultPlan{},
+                                                     kind);
     TempDir dir;
     WriteFileBytes(dir.File("n.xml"), implementation);
     EXPECT_EQ(0u, compiler_->LoadSourceFile(dir.File("n.xml").c_str()));
@@ -532,7 +533,7 @@ class NodeListRun {
                                         "Implementation"));
     compiler_->pool.FailAllocationAt(failAllocationAt);
     zemc::NodeOwner owner = {12, &imports_, false};
-    result_ = zemc::ReadNodeList(*compiler_, codes, owner, &element, &table_);
+    result_ = zemc::ReadNodeList(*compiler_, owner, &element, &table_);
     std::fflush(sink_);
     out_.assign(buffer_, bufferSize_);
   }
@@ -558,19 +559,10 @@ class NodeListRun {
   std::string out_;
 };
 
-// Codes that differ from the trade's in every place, and an output text
-// that cannot be taken is kept as a null entry.
-zemc::NodeReaderCodes OtherCodes() {
-  zemc::NodeReaderCodes codes = zemc::kStepNodeCodes;
-  codes.nodesMissing = 645;
-  codes.nodeFailed = 668;
-  codes.importAlloc = 722;
-  codes.outArgValue = 0;
-  codes.outArgsTotal = 1015;
-  codes.importFailed =
-      "ERROR: Register Import [ Component[%u].Node[%u] ] failed\n";
-  return codes;
-}
+// A package's codes differ from a project's in every place, and a package
+// keeps an output text that cannot be taken as a null entry.
+constexpr zemc::CompilerKind kPackage = zemc::CompilerKind::kPackage;
+constexpr zemc::CompilerKind kProject = zemc::CompilerKind::kProject;
 
 // Allocations of the node below, in order: table, node, Desp, Target,
 // import entry, output list, first output text.
@@ -588,19 +580,19 @@ constexpr uint32_t kFirstOutputText = 7;
 // it would be written as if the document had no such node.
 TEST(NodeListReaderTest, OutputTextLostToMemoryFailsTheList) {
   {
-    NodeListRun run(kOneNode, OtherCodes(), kFirstOutputText);
+    NodeListRun run(kOneNode, kPackage, kFirstOutputText);
     EXPECT_EQ(0, run.result());
     EXPECT_EQ(
         Lines({"ERROR: CODE=906 DESP=Allocate Memory failure!",
                "ERROR: CODE=1015 DESP=Read Section [ Node.OutArgs Total error "
                "] failed",
-               "ERROR: CODE=1856 DESP=Read Node[1].OutArgs failed",
+               "ERROR: CODE=854 DESP=Read Node[1].OutArgs failed",
                "ERROR: CODE=668 DESP=Read Section [ Nodes.Node[X] ] failed"}),
         run.out());
     EXPECT_EQ(nullptr, run.table());
   }
   {
-    NodeListRun run(kOneNode, zemc::kStepNodeCodes, kFirstOutputText);
+    NodeListRun run(kOneNode, kProject, kFirstOutputText);
     EXPECT_EQ(0, run.result());
     EXPECT_EQ(
         Lines({"ERROR: CODE=906 DESP=Allocate Memory failure!",
@@ -615,7 +607,7 @@ TEST(NodeListReaderTest, OutputTextLostToMemoryFailsTheList) {
 }
 
 TEST(NodeListReaderTest, ImportFailureNamesTheOwner) {
-  NodeListRun run(kOneNode, OtherCodes(), kImportAllocation);
+  NodeListRun run(kOneNode, kPackage, kImportAllocation);
   EXPECT_EQ(0, run.result());
   EXPECT_EQ(
       Lines({"ERROR: CODE=722 DESP=Allocate Memory failure!",
@@ -628,7 +620,7 @@ TEST(NodeListReaderTest, ImportFailureNamesTheOwner) {
 
 TEST(NodeListReaderTest, MissingNodesFailsTheList) {
   NodeListRun run("<Implementation><Usage>1</Usage></Implementation>",
-                  OtherCodes(), 0);
+                  kPackage, 0);
   EXPECT_EQ(0, run.result());
   EXPECT_EQ(nullptr, run.table());
   EXPECT_EQ(Lines({"ERROR: CODE=645 DESP=Read Section [ "

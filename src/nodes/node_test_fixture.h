@@ -100,7 +100,8 @@ class NodeTableFixture : public ::testing::Test {
     node->DebugCodeCount = static_cast<uint32_t>(codes.size());
   }
 
-  // Writes the table through the context; keeps script_ and messages_.
+  // Writes the table through the context with a compiler of kind_; keeps
+  // script_ and messages_.
   int Write(const NodeEmitterContext& context) {
     zemc_test::TempDir dir;
     char* buffer = nullptr;
@@ -108,7 +109,7 @@ class NodeTableFixture : public ::testing::Test {
     FILE* messages = open_memstream(&buffer, &size);
     int result = 0;
     {
-      CompilerBase compiler(messages, faults_);
+      CompilerBase compiler(messages, faults_, kind_);
       const std::string path = dir.File("nodes.py");
       EXPECT_TRUE(compiler.OpenScript(path.c_str()));
       result = WriteNodes(compiler, context, table_);
@@ -133,6 +134,7 @@ class NodeTableFixture : public ::testing::Test {
   Step step_ = {};
   BuiltinNames builtins_ = {};
   FaultPlan faults_;
+  CompilerKind kind_ = CompilerKind::kProject;  // whose codes the lines carry
   std::string script_;
   std::string messages_;
 };

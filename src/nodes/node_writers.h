@@ -19,14 +19,13 @@ int WriteComponentNode(const NodeFunction& f);
 int WriteArgCallNode(const NodeFunction& f);
 
 // What follows a list call once `_Result_` is set: the result-list check
-// (in the form given), the diagnostics line, the jumps and the exception
-// block.
-int WriteListCallResult(const NodeFunction& f, const char* checkTemplate);
+// (its message stating the items given), the diagnostics line, the jumps
+// and the exception block.
+int WriteListCallResult(const NodeFunction& f, uint32_t itemsStated);
 // What follows an argument call once `_Result_` is set: the result-list
-// check, the out-values (failing with the given codes) or the diagnostics
-// line, the jumps and the exception block.
-int WriteArgCallResult(const NodeFunction& f, uint32_t outArgNullCode,
-                       uint32_t outArgFormatCode);
+// check, the out-values (failing with the debug node's lines in
+// `debugForm`) or the diagnostics line, the jumps and the exception block.
+int WriteArgCallResult(const NodeFunction& f, bool debugForm);
 
 // Debug nodes, whatever their Type.
 int WriteDebugNode(const NodeFunction& f);

@@ -3,6 +3,7 @@
 // handed to a list call must be a quoted string or end with a subscript.
 #include <cstring>
 
+#include "base/python_text.h"
 #include "nodes/node_emitter.h"
 
 namespace zemc {
@@ -20,7 +21,9 @@ const char* SkipBlanks(const char* p) {
 
 bool OnlyBlanks(const char* p) { return *SkipBlanks(p) == '\0'; }
 
-// Brackets and quotes of a text counted alike, inside quotes or not.
+// Brackets and quotes of a text counted alike, inside quotes or not. The
+// text is GBK, and Python reads it character by character: the second byte
+// of a two-byte character is never a bracket or a quote, whatever its value.
 struct Brackets {
   uint32_t opens = 0;
   uint32_t closes = 0;
@@ -32,6 +35,10 @@ struct Brackets {
 Brackets CountBrackets(const char* p) {
   Brackets b;
   for (; *p != '\0'; ++p) {
+    if (IsGbkLeadByte(*p) && p[1] != '\0') {
+      ++p;
+      continue;
+    }
     if (*p == '[') {
       ++b.opens;
     } else if (*p == ']') {

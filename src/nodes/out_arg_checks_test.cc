@@ -17,6 +17,10 @@ TEST(CheckOutArgTargetTest, RulesInOrder) {
       {" \t\r\n__RSP__[\"bal\"] \n", 0},
       {"__RSP__[\"[\"]]", 0},  // brackets in quotes count like any others
       {"__RSP__[__REQ__[\"k\"]]", 0},
+      // GBK characters whose second byte is ']', '[' or '"' (0x81 0x5D,
+      // 0x81 0x5B, 0x81 0x22) are no brackets or quotes.
+      {"__RSP__[\"\x81\x5D\"]", 0},
+      {"__RSP__[\"\x81\x5B\x81\x22\"]", 0},
       {nullptr, 4505},
       {"", 4505},
       {" \t\r\n", 4505},
@@ -30,6 +34,7 @@ TEST(CheckOutArgTargetTest, RulesInOrder) {
       {"__RSP__[\"bal]", 4545},
       {"__RSP__[\"bal\"] x", 4556},
       {"__RSP__[\"bal\"].y", 4556},
+      {"__RSP__[\"a\"]\x81\x5D", 4556},
   };
   for (const CheckCase& c : cases) {
     EXPECT_EQ(c.result, CheckOutArgTarget(c.text))
@@ -43,6 +48,8 @@ TEST(CheckOutArgKeyTest, RulesInOrder) {
       {"  \"balance\"\t", 0},
       {"keys[1]", 0},
       {"__REQ__[\"k\"]", 0},
+      {"\"\x81\x5D\"", 0},
+      {"k[\"\x81\x5B\"]", 0},
       {nullptr, 4590},
       {"", 4590},
       {" \r\n\t", 4590},
@@ -54,6 +61,7 @@ TEST(CheckOutArgKeyTest, RulesInOrder) {
       {"k]\"a\"", 4636},
       {"\"a\" b", 4647},
       {"k[1] + 1", 4647},
+      {"\"a\"\x81\x22", 4647},
   };
   for (const CheckCase& c : cases) {
     EXPECT_EQ(c.result, CheckOutArgKey(c.text))

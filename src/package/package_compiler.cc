@@ -2,9 +2,14 @@
 // script, stopping at the first stage that fails.
 #include "package/package_compiler.h"
 
+#include "flow/flow_report.h"
+
 #include "base/source_buffer.h"
 
 namespace zemc {
+
+PackageCompiler::PackageCompiler(FILE* messages, FaultPlan faults)
+    : CompilerBase(messages, faults, CompilerKind::kPackage) {}
 
 PackageCompiler::~PackageCompiler() {
   Close();
@@ -13,12 +18,12 @@ PackageCompiler::~PackageCompiler() {
 
 uint32_t PackageCompiler::Read(const char* sourcePath) {
   if (LoadSourceFile(sourcePath) != 0) {
-    Print("ERROR: CODE=%u DESP=Load Source XML Package failure!\n", 45u);
+    Report<Msg::kLoadPackageFailed>();
     ReleaseSource(&source);
     return 0;
   }
   if (!BuildPackageObject()) {
-    Print("ERROR: CODE=%u DESP=Build Package Object failure!\n", 51u);
+    Report<Msg::kBuildPackageFailed>();
     ReleaseSource(&source);
     return 0;
   }
@@ -28,14 +33,30 @@ uint32_t PackageCompiler::Read(const char* sourcePath) {
 uint32_t PackageCompiler::Compile(const char* sourcePath,
                                   const char* destinationPath) {
   if (Read(sourcePath) == 0) return 0;
+  if (!CheckFlows()) {
+    ReleaseSource(&source);
+    return 0;
+  }
   // The model stands whole here, so any refusal is the writers'; a script
   // written without that memory is not the script of the document.
   if (!WritePackageScript(destinationPath) || MemoryRefused()) {
-    Print("ERROR: CODE=%u DESP=Build Python Script failure!\n", 57u);
+    Report<Msg::kBuildScriptFailed>();
     ReleaseSource(&source);
     return 0;
   }
   return 1;
+}
+
+bool PackageCompiler::CheckFlows() {
+  if (flowChecks != FlowChecks::kOff &&
+      !ReportFindings(*this, CheckPackage(*package))) {
+    return false;
+  }
+  ImportClash clash;
+  if (!FindImportClash(*package, &clash)) return true;
+  ReportImportClash(*this, clash);
+  Report<Msg::kBuildScriptFailed>();
+  return false;
 }
 
 }  // namespace zemc

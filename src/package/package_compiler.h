@@ -11,7 +11,7 @@ namespace zemc {
 
 class PackageCompiler : public CompilerBase {
  public:
-  using CompilerBase::CompilerBase;
+  explicit PackageCompiler(FILE* messages = stdout, FaultPlan faults = {});
   ~PackageCompiler() override;
 
   uint32_t Compile(const char* sourcePath, const char* destinationPath);
@@ -23,6 +23,9 @@ class PackageCompiler : public CompilerBase {
 
   int BuildPackageObject();
   int WritePackageScript(const char* destinationPath);
+  // Between reading and writing: the flow checks of -w, and the import
+  // names, which are always checked. False after printing the failure.
+  bool CheckFlows();
 
   Package* package = nullptr;
 };

@@ -13,6 +13,7 @@ namespace zemc {
 constexpr uint32_t kUniqueNameSize = 32;
 
 struct Component {
+  uint32_t Offset;  // where its start tag stands in the loaded text
   uint32_t Id;
   uint32_t Usage;
   char* RefImpl;

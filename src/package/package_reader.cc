@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/python_text.h"
+#include "compiler/counted_container.h"
 #include "package/package_compiler.h"
 #include "package/unique_name.h"
 #include "nodes/node_reader.h"
@@ -13,52 +14,23 @@ namespace zemc {
 
 namespace {
 
-const NodeReaderCodes kComponentNodeCodes = {
-    645,   // nodesMissing
-    653,   // tableAlloc
-    668,   // nodeFailed
-    758,   // nodeAlloc
-    766,   // idRange
-    773,   // desp
-    787,   // target
-    0,     // debug: package nodes are never debug nodes
-    848,   // inArgs
-    854,   // outArgs
-    860,   // logic
-    873,   // multiEntry
-    900,   // multiException
-    937,   // inArgsMissing
-    951,   // argValue
-    964,   // inArgsTotal
-    999,   // outArgsMissing
-    0,     // outArgValue: a null entry is reported when the node is written
-    1015,  // outArgsTotal
-    1050,  // logicMissing
-    722,   // importAlloc
-    660,   // slotsAlloc
-    944,   // argListAlloc
-    "ERROR: Register Import [ Component[%u].Node[%u] ] failed\n",
-    792,    // targetName
-    false,  // writerRefusesNoMethod: a component's writers do not check
-};
-
 // Name and Desp are required; a Total of 0 (or none) leaves nothing to read.
 int ReadPackageHead(CompilerBase& compiler, Package* package,
                     const XmlElement* root) {
   package->Name = compiler.ReadChildText(root, "Name");
   if (package->Name == nullptr) {
-    compiler.Print("ERROR: CODE=%u DESP=Read [Package.Name] failure!\n", 440u);
+    compiler.Report<Msg::kPackageNameMissing>();
     return 0;
   }
   package->Desp = compiler.ReadChildText(root, "Desp");
   if (package->Desp == nullptr) {
-    compiler.Print("ERROR: Read [Package].Desp failed\n");
+    compiler.Report<Msg::kPackageDespMissing>();
     return 0;
   }
   package->Total =
       static_cast<uint32_t>(compiler.ReadChildInteger(root, "Total"));
   if (package->Total == 0) {
-    compiler.Print("ERROR: Read [Package].Total failed\n");
+    compiler.Report<Msg::kPackageTotalMissing>();
     return 0;
   }
   return 1;
@@ -70,28 +42,23 @@ int ReadComponentValues(CompilerBase& compiler, Component* component,
                         const XmlElement* element, XmlElement* implementation) {
   component->RefImpl = compiler.ReadChildText(element, "RefImpl");
   if (component->RefImpl == nullptr) {
-    compiler.Print("ERROR: Read [ Component[%u].RefImpl ] failed\n",
-                   component->Id);
+    compiler.Report<Msg::kComponentRefImplMissing>(component->Id);
     return 0;
   }
   // The script names the component's functions "COMP_%s_ENTRY" and
   // "%s_%s_NODE%u" after it.
   if (!IsPythonNamePart(component->RefImpl)) {
-    compiler.Print(
-        "ERROR: CODE=%u DESP=Component[%u].RefImpl(%s) cannot form a Python "
-        "name\n",
-        536u, component->Id, component->RefImpl);
+    compiler.Report<Msg::kComponentRefImplNotPython>(component->Id,
+                                                     component->RefImpl);
     return 0;
   }
   component->Desp = compiler.ReadChildText(element, "Desp");
   if (component->Desp == nullptr) {
-    compiler.Print("ERROR: Read [ Component[%u].Desp ] failed\n",
-                   component->Id);
+    compiler.Report<Msg::kComponentDespMissing>(component->Id);
     return 0;
   }
   if (FindFirstChild(element, implementation, "Implementation") != 0) {
-    compiler.Print("ERROR: Read [ Component[%u].Implementation ] failed\n",
-                   component->Id);
+    compiler.Report<Msg::kComponentImplementationMissing>(component->Id);
     return 0;
   }
   return 1;
@@ -103,15 +70,14 @@ int ReadComponentValues(CompilerBase& compiler, Component* component,
 int ReadComponent(CompilerBase& compiler, Package* package,
                   const XmlElement* element, uint32_t count,
                   UniqueNameSet* names) {
-  Component* component = compiler.pool.New<Component>();
-  if (component == nullptr) {
-    compiler.Print("ERROR: CODE=%u DESP=Allocate Memory failure!\n", 525u);
-    return 0;
-  }
+  ElementScope scope(compiler, element);
+  auto* component = NewRecord<Component, Msg::kComponentAlloc>(compiler);
+  if (component == nullptr) return 0;
+  component->Offset = compiler.currentElement;
   component->UniqueName =
       static_cast<char*>(compiler.pool.Allocate(kUniqueNameSize));
   if (component->UniqueName == nullptr) {
-    compiler.Print("ERROR: CODE=%u DESP=Allocate Memory failure!\n", 532u);
+    compiler.Report<Msg::kComponentNameAlloc>();
     return 0;
   }
   MakeUniqueName(component->UniqueName, count, names);
@@ -126,11 +92,8 @@ int ReadComponent(CompilerBase& compiler, Package* package,
       compiler.ReadChildInteger(&implementation, "Usage") != 0 ? 1 : 0;
   if (component->Usage != 0) {
     NodeOwner owner = {component->Id, &package->Imports, false};
-    if (!ReadNodeList(compiler, kComponentNodeCodes, owner, &implementation,
-                      &component->Nodes)) {
-      compiler.Print(
-          "ERROR: Read [ Component[%u].Implementation.Nodes ] failed\n",
-          component->Id);
+    if (!ReadNodeList(compiler, owner, &implementation, &component->Nodes)) {
+      compiler.Report<Msg::kComponentNodesFailed>(component->Id);
       return 0;
     }
   }
@@ -147,16 +110,14 @@ int ReadComponents(CompilerBase& compiler, Package* package,
   XmlElement element = EmptyElement();
   while (NextChild(root, &element, "Component") == 0) {
     if (!ReadComponent(compiler, package, &element, package->Count, &names)) {
-      compiler.Print(
-          "ERROR: CODE=%u DESP=Read Section [ Component[%d] ] failed\n", 488u,
-          static_cast<int>(package->Count));
+      compiler.Report<Msg::kComponentFailed>(
+          static_cast<int32_t>(package->Count));
       break;
     }
     ++package->Count;
   }
   if (package->Count != package->Total) {
-    compiler.Print("ERROR: CODE=%u DESP=Components Member Total Incorrect\n",
-                   497u);
+    compiler.Report<Msg::kComponentsTotalIncorrect>();
     return 0;
   }
   // A component beyond Total that failed for want of memory is no document
@@ -170,28 +131,23 @@ int PackageCompiler::BuildPackageObject() {
   package = nullptr;
   XmlElement root = EmptyElement();
   if (FindRootElement(&source, &root, "Package") != 0) {
-    Print("ERROR: CODE=%u DESP=ERROR: Read Root Section [Package] failed\n",
-          311u);
+    Report<Msg::kPackageRootMissing>();
     return 0;
   }
-  package = pool.New<Package>();
-  if (package == nullptr) {
-    Print("ERROR: CODE=%u DESP=Allocate Memory failure!\n", 318u);
-    return 0;
-  }
+  package = NewRecord<Package, Msg::kPackageAlloc>(*this);
+  if (package == nullptr) return 0;
   if (!ReadPackageHead(*this, package, &root)) {
-    Print("ERROR: CODE=%u DESP=ERROR: Read [Project].Head failed\n", 324u);
+    Report<Msg::kHeadReadFailed>();
     return 0;
   }
-  Print("ZEMC:Compiling Package %s(%s) to Object......!\n", package->Name,
-        package->Desp);
+  Report<Msg::kCompilingPackage>(package->Name, package->Desp);
   if (!ReadComponents(*this, package, &root)) {
-    Print("ERROR: CODE=%u DESP=ERROR: Read [Package].Component failed\n", 332u);
+    Report<Msg::kPackageComponentsFailed>();
     return 0;
   }
   // Whatever a reader did without, the model is not whole.
   if (MemoryRefused()) return 0;
-  Print("ZEMC:Object Compiled!\n");
+  Report<Msg::kObjectCompiled>();
   return 1;
 }
 

@@ -1,7 +1,7 @@
 // Writing a Package script: the head, the one import list, the globals, the
 // package's built-ins, then each component's node functions and its entry
 // function. Node functions come from the writer shared with trade steps;
-// the package adds only its naming, messages and codes.
+// the package adds only its naming and how its messages name a component.
 #include <string>
 
 #include "base/timestamp.h"
@@ -15,36 +15,10 @@ namespace zemc {
 
 namespace {
 
-const NodeMessageCodes kComponentNodeMessageCodes = {
-    2487,  // inlineNoLogic
-    2493,  // inlineNoLogic1
-    2610,  // exceptNoLogic
-    2616,  // exceptNoLogic1
-    2622,  // exceptNoLogic0
-    2790,  // argCallNoLogic
-    0,     // argCallNoMethod
-    3011,  // argCallOutArgNull
-    3023,  // argCallOutArgFormat
-    3279,  // listCallNoLogic
-    3419,  // listCallOutArgNull
-    3425,  // listCallOutArgKey
-    0,     // listCallNoMethod
-    3637,  // componentNoLogic
-    0,     // componentNoMethod
-    2285,  // typeIncorrect
-    0,     // debugNoLogic: package nodes are never debug nodes
-    0,     // debugListCall
-    0,     // debugCall
-    0,     // debugTypeIncorrect
-    0,     // debugOutArgNull
-    0,     // debugOutArgFormat
-};
-
 NodeEmitterContext MakeComponentNodeContext(
     const Component& component, const PackageBuiltinNames& builtins) {
   NodeEmitterContext context;
   context.kind = NodeOwnerKind::kComponent;
-  context.codes = &kComponentNodeMessageCodes;
   context.builtins = {builtins.SetGlobalError, builtins.LoggerTraceVar,
                       builtins.SetDefaultExceptNode,
                       builtins.GetDefaultExceptNode};
@@ -65,13 +39,11 @@ int WriteHeadAndComment(CompilerBase& compiler, const Package* package) {
   if (!compiler.outputStream->Write(package_text::kPackageHead,
                                     InComment(package->Name),
                                     InComment(package->Desp))) {
-    compiler.Print("ERROR: CODE=%u DESP=WriteHeadAndComment(...) Error\n",
-                   1125u);
+    compiler.Report<Msg::kHeadWriteFailed>();
     return 0;
   }
   if (!WriteImportHead(compiler)) {
-    compiler.Print("ERROR: CODE=%u DESP=WriteHeadAndComment(...) Error\n",
-                   1141u);
+    compiler.Report<Msg::kImportHeadWriteFailed>();
     return 0;
   }
   return 1;
@@ -84,7 +56,7 @@ int WriteImport(CompilerBase& compiler, const Package* package) {
   for (const ImportEntry* entry = package->Imports; entry != nullptr;
        entry = entry->Next) {
     if (!WriteImportLine(compiler, entry, entry->IsEntry == 1)) {
-      compiler.Print("ERROR: CODE=%u DESP=WriteImport(...) Error\n", 1174u);
+      compiler.Report<Msg::kImportLineFailed>();
       return 0;
     }
   }
@@ -129,8 +101,7 @@ int WriteComponent(CompilerBase& compiler, const Component& component,
   if (component.Nodes != nullptr) {
     NodeEmitterContext context = MakeComponentNodeContext(component, builtins);
     if (!WriteNodes(compiler, context, component.Nodes)) {
-      compiler.Print("ERROR: CODE=%u DESP=Build Component(%u) Nodes failed\n",
-                     2077u, component.Id);
+      compiler.Report<Msg::kComponentNodesWriteFailed>(component.Id);
       return 0;
     }
   }
@@ -153,27 +124,23 @@ int WriteComponents(CompilerBase& compiler, const Package* package,
 int WriteStages(CompilerBase& compiler, const Package* package) {
   PackageBuiltinNames builtins = {};
   if (!WriteHeadAndComment(compiler, package)) {
-    compiler.Print("ERROR: CODE=%u DESP=ERROR: Write Head And Comment failed\n",
-                   378u);
+    compiler.Report<Msg::kWriteHeadFailed>();
     return 0;
   }
   if (!WriteImport(compiler, package)) {
-    compiler.Print("ERROR: CODE=%u DESP=ERROR: Write All Imports failed\n",
-                   384u);
+    compiler.Report<Msg::kWriteImportsFailed>();
     return 0;
   }
-  if (!WriteGlobalVar(compiler, 1193, 1206)) {
-    compiler.Print("ERROR: CODE=%u DESP=ERROR: Write Global Var failed\n",
-                   390u);
+  if (!WriteGlobalVar(compiler)) {
+    compiler.Report<Msg::kWriteGlobalVarFailed>();
     return 0;
   }
   if (!WriteBuiltinSet(compiler, package, &builtins)) {
-    compiler.Print("ERROR: CODE=%u DESP=ERROR: Write Builtin failed\n", 396u);
+    compiler.Report<Msg::kWriteBuiltinFailed>();
     return 0;
   }
   if (!WriteComponents(compiler, package, builtins)) {
-    compiler.Print("ERROR: CODE=%u DESP=ERROR: Write Components failed\n",
-                   402u);
+    compiler.Report<Msg::kWriteComponentsFailed>();
     return 0;
   }
   return 1;

@@ -1,5 +1,7 @@
 #include "project/project_compiler.h"
 
+#include "flow/flow_report.h"
+
 namespace zemc {
 
 ProjectCompiler::~ProjectCompiler() {
@@ -10,12 +12,12 @@ ProjectCompiler::~ProjectCompiler() {
 uint32_t ProjectCompiler::Read(const char* sourcePath, uint32_t virtualFlag) {
   virtualMode = virtualFlag != 0 ? 1 : 0;
   if (LoadSourceFile(sourcePath) != 0) {
-    Print("ERROR: CODE=%u DESP=Load Source XML Project failure!\n", 172u);
+    Report<Msg::kLoadProjectFailed>();
     ReleaseSource(&source);
     return 0;
   }
   if (BuildProjectObject() == 0) {
-    Print("ERROR: CODE=%u DESP=Build Project Object failure!\n", 178u);
+    Report<Msg::kBuildProjectFailed>();
     ReleaseSource(&source);
     return 0;
   }
@@ -26,14 +28,30 @@ uint32_t ProjectCompiler::Compile(const char* sourcePath,
                                   const char* destinationPath,
                                   uint32_t virtualFlag) {
   if (Read(sourcePath, virtualFlag) == 0) return 0;
+  if (!CheckFlows()) {
+    ReleaseSource(&source);
+    return 0;
+  }
   // The model stands whole here, so any refusal is the writers'; a script
   // written without that memory is not the script of the document.
   if (WriteScript(destinationPath) == 0 || MemoryRefused()) {
-    Print("ERROR: CODE=%u DESP=Build Python Script failure!\n", 184u);
+    Report<Msg::kBuildScriptFailed>();
     ReleaseSource(&source);
     return 0;
   }
   return 1;
+}
+
+bool ProjectCompiler::CheckFlows() {
+  if (flowChecks != FlowChecks::kOff &&
+      !ReportFindings(*this, CheckProject(*project, virtualMode != 0))) {
+    return false;
+  }
+  ImportClash clash;
+  if (!FindImportClash(*project, &clash)) return true;
+  ReportImportClash(*this, clash);
+  Report<Msg::kBuildScriptFailed>();
+  return false;
 }
 
 }  // namespace zemc

@@ -11,7 +11,8 @@ namespace zemc {
 
 class ProjectCompiler : public CompilerBase {
  public:
-  using CompilerBase::CompilerBase;
+  explicit ProjectCompiler(FILE* messages = stdout, FaultPlan faults = {})
+      : CompilerBase(messages, faults, CompilerKind::kProject) {}
   ~ProjectCompiler() override;
 
   // Load, build the model, write the script. 1 when the script was
@@ -26,6 +27,9 @@ class ProjectCompiler : public CompilerBase {
 
   int BuildProjectObject();                        // the document readers
   int WriteScript(const char* destinationPath);    // the script writer
+  // Between reading and writing: the flow checks of -w, and the import
+  // names, which are always checked. False after printing the failure.
+  bool CheckFlows();
 
   Project* project = nullptr;
   uint32_t virtualMode = 0;

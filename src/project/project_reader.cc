@@ -17,19 +17,13 @@ namespace zemc {
 
 namespace {
 
-// No code of the document format covers a PyFunction record that cannot be
-// allocated, so it has one of its own.
-constexpr uint32_t kPyFunctionAllocCode = 742;
-
 // A required text value of a record and the line printed when it is
-// missing. The line takes the code (unless it has none) and the record's
-// index.
+// missing, which may name the record's index.
 template <class T>
 struct TextValue {
   const char* name;
   char* T::*field;
-  const char* missing;
-  uint32_t code;  // 0: the line carries no code
+  IndexedMessage missing;
 };
 
 template <class T, size_t N>
@@ -39,7 +33,7 @@ bool ReadTextValues(CompilerBase& compiler, const XmlElement* element,
   for (const TextValue<T>& value : values) {
     char* text = compiler.ReadChildText(element, value.name);
     if (text == nullptr) {
-      PrintFailure(compiler, value.missing, value.code, index);
+      compiler.Report(value.missing, index);
       return false;
     }
     record->*value.field = text;
@@ -47,134 +41,70 @@ bool ReadTextValues(CompilerBase& compiler, const XmlElement* element,
   return true;
 }
 
-const TextValue<ProjectHead> kHeadValues[] = {
-    {"Name", &ProjectHead::Name,
-     "ERROR: CODE=%u DESP=Read [Project.Name] failure!\n", 479},
-    {"Desp", &ProjectHead::Desp, "ERROR: Read [Project].Desp failed\n", 0},
-    {"Author", &ProjectHead::Author, "ERROR: Read [Project].Author failed\n",
-     0},
-    {"CreateDate", &ProjectHead::CreateDate,
-     "ERROR: Read [Project].CreateDate failed\n", 0},
-    {"ModifyDate", &ProjectHead::ModifyDate,
-     "ERROR: Read [Project].ModifyDate failed\n", 0},
+constexpr TextValue<ProjectHead> kHeadValues[] = {
+    {"Name", &ProjectHead::Name, Msg::kHeadNameMissing},
+    {"Desp", &ProjectHead::Desp, Msg::kHeadDespMissing},
+    {"Author", &ProjectHead::Author, Msg::kHeadAuthorMissing},
+    {"CreateDate", &ProjectHead::CreateDate, Msg::kHeadCreateDateMissing},
+    {"ModifyDate", &ProjectHead::ModifyDate, Msg::kHeadModifyDateMissing},
 };
 
-const TextValue<Segment> kSegmentValues[] = {
-    {"Name", &Segment::Name,
-     "ERROR: CODE=%u DESP=Read [ Project.Segments.Segment[%d].Name ] failed\n",
-     616},
-    {"Desp", &Segment::Desp,
-     "ERROR: CODE=%u DESP=Read [ Project.Segments.Segment[%d].Desp ] failed\n",
-     623},
+constexpr TextValue<Segment> kSegmentValues[] = {
+    {"Name", &Segment::Name, Msg::kSegmentNameMissing},
+    {"Desp", &Segment::Desp, Msg::kSegmentDespMissing},
 };
 
-// The source itself is read into Data first and decoded afterwards; a
-// missing Data element is reported with the ModifyDate wording.
-const TextValue<PyFunction> kPyFunctionValues[] = {
-    {"Name", &PyFunction::Name,
-     "ERROR: CODE=%u DESP=Read [ PyFunctions.PyFunction[%d].Name ] failed\n",
-     749},
-    {"Desp", &PyFunction::Desp,
-     "ERROR: CODE=%u DESP=Read [ PyFunctions.PyFunction[%d].Desp ] failed\n",
-     756},
-    {"CreateDate", &PyFunction::CreateDate,
-     "ERROR: CODE=%u DESP=Read [ PyFunctions.PyFunction[%d].CreateDate ] "
-     "failed\n",
-     763},
-    {"ModifyDate", &PyFunction::ModifyDate,
-     "ERROR: CODE=%u DESP=Read [ PyFunctions.PyFunction[%d].ModifyDate ] "
-     "failed\n",
-     770},
-    {"Data", &PyFunction::Data,
-     "ERROR: CODE=%u DESP=Read [ PyFunctions.PyFunction[%d].ModifyDate ] "
-     "failed\n",
-     777},
+// The source itself is read into Data first and decoded afterwards.
+constexpr TextValue<PyFunction> kPyFunctionValues[] = {
+    {"Name", &PyFunction::Name, Msg::kPyFunctionNameMissing},
+    {"Desp", &PyFunction::Desp, Msg::kPyFunctionDespMissing},
+    {"CreateDate", &PyFunction::CreateDate, Msg::kPyFunctionCreateDateMissing},
+    {"ModifyDate", &PyFunction::ModifyDate, Msg::kPyFunctionModifyDateMissing},
+    {"Data", &PyFunction::Data, Msg::kPyFunctionDataMissing},
 };
 
-const TextValue<Trade> kTradeValues[] = {
-    {"Name", &Trade::Name,
-     "ERROR: CODE=%u DESP=Read [ TFDS.Trade[%d].Name ] failed\n", 895},
-    {"Desp", &Trade::Desp,
-     "ERROR: CODE=%u DESP=Read [ TFDS.Trade[%d].Desp ] failed\n", 902},
-    {"CreateDate", &Trade::CreateDate,
-     "ERROR: CODE=%u DESP=Read [ TFDS.Trade[%d].CreateDate ] failed\n", 909},
-    {"ModifyDate", &Trade::ModifyDate,
-     "ERROR: CODE=%u DESP=Read [ TFDS.Trade[%d].ModifyDate ] failed\n", 916},
+constexpr TextValue<Trade> kTradeValues[] = {
+    {"Name", &Trade::Name, Msg::kTradeNameMissing},
+    {"Desp", &Trade::Desp, Msg::kTradeDespMissing},
+    {"CreateDate", &Trade::CreateDate, Msg::kTradeCreateDateMissing},
+    {"ModifyDate", &Trade::ModifyDate, Msg::kTradeModifyDateMissing},
 };
 
-const TextValue<Field> kFieldValues[] = {
-    {"Name", &Field::Name, "ERROR: Read [Field].Name failed\n", 0},
-    {"Outside", &Field::Outside, "ERROR: Read [Field].Outside failed\n", 0},
-    {"Desp", &Field::Desp, "ERROR: Read [Field].Desp failed\n", 0},
-    {"Default", &Field::Default, "ERROR: Read [Field].Default failed\n", 0},
+constexpr TextValue<Field> kFieldValues[] = {
+    {"Name", &Field::Name, Msg::kFieldNameMissing},
+    {"Outside", &Field::Outside, Msg::kFieldOutsideMissing},
+    {"Desp", &Field::Desp, Msg::kFieldDespMissing},
+    {"Default", &Field::Default, Msg::kFieldDefaultMissing},
 };
 
-const ContainerSpec kSegments = {
-    "Segments",
-    "Segment",
-    "ERROR: CODE=%u DESP=Read Section [Project].Segments failed\n",
-    543,
-    550,
-    {"ERROR: CODE=%u DESP=Read Section [ Project.Segments.Segment[%d] ] "
-     "failed\n",
-     566, "ERROR: CODE=%u DESP=lpSegments Member Total Incorrect\n", 575}};
+constexpr ContainerSpec kSegments = {
+    "Segments", "Segment", Msg::kSegmentsMissing, Msg::kSegmentsAlloc,
+    {Msg::kSegmentFailed, Msg::kSegmentsTotalIncorrect}};
 
-const ContainerSpec kPyFunctions = {
-    "PyFunctions",
-    "PyFunction",
-    "ERROR: CODE=%u DESP=Read Section [ Segment[%u].PyFunctions ] failed\n",
-    679,
-    686,
-    {"ERROR: CODE=%u DESP=Read Section [ PyFunctions.PyFunction[%d] ] "
-     "failed\n",
-     701,
-     "ERROR: CODE=%u DESP=Segment[%u].PyFunctions Member Total Incorrect\n",
-     711}};
+constexpr ContainerSpec kPyFunctions = {
+    "PyFunctions", "PyFunction", Msg::kPyFunctionsMissing,
+    Msg::kPyFunctionsAlloc,
+    {Msg::kPyFunctionFailed, Msg::kPyFunctionsTotalIncorrect}};
 
-const ContainerSpec kTFDS = {
-    "TFDS",
-    "Trade",
-    "ERROR: CODE=%u DESP=Read Section [ Segment[%u].TFDS ] failed\n",
-    825,
-    832,
-    {"ERROR: CODE=%u DESP=Read Section [ TFDS.Trade[%d] ] failed\n", 847,
-     "ERROR: CODE=%u DESP=Segment[%u].TFDS Member Total Incorrect\n", 857}};
+constexpr ContainerSpec kTFDS = {
+    "TFDS", "Trade", Msg::kTfdsMissing, Msg::kTfdsAlloc,
+    {Msg::kTradeFailed, Msg::kTfdsTotalIncorrect}};
 
-const ContainerSpec kRefDicts = {
-    "RefDicts",
-    "Context",
-    "ERROR: CODE=%u DESP=Read Section [ Trade.RefDicts ] failed\n",
-    965,
-    972,
-    {"ERROR: CODE=%u DESP=Read Section [ RefDicts.Context[%d] ] failed\n", 988,
-     "ERROR: CODE=%u DESP=RefDicts Total Incorrect\n", 997}};
+constexpr ContainerSpec kRefDicts = {
+    "RefDicts", "Context", Msg::kRefDictsMissing, Msg::kRefDictsAlloc,
+    {Msg::kContextFailed, Msg::kRefDictsTotalIncorrect}};
 
-const ContainerSpec kRequest = {
-    "Request",
-    "Field",
-    "ERROR: CODE=%u DESP=Read Section [ Trade.RefDicts.Context.Request ] "
-    "failed\n",
-    1078,
-    1085,
-    {"ERROR: CODE=%u DESP=Read Section [ RefDicts.Request.Field[%d] ] "
-     "failed\n",
-     1101, "ERROR: CODE=%u DESP=Request Fields Member Total Incorrect\n",
-     1111}};
+constexpr ContainerSpec kRequest = {
+    "Request", "Field", Msg::kRequestMissing, Msg::kRequestAlloc,
+    {Msg::kRequestFieldFailed, Msg::kRequestTotalIncorrect}};
 
-const ContainerSpec kRespon = {
-    "Respon",
-    "Field",
-    "ERROR: CODE=%u DESP=Read Section [ Trade.RefDicts.Respon ] failed\n",
-    1145,
-    1152,
-    {"ERROR: CODE=%u DESP=Read Section [ RefDicts.Respon.Field[%d] ] "
-     "failed\n",
-     1168, "ERROR: CODE=%u DESP=Request Fields Member Total Incorrect\n",
-     1178}};
+constexpr ContainerSpec kRespon = {
+    "Respon", "Field", Msg::kResponMissing, Msg::kResponAlloc,
+    {Msg::kResponFieldFailed, Msg::kResponTotalIncorrect}};
 
 Field* ReadField(CompilerBase& compiler, const XmlElement* element,
                  uint32_t index) {
-  auto* field = NewRecord<Field>(compiler, 1207u);
+  auto* field = NewRecord<Field, Msg::kFieldAlloc>(compiler);
   if (field == nullptr) return nullptr;
   if (!ReadTextValues(compiler, element, field, kFieldValues, index)) {
     return nullptr;
@@ -188,7 +118,7 @@ Field* ReadField(CompilerBase& compiler, const XmlElement* element,
 // Reference dictionaries are checked only; nothing is written for them.
 Context* ReadContext(CompilerBase& compiler, const XmlElement* element,
                      uint32_t index) {
-  auto* context = NewRecord<Context>(compiler, 1028u);
+  auto* context = NewRecord<Context, Msg::kContextAlloc>(compiler);
   if (context == nullptr) return nullptr;
   context->Id = compiler.ReadChildInteger(element, "Id");
   // Desp is optional, but a copy lost to memory fails the context.
@@ -199,18 +129,12 @@ Context* ReadContext(CompilerBase& compiler, const XmlElement* element,
   };
   if (!ReadCountedContainer(compiler, element, kRequest, index,
                             &context->Request, readField)) {
-    compiler.Print(
-        "ERROR: CODE=%u DESP=Read Section [ Trade.RefDicts.Context.Request ] "
-        "failed\n",
-        1038u);
+    compiler.Report<Msg::kContextRequestFailed>();
     return nullptr;
   }
   if (!ReadCountedContainer(compiler, element, kRespon, index, &context->Respon,
                             readField)) {
-    compiler.Print(
-        "ERROR: CODE=%u DESP=Read Section [ Trade.RefDicts.Context.Respon ] "
-        "failed\n",
-        1044u);
+    compiler.Report<Msg::kContextResponFailed>();
     return nullptr;
   }
   return context;
@@ -218,8 +142,10 @@ Context* ReadContext(CompilerBase& compiler, const XmlElement* element,
 
 Trade* ReadTrade(ProjectCompiler& compiler, const XmlElement* element,
                  uint32_t index) {
-  auto* trade = NewRecord<Trade>(compiler, 886u);
+  ElementScope scope(compiler, element);
+  auto* trade = NewRecord<Trade, Msg::kTradeAlloc>(compiler);
   if (trade == nullptr) return nullptr;
+  trade->Offset = compiler.currentElement;
   trade->Index = index;
   if (!ReadTextValues(compiler, element, trade, kTradeValues, index)) {
     return nullptr;
@@ -227,10 +153,8 @@ Trade* ReadTrade(ProjectCompiler& compiler, const XmlElement* element,
   // Every function of the trade is named after it ("M%s_ENTRY",
   // "T%s_STEP%u_IMPL"); a name of digits only is fine behind the prefix.
   if (!IsPythonNamePart(trade->Name)) {
-    compiler.Print(
-        "ERROR: CODE=%u DESP=TFDS.Trade[%d].Name(%s) cannot form a Python "
-        "name\n",
-        898u, static_cast<int>(index), trade->Name);
+    compiler.Report<Msg::kTradeNameNotPython>(static_cast<int32_t>(index),
+                                              trade->Name);
     return nullptr;
   }
   auto readContext = [&](const XmlElement* member, uint32_t memberIndex) {
@@ -238,14 +162,11 @@ Trade* ReadTrade(ProjectCompiler& compiler, const XmlElement* element,
   };
   if (!ReadCountedContainer(compiler, element, kRefDicts, index,
                             &trade->RefDicts, readContext)) {
-    compiler.Print(
-        "ERROR: CODE=%u DESP=Read [ TFDS.Trade[%d].RefDicts ] failed\n", 922u,
-        static_cast<int>(index));
+    compiler.Report<Msg::kTradeRefDictsFailed>(static_cast<int32_t>(index));
     return nullptr;
   }
   if (!ReadRegulation(compiler, trade, element)) {
-    compiler.Print("ERROR: CODE=%u DESP=Read [ TFDS.Trade[%d].Steps ] failed\n",
-                   929u, static_cast<int>(index));
+    compiler.Report<Msg::kTradeStepsFailed>(static_cast<int32_t>(index));
     return nullptr;
   }
   return trade;
@@ -254,15 +175,17 @@ Trade* ReadTrade(ProjectCompiler& compiler, const XmlElement* element,
 // Data holds the function's Python source as pairs of hexadecimal digits.
 PyFunction* ReadPyFunction(CompilerBase& compiler, const XmlElement* element,
                            uint32_t index) {
-  auto* function = NewRecord<PyFunction>(compiler, kPyFunctionAllocCode);
+  ElementScope scope(compiler, element);
+  auto* function = NewRecord<PyFunction, Msg::kPyFunctionAlloc>(compiler);
   if (function == nullptr) return nullptr;
+  function->Offset = compiler.currentElement;
   if (!ReadTextValues(compiler, element, function, kPyFunctionValues, index)) {
     return nullptr;
   }
   uint32_t length = static_cast<uint32_t>(std::strlen(function->Data));
   auto* source = static_cast<char*>(compiler.pool.Allocate(length + 1));
   if (source == nullptr) {
-    compiler.Print(kAllocateFailure, 784u);
+    compiler.Report<Msg::kPyFunctionSourceAlloc>();
     return nullptr;
   }
   function->Data = DecodeHexText(function->Data, source);
@@ -272,23 +195,22 @@ PyFunction* ReadPyFunction(CompilerBase& compiler, const XmlElement* element,
 
 Segment* ReadSegment(ProjectCompiler& compiler, const XmlElement* element,
                      uint32_t index) {
-  auto* segment = NewRecord<Segment>(compiler, 608u);
+  ElementScope scope(compiler, element);
+  auto* segment = NewRecord<Segment, Msg::kSegmentAlloc>(compiler);
   if (segment == nullptr) return nullptr;
+  segment->Offset = compiler.currentElement;
   if (!ReadTextValues(compiler, element, segment, kSegmentValues, index)) {
     return nullptr;
   }
   segment->Index = index;
-  compiler.Print("ZEMC:Pre-processing Segment %s(%s)......!\n", segment->Name,
-                 segment->Desp);
+  compiler.Report<Msg::kPreprocessingSegment>(segment->Name, segment->Desp);
   auto readFunction = [&](const XmlElement* member, uint32_t memberIndex) {
     return ReadPyFunction(compiler, member, memberIndex);
   };
   if (!ReadCountedContainer(compiler, element, kPyFunctions, index,
                             &segment->PyFunctions, readFunction)) {
-    compiler.Print(
-        "ERROR: CODE=%u DESP=Read [ Project.Segments.Segment[%d].PyFunctions "
-        "] failed\n",
-        633u, static_cast<int>(index));
+    compiler.Report<Msg::kSegmentPyFunctionsFailed>(
+        static_cast<int32_t>(index));
     return nullptr;
   }
   auto readTrade = [&](const XmlElement* member, uint32_t memberIndex) {
@@ -296,21 +218,20 @@ Segment* ReadSegment(ProjectCompiler& compiler, const XmlElement* element,
   };
   if (!ReadCountedContainer(compiler, element, kTFDS, index, &segment->TFDS,
                             readTrade)) {
-    compiler.Print(
-        "ERROR: CODE=%u DESP=Read [ Project.Segments.Segment[%d].TFDS ] "
-        "failed\n",
-        639u, static_cast<int>(index));
+    compiler.Report<Msg::kSegmentTfdsFailed>(static_cast<int32_t>(index));
     return nullptr;
   }
-  compiler.Print("ZEMC:Segment Processed!\n");
+  compiler.Report<Msg::kSegmentProcessed>();
   return segment;
 }
 
 // The head joins the project only when all five values were read.
 bool ReadHead(CompilerBase& compiler, const XmlElement* root,
               Project* project) {
-  auto* head = NewRecord<ProjectHead>(compiler, 472u);
+  ElementScope scope(compiler, root);
+  auto* head = NewRecord<ProjectHead, Msg::kHeadAlloc>(compiler);
   if (head == nullptr) return false;
+  head->Offset = compiler.currentElement;
   if (!ReadTextValues(compiler, root, head, kHeadValues, 0)) return false;
   project->Head = head;
   return true;
@@ -322,29 +243,27 @@ int ProjectCompiler::BuildProjectObject() {
   project = nullptr;
   XmlElement root = EmptyElement();
   if (FindRootElement(&source, &root, "Project") != 0) {
-    Print("ERROR: CODE=%u DESP=ERROR: Read Root Section [Project] failed\n",
-          422u);
+    Report<Msg::kProjectRootMissing>();
     return 0;
   }
-  project = NewRecord<Project>(*this, 429u);
+  project = NewRecord<Project, Msg::kProjectAlloc>(*this);
   if (project == nullptr) return 0;
   if (!ReadHead(*this, &root, project)) {
-    Print("ERROR: CODE=%u DESP=ERROR: Read [Project].Head failed\n", 435u);
+    Report<Msg::kHeadReadFailed>();
     return 0;
   }
-  Print("ZEMC:Compiling Project %s(%s) to Object......!\n", project->Head->Name,
-        project->Head->Desp);
+  Report<Msg::kCompilingProject>(project->Head->Name, project->Head->Desp);
   auto readSegment = [&](const XmlElement* member, uint32_t index) {
     return ReadSegment(*this, member, index);
   };
   if (!ReadCountedContainer(*this, &root, kSegments, 0, &project->Segments,
                             readSegment)) {
-    Print("ERROR: CODE=%u DESP=ERROR: Read [Project].Segments failed\n", 443u);
+    Report<Msg::kProjectSegmentsFailed>();
     return 0;
   }
   // Whatever a reader did without, the model is not whole.
   if (MemoryRefused()) return 0;
-  Print("ZEMC:Object Compiled!\n");
+  Report<Msg::kObjectCompiled>();
   return 1;
 }
 

@@ -15,18 +15,18 @@ int WriteHeadAndComment(ProjectCompiler& compiler, const Project* project) {
     return 0;
   }
   const ProjectHead& head = *project->Head;
-  const char* tmpl =
-      compiler.virtualMode == 1 ? script_text::kDebugHead : script_text::kHead;
-  if (!stream->Write(tmpl, InComment(head.Name), InComment(head.Desp),
+  const FixedText& rule = compiler.virtualMode == 1
+                             ? script_text::kDebugHeadRule
+                             : script_text::kHeadRule;
+  if (!stream->Write(script_text::kHead, rule, InComment(head.Name),
+                     InComment(head.Desp),
                      InComment(head.Author), InComment(head.CreateDate),
                      InComment(head.ModifyDate))) {
-    compiler.Print("ERROR: CODE=%u DESP=WriteHeadAndComment(...) Error\n",
-                   2379u);
+    compiler.Report<Msg::kHeadWriteFailed>();
     return 0;
   }
   if (!WriteImportHead(compiler)) {
-    compiler.Print("ERROR: CODE=%u DESP=WriteHeadAndComment(...) Error\n",
-                   2395u);
+    compiler.Report<Msg::kImportHeadWriteFailed>();
     return 0;
   }
   return 1;
@@ -38,13 +38,13 @@ int WriteImport(ProjectCompiler& compiler, const Trade* trade) {
   if (trade == nullptr || compiler.outputStream == nullptr) return 0;
   for (const ImportEntry* e = trade->NodeImports; e != nullptr; e = e->Next) {
     if (!WriteImportLine(compiler, e, e->IsEntry == 1)) {
-      compiler.Print("ERROR: CODE=%u DESP=WriteImport(...) Error\n", 2429u);
+      compiler.Report<Msg::kImportLineFailed>();
       return 0;
     }
   }
   for (const ImportEntry* e = trade->StepImports; e != nullptr; e = e->Next) {
     if (!WriteImportLine(compiler, e, true)) {
-      compiler.Print("ERROR: CODE=%u DESP=WriteImport(...) Error\n", 2441u);
+      compiler.Report<Msg::kStepImportLineFailed>();
       return 0;
     }
   }
@@ -78,27 +78,23 @@ int WriteProjectBuiltins(ProjectCompiler& compiler, BuiltinNames* names) {
 
 int WriteStages(ProjectCompiler& compiler, BuiltinNames* names) {
   if (!WriteHeadAndComment(compiler, compiler.project)) {
-    compiler.Print("ERROR: CODE=%u DESP=ERROR: Write Head And Comment failed\n",
-                   2231u);
+    compiler.Report<Msg::kWriteHeadFailed>();
     return 0;
   }
   if (!WriteAllImports(compiler, compiler.project)) {
-    compiler.Print("ERROR: CODE=%u DESP=ERROR: Write All Imports failed\n",
-                   2237u);
+    compiler.Report<Msg::kWriteImportsFailed>();
     return 0;
   }
-  if (!WriteGlobalVar(compiler, 2483, 2496)) {
-    compiler.Print("ERROR: CODE=%u DESP=ERROR: Write Global Var failed\n",
-                   2243u);
+  if (!WriteGlobalVar(compiler)) {
+    compiler.Report<Msg::kWriteGlobalVarFailed>();
     return 0;
   }
   if (!WriteProjectBuiltins(compiler, names)) {
-    compiler.Print("ERROR: CODE=%u DESP=ERROR: Write Builtin failed\n", 2249u);
+    compiler.Report<Msg::kWriteBuiltinFailed>();
     return 0;
   }
   if (!WriteSegments(compiler, *names)) {
-    compiler.Print("ERROR: CODE=%u DESP=ERROR: Write Segments failed\n",
-                   2255u);
+    compiler.Report<Msg::kWriteSegmentsFailed>();
     return 0;
   }
   return 1;

@@ -12,24 +12,17 @@ namespace zemc {
 
 namespace {
 
-// No code of the document format covers a Step record that cannot be
-// allocated, so it has one of its own.
-constexpr uint32_t kStepAllocCode = 1301;
-constexpr uint32_t kStepImportAllocCode = 2143;
-constexpr uint32_t kStepRefNameCode = 1303;
-
-const MemberMessages kStepMessages = {
-    "ERROR: CODE=%u DESP=Read Section [ Steps.Step[%d] ] failed\n", 1310,
-    "ERROR: CODE=%u DESP=Steps.Step Member Total Incorrect\n", 1320};
+constexpr MemberMessages kStepMessages = {Msg::kStepFailed,
+                                          Msg::kStepsTotalIncorrect};
 
 // A jump target: an Id below the table's size, bound to its slot so that a
 // step read later is found when the script is written.
+template <Msg kOutOfRange>
 bool ReadJump(CompilerBase& compiler, const XmlElement* element,
-              const char* name, const char* rangeMessage, StepTable* table,
-              uint32_t* id, Step*** slot) {
+              const char* name, StepTable* table, uint32_t* id, Step*** slot) {
   *id = static_cast<uint32_t>(compiler.ReadChildInteger(element, name));
   if (*id >= kStepIdLimit) {
-    compiler.Print(rangeMessage, *id, kStepIdLimit);
+    compiler.Report<kOutOfRange>(*id, kStepIdLimit);
     return false;
   }
   *slot = &table->Slots[*id];
@@ -43,29 +36,24 @@ bool ReadStepValues(CompilerBase& compiler, const XmlElement* element,
   step->Quote = compiler.ReadChildInteger(element, "Quote") != 0 ? 1 : 0;
   step->Id = static_cast<uint32_t>(compiler.ReadChildInteger(element, "Id"));
   if (step->Id >= kStepIdLimit) {
-    compiler.Print("ERROR: Step Id(%u) out of Range(1~%u)\n", step->Id,
-                   kStepIdLimit);
+    compiler.Report<Msg::kStepIdOutOfRange>(step->Id, kStepIdLimit);
     return false;
   }
   step->Index = index;
   step->Desp = compiler.ReadChildText(element, "Desp");
   if (step->Desp == nullptr) {
-    compiler.Print("ERROR: Read [ Regulation.Steps.Step[%u].Desp ] failed\n",
-                   index);
+    compiler.Report<Msg::kStepDespMissing>(index);
     return false;
   }
   *refImpl = compiler.ReadChildText(element, "RefImpl");
   if (*refImpl == nullptr) {
-    compiler.Print("ERROR: Read [ Regulation.Steps.Step[%u].RefImpl ] failed\n",
-                   index);
+    compiler.Report<Msg::kStepRefImplMissing>(index);
     return false;
   }
-  if (!ReadJump(compiler, element, "True",
-                "ERROR: TRUE JUMP ID(%u) out of Range(1~%u)\n", table,
-                &step->True, &step->TrueSlot) ||
-      !ReadJump(compiler, element, "False",
-                "ERROR: FALSE JUMP ID(%u) out of Range(1~%u)\n", table,
-                &step->False, &step->FalseSlot)) {
+  if (!ReadJump<Msg::kStepTrueOutOfRange>(compiler, element, "True", table,
+                                           &step->True, &step->TrueSlot) ||
+      !ReadJump<Msg::kStepFalseOutOfRange>(compiler, element, "False", table,
+                                            &step->False, &step->FalseSlot)) {
     return false;
   }
   step->IsFinal = step->True == 0 && step->False == 0 ? 1 : 0;
@@ -89,9 +77,7 @@ bool ReadImplementation(ProjectCompiler& compiler, Trade* trade,
                         const XmlElement* element, char* refImpl, Step* step) {
   XmlElement implementation = EmptyElement();
   if (FindFirstChild(element, &implementation, "Implementation") != 0) {
-    compiler.Print(
-        "ERROR: Read [ Regulation.Steps.Step[%u].Implementation ] failed\n",
-        step->Id);
+    compiler.Report<Msg::kStepImplementationMissing>(step->Id);
     return false;
   }
   step->Usage =
@@ -101,31 +87,24 @@ bool ReadImplementation(ProjectCompiler& compiler, Trade* trade,
     SplitReference(refImpl, &step->RefModule, &step->RefMethod);
     if (!ReferenceFormsNames(*step)) {
       const bool split = step->RefModule != nullptr;
-      compiler.Print(
-          "ERROR: CODE=%u DESP=Regulation.Steps.Step[%u].RefImpl(%s%s%s) "
-          "cannot form a Python name\n",
-          kStepRefNameCode, step->Id, split ? step->RefModule : "",
-          split ? "." : "", step->RefMethod);
+      compiler.Report<Msg::kStepRefImplNotPython>(
+          step->Id, split ? step->RefModule : "", split ? "." : "",
+          step->RefMethod);
       return false;
     }
   }
   if (step->HasRef == 1 && step->RefModule != nullptr &&
       step->RefMethod != nullptr &&
-      !RegisterImport(compiler, &trade->StepImports, 0, step->RefModule,
-                      step->RefMethod, kStepImportAllocCode)) {
-    compiler.Print(
-        "ERROR: Register Import [ Regulation.Steps.Step[%u] ] failed\n",
-        step->Id);
+      !RegisterImport<Msg::kStepImportAlloc>(compiler, &trade->StepImports, 0,
+                                             step->RefModule,
+                                             step->RefMethod)) {
+    compiler.Report<Msg::kStepImportFailed>(step->Id);
     return false;
   }
   if (step->Usage == 0) return true;
   NodeOwner owner = {step->Id, &trade->NodeImports, compiler.virtualMode != 0};
-  if (!ReadNodeList(compiler, kStepNodeCodes, owner, &implementation,
-                    &step->Nodes)) {
-    compiler.Print(
-        "ERROR: Read [ Regulation.Steps.Step[%u].Implementation.Nodes ] "
-        "failed\n",
-        step->Id);
+  if (!ReadNodeList(compiler, owner, &implementation, &step->Nodes)) {
+    compiler.Report<Msg::kStepNodesFailed>(step->Id);
     return false;
   }
   return true;
@@ -135,13 +114,16 @@ bool ReadImplementation(ProjectCompiler& compiler, Trade* trade,
 // read is the trade's entry, whatever its Id.
 bool ReadStep(ProjectCompiler& compiler, Trade* trade, StepTable* table,
               uint32_t index, const XmlElement* element) {
-  auto* step = NewRecord<Step>(compiler, kStepAllocCode);
+  ElementScope scope(compiler, element);
+  auto* step = NewRecord<Step, Msg::kStepAlloc>(compiler);
   if (step == nullptr) return false;
+  step->Offset = compiler.currentElement;
   char* refImpl = nullptr;
   if (!ReadStepValues(compiler, element, table, index, step, &refImpl) ||
       !ReadImplementation(compiler, trade, element, refImpl, step)) {
     return false;
   }
+  step->Replaced = table->Slots[step->Id];
   table->Slots[step->Id] = step;
   if (table->Entry == nullptr) table->Entry = step;
   return true;
@@ -153,20 +135,15 @@ int ReadRegulation(ProjectCompiler& compiler, Trade* trade,
                    const XmlElement* tradeElement) {
   XmlElement regulation = EmptyElement();
   if (FindFirstChild(tradeElement, &regulation, "Regulation") != 0) {
-    compiler.Print(
-        "ERROR: CODE=%u DESP=Read Section [ Trade[%u].Regulation ] failed\n",
-        1279u, trade->Index);
+    compiler.Report<Msg::kRegulationMissing>(trade->Index);
     return 0;
   }
   XmlElement steps = EmptyElement();
   if (FindFirstChild(&regulation, &steps, "Steps") != 0) {
-    compiler.Print(
-        "ERROR: CODE=%u DESP=Read Section [ Trade[%u].Regulation.Steps ] "
-        "failed\n",
-        1287u, trade->Index);
+    compiler.Report<Msg::kStepsMissing>(trade->Index);
     return 0;
   }
-  auto* table = NewRecord<StepTable>(compiler, 1294u);
+  auto* table = NewRecord<StepTable, Msg::kStepTableAlloc>(compiler);
   if (table == nullptr) return 0;
   table->Total =
       static_cast<uint32_t>(compiler.ReadChildInteger(&steps, "Total"));

@@ -12,103 +12,94 @@
 namespace zemc {
 namespace {
 
-// Which names fill a function text's placeholders, in order.
-enum class Fill {
-  kSelf,                 // its own name once
-  kSelfTwice,            // its own name twice
-  kSelfTen,              // Object2Str calls itself for nested values
-  kSelfThenOther,        // its name, then the built-in it calls
-  kSelfTwiceThenOther,   // its name twice, then the built-in it calls
-  kSelfTwiceThenOther4,  // its name twice, then the built-in it calls 4 times
-};
-
 struct BuiltinText {
   const char* pythonName;
   const char* writerName;
-  const char* comment;   // placeholders: the Python name, a timestamp
-  const char* function;
-  Fill fill;
+  const Template<'s', 's'>* comment;  // the Python name, a timestamp
+  bool callsAnother;                  // its function names another built-in
 };
 
 // In the order of the Builtin enumeration.
 constexpr BuiltinText kBuiltinTexts[] = {
     {"ZEMC_Builtin_Object2Str", "Write_Builtin_Object2Str",
-     script_text::kObject2StrComment, script_text::kObject2StrFunction,
-     Fill::kSelfTen},
+     &script_text::kObject2StrComment, false},
     {"ZEMC_Builtin_LoggerTraceVar", "Write_Builtin_LoggerTraceVar",
-     script_text::kLoggerTraceVarComment,
-     script_text::kLoggerTraceVarFunction, Fill::kSelfThenOther},
+     &script_text::kLoggerTraceVarComment, true},
     {"ZEMC_Builtin_SetGlobalError", "Write_Builtin_SetGlobalError",
-     script_text::kSetGlobalErrorComment,
-     script_text::kSetGlobalErrorFunction, Fill::kSelf},
+     &script_text::kSetGlobalErrorComment, false},
     {"ZEMC_Builtin_TradeInitialize", "Write_Builtin_TradeInitialize",
-     script_text::kTradeInitializeComment,
-     script_text::kTradeInitializeFunction, Fill::kSelf},
+     &script_text::kTradeInitializeComment, false},
     {"ZEMC_Builtin_CheckRequest", "Write_Builtin_CheckRequest",
-     script_text::kCheckRequestComment, script_text::kCheckRequestFunction,
-     Fill::kSelfTwiceThenOther4},
+     &script_text::kCheckRequestComment, true},
     {"ZEMC_Builtin_CheckResponse", "Write_Builtin_CheckResponse",
-     script_text::kCheckResponseComment,
-     script_text::kCheckResponseFunction, Fill::kSelfTwice},
+     &script_text::kCheckResponseComment, false},
     {"ZEMC_Builtin_SetDefaultExceptNode",
      "Write_Builtin_SetDefaultExceptNode",
-     script_text::kSetDefaultExceptNodeComment,
-     script_text::kSetDefaultExceptNodeFunction, Fill::kSelf},
+     &script_text::kSetDefaultExceptNodeComment, false},
     {"ZEMC_Builtin_GetDefaultExceptNode",
      "Write_Builtin_GetDefaultExceptNode",
-     script_text::kGetDefaultExceptNodeComment,
-     script_text::kGetDefaultExceptNodeFunction, Fill::kSelf},
+     &script_text::kGetDefaultExceptNodeComment, false},
     {"ZEMC_Builtin_DefaultErrorHolder", "Write_Inline_DefaultErrorHolder",
-     script_text::kDefaultErrorHolderComment,
-     script_text::kDefaultErrorHolderFunction, Fill::kSelfTwice},
+     &script_text::kDefaultErrorHolderComment, false},
     {"ZEMC_Builtin_BoolFrame", "Write_Inline_BoolFrame",
-     script_text::kBoolFrameComment, script_text::kBoolFrameFunction,
-     Fill::kSelfTwice},
+     &script_text::kBoolFrameComment, false},
     {"ZEMC_Builtin_SwitchCaseFrame", "Write_Inline_SwitchCaseFrame",
-     script_text::kSwitchCaseFrameComment,
-     script_text::kSwitchCaseFrameFunction, Fill::kSelfTwice},
+     &script_text::kSwitchCaseFrameComment, false},
     {"ZEMC_Builtin_SetValueToContext", "Write_Inline_SetValueToContext",
-     script_text::kSetValueToContextComment,
-     script_text::kSetValueToContextFunction, Fill::kSelfTwice},
+     &script_text::kSetValueToContextComment, false},
     {"ZEMC_Builtin_GetGlobalErrorToDict",
      "Write_Inline_GetGlobalErrorToDict",
-     script_text::kGetGlobalErrorToDictComment,
-     script_text::kGetGlobalErrorToDictFunction, Fill::kSelfTwice},
+     &script_text::kGetGlobalErrorToDictComment, false},
     // Its writer keeps the older name that failure messages show.
     {"ZEMC_Builtin_SetErrorToGlobal", "Write_Inline_SetGlobalError",
-     script_text::kSetErrorToGlobalComment,
-     script_text::kSetErrorToGlobalFunction, Fill::kSelfTwiceThenOther},
+     &script_text::kSetErrorToGlobalComment, true},
     {"ZEMC_Builtin_SwitchToAsyncMode", "Write_Inline_SwitchToAsyncMode",
-     script_text::kSwitchToAsyncModeComment,
-     script_text::kSwitchToAsyncModeFunction, Fill::kSelfTwice},
+     &script_text::kSwitchToAsyncModeComment, false},
 };
 
 const BuiltinText& TextOf(Builtin builtin) {
   return kBuiltinTexts[static_cast<int>(builtin)];
 }
 
-bool CallsAnother(Fill fill) {
-  return fill == Fill::kSelfThenOther || fill == Fill::kSelfTwiceThenOther ||
-         fill == Fill::kSelfTwiceThenOther4;
-}
-
-bool WriteFunction(ScriptStream& stream, const BuiltinText& text,
-                   const char* self, const char* other) {
-  const char* f = text.function;
-  switch (text.fill) {
-    case Fill::kSelf:
-      return stream.Write(f, self);
-    case Fill::kSelfTwice:
-      return stream.Write(f, self, self);
-    case Fill::kSelfTen:
-      return stream.Write(f, self, self, self, self, self, self, self, self,
-                          self, self);
-    case Fill::kSelfThenOther:
-      return stream.Write(f, self, other);
-    case Fill::kSelfTwiceThenOther:
-      return stream.Write(f, self, self, other);
-    case Fill::kSelfTwiceThenOther4:
-      return stream.Write(f, self, self, other, other, other, other);
+// The function texts take the built-in's own name (Object2Str calls
+// itself for nested values) and, where its function calls another, that
+// one's name.
+bool WriteFunction(ScriptStream& s, Builtin builtin, const char* self,
+                   const char* other) {
+  using namespace script_text;
+  switch (builtin) {
+    case Builtin::kObject2Str:
+      return s.Write(kObject2StrFunction, self, self, self, self, self, self,
+                     self, self, self, self);
+    case Builtin::kLoggerTraceVar:
+      return s.Write(kLoggerTraceVarFunction, self, other);
+    case Builtin::kSetGlobalError:
+      return s.Write(kSetGlobalErrorFunction, self);
+    case Builtin::kTradeInitialize:
+      return s.Write(kTradeInitializeFunction, self);
+    case Builtin::kCheckRequest:
+      return s.Write(kCheckRequestFunction, self, self, other, other, other,
+                     other);
+    case Builtin::kCheckResponse:
+      return s.Write(kCheckResponseFunction, self, self);
+    case Builtin::kSetDefaultExceptNode:
+      return s.Write(kSetDefaultExceptNodeFunction, self);
+    case Builtin::kGetDefaultExceptNode:
+      return s.Write(kGetDefaultExceptNodeFunction, self);
+    case Builtin::kDefaultErrorHolder:
+      return s.Write(kDefaultErrorHolderFunction, self, self);
+    case Builtin::kBoolFrame:
+      return s.Write(kBoolFrameFunction, self, self);
+    case Builtin::kSwitchCaseFrame:
+      return s.Write(kSwitchCaseFrameFunction, self, self);
+    case Builtin::kSetValueToContext:
+      return s.Write(kSetValueToContextFunction, self, self);
+    case Builtin::kGetGlobalErrorToDict:
+      return s.Write(kGetGlobalErrorToDictFunction, self, self);
+    case Builtin::kSetErrorToGlobal:
+      return s.Write(kSetErrorToGlobalFunction, self, self, other);
+    case Builtin::kSwitchToAsyncMode:
+      return s.Write(kSwitchToAsyncModeFunction, self, self);
   }
   return false;
 }
@@ -122,7 +113,7 @@ int WriteBuiltin(CompilerBase& compiler, Builtin builtin, char** name,
   if (stream == nullptr || name == nullptr) return 0;
   // The calling orders write the called built-in first; without its name
   // the function text could not be completed.
-  if (CallsAnother(text.fill) && other == nullptr) return 0;
+  if (text.callsAnother && other == nullptr) return 0;
 
   char stamp[kTimestampSize] = {};
   FormatTimestamp(stamp);
@@ -131,12 +122,16 @@ int WriteBuiltin(CompilerBase& compiler, Builtin builtin, char** name,
   *name = pooled;
   if (pooled == nullptr) return 0;
 
-  if (!stream->Write(text.comment, pooled, stamp)) return 0;
-  return WriteFunction(*stream, text, pooled, other) ? 1 : 0;
+  if (!stream->Write(*text.comment, pooled, stamp)) return 0;
+  return WriteFunction(*stream, builtin, pooled, other) ? 1 : 0;
 }
 
 const char* BuiltinWriterName(Builtin builtin) {
   return TextOf(builtin).writerName;
+}
+
+const char* BuiltinPythonName(Builtin builtin) {
+  return TextOf(builtin).pythonName;
 }
 
 int Write_Builtin_Object2Str(CompilerBase& compiler, char** name) {

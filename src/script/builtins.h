@@ -37,6 +37,10 @@ int WriteBuiltin(CompilerBase& compiler, Builtin builtin, char** name,
 // "Write_Inline_SetGlobalError" for SetErrorToGlobal.
 const char* BuiltinWriterName(Builtin builtin);
 
+// The name the script defines the built-in under.
+const char* BuiltinPythonName(Builtin builtin);
+constexpr int kBuiltinCount = static_cast<int>(Builtin::kSwitchToAsyncMode) + 1;
+
 }  // namespace zemc
 
 #endif  // ZEMC_SCRIPT_BUILTINS_H_

@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "harness/model_builder.h"
+#include "package/package_compiler.h"
 #include "script/script_frame.h"
 
 namespace zemc {
 namespace {
 
 using zemc_test::CapturedCompiler;
+using zemc_test::CapturedCompilerOf;
 using zemc_test::GbkToUtf8;
 using zemc_test::ReadFileBytes;
 using zemc_test::TempDir;
@@ -38,12 +40,23 @@ std::vector<std::string> FieldTexts(const Names& names) {
   return texts;
 }
 
+// The compiler that writes a names record's built-ins; its codes go with
+// the failure lines.
+template <class Names>
+struct CompilerOf {
+  using type = ProjectCompiler;
+};
+template <>
+struct CompilerOf<PackageBuiltinNames> {
+  using type = PackageCompiler;
+};
+
 template <class Names>
 BuiltinRun RunBuiltins(FaultPlan faults, Names* names,
                        int (*write)(CompilerBase&, Names*),
                        uint32_t failAllocationAt = 0) {
   TempDir dir;
-  CapturedCompiler compiler(faults);
+  CapturedCompilerOf<typename CompilerOf<Names>::type> compiler(faults);
   BuiltinRun run;
   std::string path = dir.File("out.py");
   if (!compiler->OpenScript(path.c_str())) {

@@ -12,69 +12,79 @@ namespace {
 
 // One built-in of a frame's order: which one, the field of the names
 // record it fills, the field holding the built-in its function calls (none
-// for most), and the code its failure is reported with.
+// for most), and the line its failure is reported with, which names the
+// built-in's writer.
 template <class Names>
 struct BuiltinOrder {
   Builtin builtin;
   char* Names::*field;
   char* Names::*calls;
-  uint32_t code;
+  MessageOf<const char*> failed;
 };
 
 // Built-ins whose text names another come after that one.
 constexpr BuiltinOrder<BuiltinNames> kProjectOrder[] = {
-    {Builtin::kObject2Str, &BuiltinNames::Object2Str, nullptr, 2516},
+    {Builtin::kObject2Str, &BuiltinNames::Object2Str, nullptr,
+     Msg::kObject2StrFailed},
     {Builtin::kLoggerTraceVar, &BuiltinNames::LoggerTraceVar,
-     &BuiltinNames::Object2Str, 2522},
-    {Builtin::kSetGlobalError, &BuiltinNames::SetGlobalError, nullptr, 2528},
+     &BuiltinNames::Object2Str, Msg::kLoggerTraceVarFailed},
+    {Builtin::kSetGlobalError, &BuiltinNames::SetGlobalError, nullptr,
+     Msg::kSetGlobalErrorFailed},
     {Builtin::kCheckRequest, &BuiltinNames::CheckRequest,
-     &BuiltinNames::SetGlobalError, 2534},
-    {Builtin::kCheckResponse, &BuiltinNames::CheckResponse, nullptr, 2540},
+     &BuiltinNames::SetGlobalError, Msg::kCheckRequestFailed},
+    {Builtin::kCheckResponse, &BuiltinNames::CheckResponse, nullptr,
+     Msg::kCheckResponseFailed},
     {Builtin::kGetDefaultExceptNode, &BuiltinNames::GetDefaultExceptNode,
-     nullptr, 2546},
+     nullptr, Msg::kGetDefaultExceptNodeFailed},
     {Builtin::kSetDefaultExceptNode, &BuiltinNames::SetDefaultExceptNode,
-     nullptr, 2552},
+     nullptr, Msg::kSetDefaultExceptNodeFailed},
     {Builtin::kTradeInitialize, &BuiltinNames::TradeInitialize, nullptr,
-     2558},
-    {Builtin::kBoolFrame, &BuiltinNames::BoolFrame, nullptr, 2565},
+     Msg::kTradeInitializeFailed},
+    {Builtin::kBoolFrame, &BuiltinNames::BoolFrame, nullptr,
+     Msg::kBoolFrameFailed},
     {Builtin::kDefaultErrorHolder, &BuiltinNames::DefaultErrorHolder, nullptr,
-     2571},
+     Msg::kDefaultErrorHolderFailed},
     {Builtin::kSwitchCaseFrame, &BuiltinNames::SwitchCaseFrame, nullptr,
-     2577},
+     Msg::kSwitchCaseFrameFailed},
     {Builtin::kSetValueToContext, &BuiltinNames::SetValueToContext, nullptr,
-     2583},
+     Msg::kSetValueToContextFailed},
     {Builtin::kSetErrorToGlobal, &BuiltinNames::SetErrorToGlobal,
-     &BuiltinNames::SetGlobalError, 2589},
+     &BuiltinNames::SetGlobalError, Msg::kSetErrorToGlobalFailed},
     {Builtin::kGetGlobalErrorToDict, &BuiltinNames::GetGlobalErrorToDict,
-     nullptr, 2595},
+     nullptr, Msg::kGetGlobalErrorToDictFailed},
     {Builtin::kSwitchToAsyncMode, &BuiltinNames::SwitchToAsyncMode, nullptr,
-     2601},
+     Msg::kSwitchToAsyncModeFailed},
 };
 
 // The project's order without the three that only trades use.
 constexpr BuiltinOrder<PackageBuiltinNames> kPackageOrder[] = {
-    {Builtin::kObject2Str, &PackageBuiltinNames::Object2Str, nullptr, 1971},
+    {Builtin::kObject2Str, &PackageBuiltinNames::Object2Str, nullptr,
+     Msg::kObject2StrFailed},
     {Builtin::kLoggerTraceVar, &PackageBuiltinNames::LoggerTraceVar,
-     &PackageBuiltinNames::Object2Str, 1977},
+     &PackageBuiltinNames::Object2Str, Msg::kLoggerTraceVarFailed},
     {Builtin::kSetGlobalError, &PackageBuiltinNames::SetGlobalError, nullptr,
-     1983},
+     Msg::kSetGlobalErrorFailed},
     {Builtin::kGetDefaultExceptNode,
-     &PackageBuiltinNames::GetDefaultExceptNode, nullptr, 1989},
+     &PackageBuiltinNames::GetDefaultExceptNode, nullptr,
+     Msg::kGetDefaultExceptNodeFailed},
     {Builtin::kSetDefaultExceptNode,
-     &PackageBuiltinNames::SetDefaultExceptNode, nullptr, 1995},
-    {Builtin::kBoolFrame, &PackageBuiltinNames::BoolFrame, nullptr, 2001},
+     &PackageBuiltinNames::SetDefaultExceptNode, nullptr,
+     Msg::kSetDefaultExceptNodeFailed},
+    {Builtin::kBoolFrame, &PackageBuiltinNames::BoolFrame, nullptr,
+     Msg::kBoolFrameFailed},
     {Builtin::kDefaultErrorHolder, &PackageBuiltinNames::DefaultErrorHolder,
-     nullptr, 2007},
+     nullptr, Msg::kDefaultErrorHolderFailed},
     {Builtin::kSwitchCaseFrame, &PackageBuiltinNames::SwitchCaseFrame,
-     nullptr, 2013},
+     nullptr, Msg::kSwitchCaseFrameFailed},
     {Builtin::kSetValueToContext, &PackageBuiltinNames::SetValueToContext,
-     nullptr, 2019},
+     nullptr, Msg::kSetValueToContextFailed},
     {Builtin::kSetErrorToGlobal, &PackageBuiltinNames::SetErrorToGlobal,
-     &PackageBuiltinNames::SetGlobalError, 2025},
+     &PackageBuiltinNames::SetGlobalError, Msg::kSetErrorToGlobalFailed},
     {Builtin::kGetGlobalErrorToDict,
-     &PackageBuiltinNames::GetGlobalErrorToDict, nullptr, 2031},
+     &PackageBuiltinNames::GetGlobalErrorToDict, nullptr,
+     Msg::kGetGlobalErrorToDictFailed},
     {Builtin::kSwitchToAsyncMode, &PackageBuiltinNames::SwitchToAsyncMode,
-     nullptr, 2037},
+     nullptr, Msg::kSwitchToAsyncModeFailed},
 };
 
 template <class Names, size_t N>
@@ -85,8 +95,7 @@ int WriteInOrder(CompilerBase& compiler, Names* names,
     const char* calls = entry.calls != nullptr ? names->*entry.calls : nullptr;
     if (!WriteBuiltin(compiler, entry.builtin, &(names->*entry.field),
                       calls)) {
-      compiler.Print("ERROR: CODE=%u DESP=%s(...) Error\n", entry.code,
-                     BuiltinWriterName(entry.builtin));
+      compiler.Report(entry.failed, BuiltinWriterName(entry.builtin));
       return 0;
     }
   }
@@ -106,26 +115,24 @@ int WriteImportHead(CompilerBase& compiler) {
 int WriteImportLine(CompilerBase& compiler, const ImportEntry* entry,
                     bool entryForm) {
   if (compiler.outputStream == nullptr || entry == nullptr) return 0;
-  const char* line = entryForm ? script_text::kImportEntryLine
-                               : script_text::kImportPlainLine;
+  const Template<'s', 's', 's', 's'>& line =
+      entryForm ? script_text::kImportEntryLine
+                : script_text::kImportPlainLine;
   return compiler.outputStream->Write(line, entry->Module, entry->Method,
                                       entry->Module, entry->Method)
              ? 1
              : 0;
 }
 
-int WriteGlobalVar(CompilerBase& compiler, uint32_t bannerCode,
-                   uint32_t blockCode) {
+int WriteGlobalVar(CompilerBase& compiler) {
   ScriptStream* stream = compiler.outputStream;
   if (stream == nullptr) return 0;
   if (!stream->Write(script_text::kGlobalVarBanner)) {
-    compiler.Print("ERROR: CODE=%u DESP=WriteGlobalVar(...) Error\n",
-                   bannerCode);
+    compiler.Report<Msg::kGlobalVarBannerFailed>();
     return 0;
   }
   if (!stream->Write(script_text::kGlobalVarBlock)) {
-    compiler.Print("ERROR: CODE=%u DESP=WriteGlobalVar(...) Error\n",
-                   blockCode);
+    compiler.Report<Msg::kGlobalVarBlockFailed>();
     return 0;
   }
   return 1;

@@ -21,10 +21,9 @@ int WriteImportHead(CompilerBase& compiler);
 int WriteImportLine(CompilerBase& compiler, const ImportEntry* entry,
                     bool entryForm);
 
-// The global-variables banner and block; prints
-// "WriteGlobalVar(...) Error" with the code of the piece that failed.
-int WriteGlobalVar(CompilerBase& compiler, uint32_t bannerCode,
-                   uint32_t blockCode);
+// The global-variables banner and block; prints the line of the piece
+// that failed.
+int WriteGlobalVar(CompilerBase& compiler);
 
 // The built-in writers. Each writes its comment and function, stores the
 // pooled Python name in *name, and prints nothing. Writers whose function

@@ -23,25 +23,25 @@ bool IsEmpty(const char* text) { return text == nullptr || *text == '\0'; }
 // A node step tests what ended its node chain, a referencing step what the
 // component returned; otherwise their exits are alike.
 struct StepExitTexts {
-  const char* finalExit;
-  const char* trueJump;
-  const char* trueEnd;
+  const FixedText* finalExit;
+  const Template<'s', 'u'>* trueJump;
+  const FixedText* trueEnd;
 };
 
-constexpr StepExitTexts kNodeStepExit = {trade_text::kStepFinalExit,
-                                         trade_text::kStepTrueJump,
-                                         trade_text::kStepTrueEnd};
-constexpr StepExitTexts kRefStepExit = {trade_text::kRefStepFinalExit,
-                                        trade_text::kRefStepTrueJump,
-                                        trade_text::kRefStepTrueEnd};
+constexpr StepExitTexts kNodeStepExit = {&trade_text::kStepFinalExit,
+                                         &trade_text::kStepTrueJump,
+                                         &trade_text::kStepTrueEnd};
+constexpr StepExitTexts kRefStepExit = {&trade_text::kRefStepFinalExit,
+                                        &trade_text::kRefStepTrueJump,
+                                        &trade_text::kRefStepTrueEnd};
 
 bool WriteStepExit(ScriptStream& stream, const Trade& trade, const Step& step,
                    const StepExitTexts& texts) {
-  if (step.IsFinal) return stream.Write(texts.finalExit);
+  if (step.IsFinal) return stream.Write(*texts.finalExit);
   const Step* onTrue = StepJumpTarget(step.TrueSlot);
-  bool ok = onTrue != nullptr ? stream.Write(texts.trueJump, trade.Name,
+  bool ok = onTrue != nullptr ? stream.Write(*texts.trueJump, trade.Name,
                                              onTrue->Id)
-                              : stream.Write(texts.trueEnd);
+                              : stream.Write(*texts.trueEnd);
   if (!ok) return false;
   const Step* onFalse = StepJumpTarget(step.FalseSlot);
   return onFalse != nullptr
@@ -79,9 +79,8 @@ int WriteSegments(ProjectCompiler& compiler, const BuiltinNames& builtins) {
   for (uint32_t i = 0; i < segments.Count && segment != nullptr;
        ++i, segment = segment->Next) {
     if (!WriteSegment(compiler, *segment, builtins)) {
-      compiler.Print(
-          "ERROR: CODE=%u DESP=(Project:%s).(Segment:%s) build failed\n",
-          3559u, project->Head->Desp, segment->Name);
+      compiler.Report<Msg::kSegmentWriteFailed>(project->Head->Desp,
+                                                segment->Name);
       return 0;
     }
   }
@@ -135,8 +134,7 @@ int WriteTrade(ProjectCompiler& compiler, const Trade& trade,
                const BuiltinNames& builtins) {
   if (trade.Steps == nullptr || trade.Steps->Count == 0) return 1;
   if (!WriteSteps(compiler, trade, *trade.Steps, builtins)) {
-    compiler.Print("ERROR: CODE=%u DESP=Build Trade(%s:%s) steps failed\n",
-                   3713u, trade.Name, trade.Desp);
+    compiler.Report<Msg::kTradeStepsWriteFailed>(trade.Name, trade.Desp);
     return 0;
   }
   return WriteTradeEntry(compiler, trade, builtins);
@@ -148,13 +146,11 @@ int WriteSteps(ProjectCompiler& compiler, const Trade& trade,
     if (step == nullptr) continue;
     // Such a step could only ever run itself again.
     if (step->True == step->Id && step->False == step->Id) {
-      compiler.Print("Trade(%s) Step(%u) True and False EQU Self not Allowed!\n",
-                     trade.Name, step->Id);
+      compiler.Report<Msg::kStepSelfLoop>(trade.Name, step->Id);
       return 0;
     }
     if (!WriteStep(compiler, trade, *step, builtins)) {
-      compiler.Print("ERROR: CODE=%u DESP=Build Step[%u] failed\n", 3836u,
-                     step->Id);
+      compiler.Report<Msg::kStepWriteFailed>(step->Id);
       return 0;
     }
   }
@@ -165,10 +161,7 @@ int WriteStep(ProjectCompiler& compiler, const Trade& trade, const Step& step,
               const BuiltinNames& builtins) {
   if (step.Usage) return WriteStepFunction(compiler, trade, step, builtins);
   if (step.Quote) return WriteRefStepFunction(compiler, trade, step, builtins);
-  compiler.Print(
-      "ERROR: CODE=%u DESP=Build Trade(%s:%s).Step(%u) Not Implementation "
-      "failed\n",
-      3854u, trade.Name, trade.Desp, step.Id);
+  compiler.Report<Msg::kStepNotImplemented>(trade.Name, trade.Desp, step.Id);
   return 0;
 }
 
@@ -179,9 +172,8 @@ int WriteStepFunction(ProjectCompiler& compiler, const Trade& trade,
   if (!WriteNodes(compiler, MakeStepNodeContext(trade, step, builtins),
                   step.Nodes) ||
       step.Nodes == nullptr || step.Nodes->Entry == nullptr) {
-    compiler.Print(
-        "ERROR: CODE=%u DESP=Build Trade(%s:%s).Step(%u) Nodes failed\n",
-        3949u, trade.Name, trade.Desp, step.Id);
+    compiler.Report<Msg::kStepNodesWriteFailed>(trade.Name, trade.Desp,
+                                                step.Id);
     return 0;
   }
   std::string name = StepFunctionName(trade, step);
@@ -200,9 +192,8 @@ int WriteRefStepFunction(ProjectCompiler& compiler, const Trade& trade,
   std::string name = StepFunctionName(trade, step);
   if (!WriteStepOpening(*stream, trade, step, name)) return 0;
   if (IsEmpty(step.RefModule) || IsEmpty(step.RefMethod)) {
-    compiler.Print(
-        "ERROR: CODE=%u DESP=Trade(%s:%s).Step[%u] Module or Method Is NULL\n",
-        6533u, trade.Name, trade.Desp, step.Id);
+    compiler.Report<Msg::kRefStepWithoutTarget>(trade.Name, trade.Desp,
+                                                step.Id);
     return 0;
   }
   bool written = stream->Write(trade_text::kRefStepCall, step.RefModule,

@@ -312,16 +312,51 @@ TEST_F(TradeWriterTest, SelfLoopStopsAfterTheLowerSteps) {
   EXPECT_EQ(script.find("_ENTRY"), std::string::npos);
 }
 
-TEST_F(TradeWriterTest, FinalStepZeroPointsAtItself) {
-  Segment* segment = model_.AddSegment(project_, "S", "segment");
-  Trade* trade = model_.AddTrade(segment, "Z", "zero");
-  model_.AddRefStep(trade, 0, "final", 0, 0, "m", "Zero");
-  int result = 0;
-  EXPECT_EQ(WriteOneTrade(trade, &result), "");
-  EXPECT_EQ(result, 0);
-  EXPECT_EQ(Messages(),
-            "Trade(Z) Step(0) True and False EQU Self not Allowed!\n"
-            "ERROR: CODE=3713 DESP=Build Trade(Z:zero) steps failed\n");
+// Only a step whose two jumps both name it is refused; a final step 0 is
+// one. A step that jumps to itself on one side only is a retry loop.
+TEST_F(TradeWriterTest, StepsJumpingToThemselves) {
+  struct Case {
+    uint32_t id, onTrue, onFalse;
+    const char* messages;  // empty: the trade is written
+    const char* jumps;     // the step's jumps when written
+  } cases[] = {
+      {3, 3, 3,
+       "Trade(T) Step(3) True and False EQU Self not Allowed!\n"
+       "ERROR: CODE=3713 DESP=Build Trade(T:jumps) steps failed\n",
+       nullptr},
+      {0, 0, 0,
+       "Trade(T) Step(0) True and False EQU Self not Allowed!\n"
+       "ERROR: CODE=3713 DESP=Build Trade(T:jumps) steps failed\n",
+       nullptr},
+      {3, 3, 5, "",
+       "            return TT_STEP3_IMPL;\n        else:\n"
+       "            return TT_STEP5_IMPL;\n"},
+      {3, 5, 3, "",
+       "            return TT_STEP5_IMPL;\n        else:\n"
+       "            return TT_STEP3_IMPL;\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "step " << c.id << " True " << c.onTrue
+                                    << " False " << c.onFalse);
+    CapturedCompiler compiler;
+    ModelBuilder model(*compiler);
+    model.NewProject();
+    Segment* segment = model.AddSegment(compiler->project, "S", "segment");
+    Trade* trade = model.AddTrade(segment, "T", "jumps");
+    model.AddRefStep(trade, 5, "last", 0, 0, "m", "Five");
+    model.AddRefStep(trade, c.id, "self", c.onTrue, c.onFalse, "m", "Own");
+    std::string path = dir_.File("jumps.py");
+    ASSERT_TRUE(compiler->OpenScript(path.c_str()));
+    const int result = WriteTrade(*compiler, *trade, names_);
+    compiler->CloseScript();
+    EXPECT_EQ(compiler.Messages(), c.messages);
+    EXPECT_EQ(result, c.jumps != nullptr ? 1 : 0);
+    if (c.jumps == nullptr) continue;
+    const std::string script = GbkToUtf8(ReadFileBytes(path));
+    EXPECT_NE(StepFunction(script, "TT_STEP3_IMPL").find(c.jumps),
+              std::string::npos)
+        << script;
+  }
 }
 
 TEST_F(TradeWriterTest, StepWithoutImplementationIsRefused) {

@@ -5,7 +5,7 @@
 //
 // An input is one selector byte and the document. The selector's low six
 // bits, modulo 3, choose the compile: project, project in virtual mode, or
-// package. Its top bits may inject a fault: 10 fails a pool allocation, 11 a
+// package; divided by 3, an odd value adds the flow checks of -w all. Its top bits may inject a fault: 10 fails a pool allocation, 11 a
 // script write, at the position that the next two bytes give
 // (little-endian, plus one); the document then starts after them.
 #ifndef ZEMC_TESTS_FUZZ_FUZZ_INPUT_H_
@@ -31,6 +31,7 @@ struct Input {
   Mode mode = Mode::kProject;
   zemc::FaultPlan faults;
   std::string document;
+  bool flowChecks = false;
 };
 
 inline Input Decode(const uint8_t* data, size_t size) {
@@ -38,6 +39,7 @@ inline Input Decode(const uint8_t* data, size_t size) {
   if (size == 0) return input;
   const uint8_t selector = data[0];
   input.mode = static_cast<Mode>((selector & 0x3F) % 3);
+  input.flowChecks = (selector & 0x3F) / 3 % 2 == 1;
   size_t start = 1;
   if ((selector & 0x80) != 0 && size >= 3) {
     uint32_t position = 1u + data[1] + (static_cast<uint32_t>(data[2]) << 8);
@@ -81,6 +83,24 @@ inline bool ReadWholeFile(const std::string& path, std::string* bytes) {
   return true;
 }
 
+// The messages without the located lines of the flow checks, which name
+// the source and come between the pipeline's own lines.
+inline std::string WithoutLocatedLines(const std::string& messages,
+                                       const std::string& source) {
+  const std::string lead = source + ":";
+  std::string kept;
+  size_t start = 0;
+  while (start < messages.size()) {
+    size_t end = messages.find('\n', start);
+    end = end == std::string::npos ? messages.size() : end + 1;
+    if (messages.compare(start, lead.size(), lead) != 0) {
+      kept.append(messages, start, end - start);
+    }
+    start = end;
+  }
+  return kept;
+}
+
 // Compiles the document from `dir`/source.xml to `dir`/`scriptName` with
 // the given faults, as the driver would, but printing into memory.
 inline Outcome Compile(const Input& input, zemc::FaultPlan faults,
@@ -96,13 +116,17 @@ inline Outcome Compile(const Input& input, zemc::FaultPlan faults,
   char* buffer = nullptr;
   size_t size = 0;
   FILE* sink = open_memstream(&buffer, &size);
+  const zemc::FlowChecks checks =
+      input.flowChecks ? zemc::FlowChecks::kWarn : zemc::FlowChecks::kOff;
   if (input.mode == Mode::kPackage) {
     zemc::PackageCompiler compiler(sink, faults);
+    compiler.flowChecks = checks;
     outcome.result = compiler.Compile(source.c_str(), script.c_str());
     compiler.Close();
     outcome.refused = compiler.pool.refused;
   } else {
     zemc::ProjectCompiler compiler(sink, faults);
+    compiler.flowChecks = checks;
     outcome.result = compiler.Compile(
         source.c_str(), script.c_str(),
         input.mode == Mode::kVirtualProject ? 1 : 0);
@@ -110,7 +134,7 @@ inline Outcome Compile(const Input& input, zemc::FaultPlan faults,
     outcome.refused = compiler.pool.refused;
   }
   std::fclose(sink);
-  outcome.messages.assign(buffer, size);
+  outcome.messages = WithoutLocatedLines(std::string(buffer, size), source);
   std::free(buffer);
   outcome.scriptExists = ReadWholeFile(script, &outcome.script);
   return outcome;

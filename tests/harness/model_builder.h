@@ -20,20 +20,22 @@ namespace zemc_test {
 
 using namespace zemc;
 
-// A project compiler whose message lines are kept in memory.
-class CapturedCompiler {
+// A compiler whose message lines are kept in memory; its kind chooses the
+// codes they carry.
+template <class Compiler>
+class CapturedCompilerOf {
  public:
-  explicit CapturedCompiler(FaultPlan faults = {}) {
+  explicit CapturedCompilerOf(FaultPlan faults = {}) {
     messages_ = open_memstream(&buffer_, &size_);
-    compiler_ = std::make_unique<ProjectCompiler>(messages_, faults);
+    compiler_ = std::make_unique<Compiler>(messages_, faults);
   }
-  ~CapturedCompiler() {
+  ~CapturedCompilerOf() {
     compiler_.reset();
     std::fclose(messages_);
     std::free(buffer_);
   }
-  ProjectCompiler& operator*() { return *compiler_; }
-  ProjectCompiler* operator->() { return compiler_.get(); }
+  Compiler& operator*() { return *compiler_; }
+  Compiler* operator->() { return compiler_.get(); }
   std::string Messages() {
     std::fflush(messages_);
     return std::string(buffer_, size_);
@@ -43,8 +45,10 @@ class CapturedCompiler {
   char* buffer_ = nullptr;
   size_t size_ = 0;
   FILE* messages_ = nullptr;
-  std::unique_ptr<ProjectCompiler> compiler_;
+  std::unique_ptr<Compiler> compiler_;
 };
+
+using CapturedCompiler = CapturedCompilerOf<ProjectCompiler>;
 
 // Builds model records in a compiler's pool the way the readers link them:
 // every list keeps its newest member first.

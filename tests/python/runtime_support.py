@@ -35,8 +35,9 @@ class RunResult(object):
         return json.loads(self.out)
 
 
-def Execute(command, env=None):
-    child = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+def Execute(command, env=None, cwd=None):
+    child = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env,
+                             cwd=cwd)
     out, err = child.communicate()
     return RunResult(child.returncode, out, err)
 

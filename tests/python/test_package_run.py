@@ -2,8 +2,8 @@
 """Compiled packages run under Python 2.7 against stub components: the
 list, argument and component calls with their result checks, a component
 without nodes, a delegated exception node, one package calling another
-through its generated imports, and a Project whose referencing step and
-Type-7 node call those components."""
+through its generated imports, a Project whose referencing step and
+Type-7 node call those components, and out-arguments keyed by GBK text."""
 
 import os
 import sys
@@ -39,6 +39,27 @@ def Component(component_id, name, nodes):
 def Package(name, components):
     return "<Package><Name>%s</Name><Desp>%s</Desp><Total>%d</Total>%s</Package>" % (
         name, name, len(components), "".join(components))
+
+
+def Project(trade, steps):
+    return """<Project>
+<Name>P</Name><Desp>calls packages</Desp><Author>a</Author>
+<CreateDate>2024-01-01</CreateDate><ModifyDate>2024-01-02</ModifyDate>
+<Segments><Total>1</Total><Segment><Name>S</Name><Desp>segment</Desp>
+<PyFunctions><Total>0</Total></PyFunctions>
+<TFDS><Total>1</Total><Trade><Name>%s</Name><Desp>trade</Desp>
+<CreateDate>2024-01-01</CreateDate><ModifyDate>2024-01-02</ModifyDate>
+<RefDicts><Total>0</Total></RefDicts>
+<Regulation><Steps><Total>%d</Total>%s</Steps></Regulation></Trade></TFDS>
+</Segment></Segments></Project>
+""" % (trade, len(steps), "".join(steps))
+
+
+def NodeStep(step_id, nodes, on_true=0):
+    return ("<Step><Id>%d</Id><Desp>step</Desp><Quote>0</Quote><RefImpl>none</RefImpl>"
+            "<True>%d</True><False>0</False><Implementation><Usage>1</Usage><Nodes>"
+            "<NodeTotal>%d</NodeTotal>%s</Nodes></Implementation></Step>\n" % (
+                step_id, on_true, len(nodes), "".join(nodes)))
 
 
 START, TRUE_EXIT, FALSE_EXIT = 2, 3, 4
@@ -78,27 +99,30 @@ FLOW = Package("flow", [
 
 # A trade whose step 1 is implemented by flow.Move and whose step 2 asks
 # base.Query again through a Type-7 node.
-PROJECT = """<Project>
-<Name>P</Name><Desp>calls packages</Desp><Author>a</Author>
-<CreateDate>2024-01-01</CreateDate><ModifyDate>2024-01-02</ModifyDate>
-<Segments><Total>1</Total><Segment><Name>S</Name><Desp>segment</Desp>
-<PyFunctions><Total>0</Total></PyFunctions>
-<TFDS><Total>1</Total><Trade><Name>T1</Name><Desp>move and check</Desp>
-<CreateDate>2024-01-01</CreateDate><ModifyDate>2024-01-02</ModifyDate>
-<RefDicts><Total>0</Total></RefDicts>
-<Regulation><Steps><Total>2</Total>
-<Step><Id>1</Id><Desp>move</Desp><Quote>1</Quote><RefImpl>flow.Move</RefImpl>
-<True>2</True><False>0</False><Implementation><Usage>0</Usage></Implementation></Step>
-<Step><Id>2</Id><Desp>check</Desp><Quote>0</Quote><RefImpl>none</RefImpl>
-<True>0</True><False>0</False><Implementation><Usage>1</Usage><Nodes>
-<NodeTotal>4</NodeTotal>%s</Nodes></Implementation></Step>
-</Steps></Regulation></Trade></TFDS></Segment></Segments></Project>
-""" % "".join([
-    Node(1, START, "start", {1: 2}),
-    Node(2, 7, "base.Query", {0: 4, 1: 3}),
-    Node(3, TRUE_EXIT, "ok", {}),
-    Node(4, FALSE_EXIT, "refused", {}),
+PROJECT = Project("T1", [
+    "<Step><Id>1</Id><Desp>move</Desp><Quote>1</Quote><RefImpl>flow.Move</RefImpl>"
+    "<True>2</True><False>0</False><Implementation><Usage>0</Usage></Implementation>"
+    "</Step>\n",
+    NodeStep(2, [
+        Node(1, START, "start", {1: 2}),
+        Node(2, 7, "base.Query", {0: 4, 1: 3}),
+        Node(3, TRUE_EXIT, "ok", {}),
+        Node(4, FALSE_EXIT, "refused", {}),
+    ]),
 ])
+
+# The returned value goes to a response key of one GBK character whose
+# second byte is ']' (0x81 0x5D), in a component and in a trade's step.
+GBK_KEY = u"乚".encode("gbk")
+KEYED_NODES = [
+    Node(1, START, "start", {1: 2}),
+    Node(2, 11, "ledger.Debit", {0: 9, 1: 8}, ['__REQ__["amt"]'],
+         ['__RSP__["%s"]' % GBK_KEY]),
+    Node(8, TRUE_EXIT, "ok", {}),
+    Node(9, FALSE_EXIT, "refused", {}),
+]
+KEYED_PACKAGE = Package("keyed", [Component(1, "Keep", KEYED_NODES)])
+KEYED_PROJECT = Project("T2", [NodeStep(1, KEYED_NODES)])
 
 # Every stub records its call and answers what the test planned.
 ACCT = """
@@ -150,6 +174,8 @@ def setUpModule():
     Compile("3", BASE, WORKSPACE, "base")
     Compile("3", FLOW, WORKSPACE, "flow")
     Compile("2", PROJECT, WORKSPACE, "proj")
+    Compile("3", KEYED_PACKAGE, WORKSPACE, "keyed")
+    Compile("2", KEYED_PROJECT, WORKSPACE, "keyedproj")
     WORKSPACE.File("acct.py", ACCT)
     WORKSPACE.File("ledger.py", LEDGER)
     sys.path[:0] = [WORKSPACE.path, RUNTIME_DIR]
@@ -164,11 +190,13 @@ class PackageRunTest(unittest.TestCase):
     def setUp(self):
         # Fresh modules, so globals and stub state start as written; flow
         # and proj are reloaded after base so their imports take the new one.
-        import acct, ledger, base, flow, proj
+        import acct, ledger, base, flow, proj, keyed, keyedproj
         self.acct, self.ledger = reload(acct), reload(ledger)
         self.base = reload(base)
         self.flow = reload(flow)
         self.proj = reload(proj)
+        self.keyed = reload(keyed)
+        self.keyedproj = reload(keyedproj)
 
     def Run(self, module, name, request):
         response = {}
@@ -261,6 +289,18 @@ class PackageRunTest(unittest.TestCase):
         self.assertIs(True, self.proj.MT1_ENTRY(request, {"__SNDPCK__": ""}))
         self.assertEqual(1, len(self.acct.calls))
         self.assertEqual([], self.ledger.calls)
+
+    def testOutArgumentKeyedByGbkText(self):
+        result, response = self.Run(self.keyed, "Keep", {"amt": 30})
+        self.assertIs(True, result)
+        self.assertEqual({GBK_KEY: 70}, response)
+
+        request = {"__MC__": "P", "__TC__": "T2", "__RCVPCK__": "", "__VER__": "2.31",
+                   "amt": 25}
+        response = {"__SNDPCK__": ""}
+        self.assertIs(True, self.keyedproj.MT2_ENTRY(request, response))
+        self.assertEqual(75, response[GBK_KEY])
+        self.assertEqual(("N", "UNDEF", ""), self.Error(self.keyedproj))
 
 
 if __name__ == "__main__":

@@ -1,0 +1,59 @@
+# zemc_add_scripts(<target> DOCUMENTS a.xml b.xml [VIRTUAL] [PYTHON3]
+#                  [OUTPUT_DIRECTORY dir])
+#
+# Adds <target>, built by default, which compiles each document to
+# <dir>/<name>.py (dir defaults to the current binary directory; relative
+# documents are found in the current source directory). zembuild chooses
+# the mode by the root element and fails the rule when zemc's verdict is
+# ZEMC:FAILED!, so a bad document fails the build. A script is compiled
+# again when its document, zemc or zembuild changes. The target's
+# ZEMC_SCRIPTS property lists the scripts, for install() and tests.
+function(zemc_add_scripts target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "VIRTUAL;PYTHON3" "OUTPUT_DIRECTORY" "DOCUMENTS")
+  if(arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "zemc_add_scripts: unknown arguments ${arg_UNPARSED_ARGUMENTS}")
+  endif()
+  if(NOT arg_DOCUMENTS)
+    message(FATAL_ERROR "zemc_add_scripts(${target}): no DOCUMENTS")
+  endif()
+  set(out_dir ${CMAKE_CURRENT_BINARY_DIR})
+  if(arg_OUTPUT_DIRECTORY)
+    get_filename_component(out_dir "${arg_OUTPUT_DIRECTORY}" ABSOLUTE
+                           BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
+  endif()
+  set(flags)
+  if(arg_VIRTUAL)
+    list(APPEND flags -vt)
+  endif()
+  if(arg_PYTHON3)
+    list(APPEND flags -p3)
+  endif()
+
+  set(scripts)
+  foreach(document ${arg_DOCUMENTS})
+    get_filename_component(document "${document}" ABSOLUTE
+                           BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    # A document that is neither there nor made by the build is most
+    # likely a misspelt keyword that landed in the DOCUMENTS list.
+    get_source_file_property(generated "${document}" GENERATED)
+    if(NOT EXISTS "${document}" AND NOT generated)
+      message(FATAL_ERROR "zemc_add_scripts(${target}): no document ${document}")
+    endif()
+    get_filename_component(name "${document}" NAME_WLE)
+    set(script "${out_dir}/${name}.py")
+    if(script IN_LIST scripts)
+      message(FATAL_ERROR "zemc_add_scripts(${target}): more than one document would write ${script}")
+    endif()
+    list(APPEND scripts "${script}")
+    file(RELATIVE_PATH shown "${CMAKE_BINARY_DIR}" "${script}")
+    # -B: the build tool has already decided that the script is out of date.
+    add_custom_command(
+      OUTPUT "${script}"
+      COMMAND zemc::zembuild -B -j 1 ${flags} -o "${out_dir}" "${document}"
+      DEPENDS "${document}" "$<TARGET_FILE:zemc::zemc>" "$<TARGET_FILE:zemc::zembuild>"
+      COMMENT "Compiling ${shown}"
+      VERBATIM)
+  endforeach()
+  add_custom_target(${target} ALL DEPENDS ${scripts})
+  set_property(TARGET ${target} PROPERTY ZEMC_SCRIPTS ${scripts})
+endfunction()

@@ -1,0 +1,113 @@
+# -*- coding: utf-8 -*-
+"""A CMake project builds scripts against an installed zemc with
+find_package(zemc) and zemc_add_scripts(): the scripts follow their
+documents, and a document that fails to compile fails the build."""
+
+import json
+import os
+import shutil
+import unittest
+
+from install_support import CMAKE, EXAMPLES, Execute, InstalledTreeCase, Setting, W200_REQUEST
+
+GENERATOR = Setting("ZEMC_GENERATOR")
+MAKE_PROGRAM = Setting("ZEMC_MAKE_PROGRAM")
+CONSUMER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "consumer")
+
+
+class ConsumerTest(InstalledTreeCase):
+    def Configure(self, source, build):
+        return Execute([CMAKE, "-S", source, "-B", build, "-G", GENERATOR,
+                        "-DCMAKE_MAKE_PROGRAM=" + MAKE_PROGRAM,
+                        "-DCMAKE_PREFIX_PATH=" + self.tree.prefix])
+
+    def Build(self, build):
+        return Execute([CMAKE, "--build", build])
+
+    def Zemrun(self, script, *paths):
+        command = [self.tree.Program("zemrun"), script, "W200", "--req", W200_REQUEST]
+        for path in paths:
+            command += ["-I", path]
+        result = Execute(command)
+        self.assertEqual(0, result.status, result.err)
+        return json.loads(result.out)["response"]
+
+    def testScriptsFollowTheirDocuments(self):
+        source = os.path.join(self.tree.temp.path, "consumer")
+        build = os.path.join(self.tree.temp.path, "consumer-build")
+        shutil.copytree(CONSUMER, source)
+        for name in ("zbank.xml", "bankpkg.xml"):
+            shutil.copy(os.path.join(EXAMPLES, name), source)
+        project = os.path.join(source, "zbank.xml")
+        scripts = dict((name, os.path.join(build, *name.split("/")))
+                       for name in ("scripts/zbank.py", "scripts/bankpkg.py", "virtual/zbank.py"))
+
+        configured = self.Configure(source, build)
+        self.assertEqual(0, configured.status, configured.out + configured.err)
+        first = self.Build(build)
+        self.assertEqual(0, first.status, first.out + first.err)
+        normal = self.Zemrun(scripts["scripts/zbank.py"], self.tree.components)
+        self.assertEqual(9000.0, normal["balance"])
+        virtual = self.Zemrun(scripts["virtual/zbank.py"], os.path.join(build, "scripts"),
+                              self.tree.components)
+        self.assertEqual("Y", virtual["virtual"])
+
+        def Times():
+            return dict((name, os.stat(path).st_mtime) for name, path in scripts.items())
+
+        built = Times()
+        again = self.Build(build)
+        self.assertEqual(0, again.status, again.out)
+        self.assertEqual(built, Times(), "nothing changed, nothing compiled")
+
+        with open(project, "ab") as handle:
+            handle.write("\n")
+        touched = self.Build(build)
+        self.assertEqual(0, touched.status, touched.out)
+        now = Times()
+        self.assertEqual(built["scripts/bankpkg.py"], now["scripts/bankpkg.py"])
+        self.assertNotEqual(built["scripts/zbank.py"], now["scripts/zbank.py"])
+        self.assertNotEqual(built["virtual/zbank.py"], now["virtual/zbank.py"])
+
+        with open(project, "rb") as handle:
+            good = handle.read()
+        with open(project, "wb") as handle:
+            handle.write(good.replace("<Type>11</Type>", "<Type>9</Type>", 1))
+        for attempt in range(2):
+            failed = self.Build(build)
+            self.assertNotEqual(0, failed.status, "attempt %d" % attempt)
+            self.assertIn("zbank.py: ZEMC:FAILED!", failed.out)
+            self.assertIn("Type[9] Incorrect", failed.out)
+            self.assertFalse(os.path.exists(scripts["scripts/zbank.py"]))
+
+        with open(project, "wb") as handle:
+            handle.write(good)
+        mended = self.Build(build)
+        self.assertEqual(0, mended.status, mended.out)
+        self.assertTrue(os.path.isfile(scripts["scripts/zbank.py"]))
+
+    def testMisuseStopsTheConfigure(self):
+        cases = [
+            ("zemc_add_scripts(t)", "zemc_add_scripts(t): no DOCUMENTS"),
+            ("zemc_add_scripts(t VIRTUALS DOCUMENTS a.xml)",
+             "zemc_add_scripts: unknown arguments VIRTUALS"),
+            ("zemc_add_scripts(t DOCUMENTS a.xml OUTPUT scripts)",
+             "zemc_add_scripts(t): no document %s/OUTPUT"),
+            ("zemc_add_scripts(t DOCUMENTS a.xml sub/a.xml)",
+             "zemc_add_scripts(t): more than one document would write"),
+        ]
+        for index, (call, message) in enumerate(cases):
+            source = os.path.join(self.tree.temp.path, "misuse%d" % index)
+            os.makedirs(os.path.join(source, "sub"))
+            for document in ("a.xml", "sub/a.xml"):
+                shutil.copy(os.path.join(EXAMPLES, "bankpkg.xml"), os.path.join(source, document))
+            with open(os.path.join(source, "CMakeLists.txt"), "w") as handle:
+                handle.write("cmake_minimum_required(VERSION 3.20)\nproject(misuse NONE)\n"
+                             "find_package(zemc REQUIRED)\n%s\n" % call)
+            result = self.Configure(source, os.path.join(source, "build"))
+            self.assertNotEqual(0, result.status, call)
+            self.assertIn(message.replace("%s", source), " ".join(result.err.split()), call)
+
+
+if __name__ == "__main__":
+    unittest.main()
