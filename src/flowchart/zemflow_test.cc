@@ -2,6 +2,7 @@
 // the error lines of a document that cannot be read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,44 @@ TEST(ZemflowTest, EachFormatHoldsWhatItShould) {
           << c.output << ": " << part.first;
     }
   }
+}
+
+// A jump to a node the step does not have: a red marker in the diagram, and
+// the flow check's finding under its trade, at the node's line and column.
+TEST(ZemflowTest, FindingsStandUnderTheirTrade) {
+  TempDir dir;
+  std::string document = ReadFileBytes(Example("zbank.xml"));
+  const std::string jump = "<RET0>9</RET0>";
+  const size_t at = document.find(jump);
+  ASSERT_NE(std::string::npos, at);
+  document.replace(at, jump.size(), "<RET0>77</RET0>");
+  const size_t node = document.rfind("<Node>", at);
+  const size_t line = 1 + static_cast<size_t>(std::count(
+                              document.begin(), document.begin() + node, '\n'));
+  const size_t column = node - document.rfind('\n', node);
+  WriteFileBytes(dir.File("faulty.xml"), document);
+
+  const ProcessResult run =
+      Zemflow({dir.File("faulty.xml"), "-o", dir.File("faulty.html")});
+  ASSERT_EQ(0, run.status) << run.err;
+  const std::string page = ReadFileBytes(dir.File("faulty.html"));
+  const size_t first = page.find("id=\"diagram-t1\"");
+  const size_t second = page.find("id=\"diagram-t2\"");
+  const size_t finding = page.find("<li class=\"finding\">");
+  ASSERT_NE(std::string::npos, finding);
+  EXPECT_LT(first, finding);
+  EXPECT_LT(finding, second);
+  EXPECT_EQ(1u, CountOccurrences(page, "<li class=\"finding\">"));
+  EXPECT_EQ(1u, CountOccurrences(page, "<span class=\"where\">" +
+                                           std::to_string(line) + ":" +
+                                           std::to_string(column) + "</span>"));
+  const std::string item =
+      page.substr(finding, page.find("</li>", finding) - finding);
+  EXPECT_NE(std::string::npos, item.find("<span class=\"code\">W"));
+  EXPECT_NE(std::string::npos, item.find("77"));  // the finding's text
+  EXPECT_EQ(1u, CountOccurrences(
+                    page, "<g id=\"t1_s1_missing_n77\" class=\"node missing\""));
+  EXPECT_EQ(1u, CountOccurrences(page, "<p class=\"none\">No findings.</p>"));
 }
 
 }  // namespace
