@@ -8,8 +8,8 @@
 namespace zemc {
 
 struct BoxStyle {
-  const char* shape;   // a Graphviz node shape
-  const char* fill;    // colours as #rrggbb
+  const char* shape;  // a Graphviz node shape
+  const char* fill;   // colours as #rrggbb
   const char* line;
   const char* text;
   const char* border;  // "", "rounded", "dashed" or "dotted"

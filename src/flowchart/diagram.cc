@@ -35,25 +35,33 @@ constexpr KindWords kBoxWords[kBoxKindCount] = {
 };
 
 constexpr KindWords kEdgeWords[kEdgeKindCount] = {
-    {"jump", "jump on result code"},
-    {"handler", "exception handler"},
-    {"true", "step ended True"},
-    {"false", "step ended False"},
+    {"jump", "jump on result code"},       {"handler", "exception handler"},
+    {"true", "step ended True"},           {"false", "step ended False"},
     {"flow", "start or end of the trade"},
 };
 
 BoxKind KindOfNode(uint32_t type) {
   switch (type) {
-    case kEntryNode: return BoxKind::kEntry;
-    case kTrueExitNode: return BoxKind::kTrueExit;
-    case kFalseExitNode: return BoxKind::kFalseExit;
-    case kListCallNode: return BoxKind::kListCall;
-    case kArgumentCallNode: return BoxKind::kArgumentCall;
-    case kComponentCallNode: return BoxKind::kComponentCall;
-    case kInlineNode: return BoxKind::kInlineCall;
-    case kPlaceholderNode: return BoxKind::kPlaceholder;
-    case kExceptionDefaultNode: return BoxKind::kExceptionDefault;
-    default: return BoxKind::kOtherNode;
+    case kEntryNode:
+      return BoxKind::kEntry;
+    case kTrueExitNode:
+      return BoxKind::kTrueExit;
+    case kFalseExitNode:
+      return BoxKind::kFalseExit;
+    case kListCallNode:
+      return BoxKind::kListCall;
+    case kArgumentCallNode:
+      return BoxKind::kArgumentCall;
+    case kComponentCallNode:
+      return BoxKind::kComponentCall;
+    case kInlineNode:
+      return BoxKind::kInlineCall;
+    case kPlaceholderNode:
+      return BoxKind::kPlaceholder;
+    case kExceptionDefaultNode:
+      return BoxKind::kExceptionDefault;
+    default:
+      return BoxKind::kOtherNode;
   }
 }
 
@@ -162,8 +170,7 @@ class NodeDrawer {
               codesByTarget[target]);
     }
     if (node.Type == kExceptionDefaultNode && NamesJump(node, 0, table_)) {
-      AddEdge(diagram_, from, TargetBox(node.Logic[0]), EdgeKind::kHandler,
-              "");
+      AddEdge(diagram_, from, TargetBox(node.Logic[0]), EdgeKind::kHandler, "");
     }
   }
 
@@ -202,9 +209,8 @@ std::vector<const Step*> StepsInDocumentOrder(const StepTable& table) {
   for (const Step* step : table.Slots) {
     if (step != nullptr) steps.push_back(step);
   }
-  std::sort(steps.begin(), steps.end(), [](const Step* a, const Step* b) {
-    return a->Index < b->Index;
-  });
+  std::sort(steps.begin(), steps.end(),
+            [](const Step* a, const Step* b) { return a->Index < b->Index; });
   return steps;
 }
 
@@ -273,7 +279,8 @@ class TradeDrawer {
     }
     box.unreachable = unreachable;
     StepEnds ends;
-    ends.head = ends.trueTail = ends.falseTail = AddBox(diagram_, std::move(box));
+    ends.head = ends.trueTail = ends.falseTail =
+        AddBox(diagram_, std::move(box));
     return ends;
   }
 
@@ -306,8 +313,9 @@ class TradeDrawer {
       head = value != 0 ? MissingStep(value) : End(step);
     }
     DiagramEdge edge;
-    edge.id = StepId(step.Id) + "__" + EdgeKindToken(kind) + "__" +
-              (target != nullptr ? StepId(target->Id) : diagram_->boxes[head].id);
+    edge.id =
+        StepId(step.Id) + "__" + EdgeKindToken(kind) + "__" +
+        (target != nullptr ? StepId(target->Id) : diagram_->boxes[head].id);
     edge.from = tail;
     edge.to = head;
     edge.kind = kind;
@@ -375,8 +383,8 @@ Diagram BuildTradeDiagram(const Trade& trade, uint32_t number) {
 }
 
 Diagram BuildComponentDiagram(const Component& component, uint32_t number) {
-  Diagram diagram = NewDiagram('c', number, component.RefImpl, component.Desp,
-                               &component);
+  Diagram diagram =
+      NewDiagram('c', number, component.RefImpl, component.Desp, &component);
   if (component.Nodes == nullptr) return diagram;
   NodeDrawer nodes(&diagram, *component.Nodes, diagram.id + "_", 0);
   nodes.AddBoxes(false);

@@ -51,10 +51,10 @@ constexpr size_t kEdgeKindCount = static_cast<size_t>(EdgeKind::kFlow) + 1;
 struct DiagramBox {
   std::string id;
   BoxKind kind = BoxKind::kOtherNode;
-  size_t cluster = 0;   // 1 + index in Diagram::clusters; 0: at top level
-  std::string number;   // the node or step Id as written
-  std::string title;    // the description
-  std::string detail;   // what it calls, or what is missing
+  size_t cluster = 0;  // 1 + index in Diagram::clusters; 0: at top level
+  std::string number;  // the node or step Id as written
+  std::string title;   // the description
+  std::string detail;  // what it calls, or what is missing
   bool unreachable = false;
   bool debugStub = false;  // runs a debug stub (read in virtual mode)
 };
@@ -80,8 +80,8 @@ struct DiagramEdge {
 };
 
 struct Diagram {
-  std::string id;           // "t3" for the third trade, "c1" for a component
-  std::string name;         // the trade Name or the component RefImpl
+  std::string id;    // "t3" for the third trade, "c1" for a component
+  std::string name;  // the trade Name or the component RefImpl
   std::string description;
   const void* owner = nullptr;  // the Trade or Component drawn
   std::vector<DiagramCluster> clusters;

@@ -14,7 +14,9 @@ TEST(DisplayTextTest, EscapeMarkupTable) {
       {"plain", "plain"},
       {"a<b>&\"c'", "a&lt;b&gt;&amp;&quot;c&#39;"},
       {"&amp;", "&amp;amp;"},
-      {"tab\there\nnew\x01" "end\x7F", "tab here new end "},
+      {"tab\there\nnew\x01"
+       "end\x7F",
+       "tab here new end "},
       {"\xE4\xBD\x99\xE9\xA2\x9D <x>", "\xE4\xBD\x99\xE9\xA2\x9D &lt;x&gt;"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.escaped, EscapeMarkup(c.text));

@@ -48,9 +48,9 @@ bool IsPackageDocument(const char* path) {
   if (LoadSource(&source, path) != 0) return false;
   uint32_t package = 0;
   uint32_t project = 0;
-  const bool isPackage = RootOffset(source, "Package", &package) &&
-                         (!RootOffset(source, "Project", &project) ||
-                          package < project);
+  const bool isPackage =
+      RootOffset(source, "Package", &package) &&
+      (!RootOffset(source, "Project", &project) || package < project);
   ReleaseSource(&source);
   return isPackage;
 }
@@ -134,9 +134,9 @@ bool ReadProject(const char* path, bool virtualMode, FILE* errors,
     return false;
   }
   AddProject(*compiler.project, document);
-  PlaceFindings(CheckProject(*compiler.project, virtualMode),
-                [&](uint32_t offset) { return compiler.Locate(offset); },
-                document);
+  PlaceFindings(
+      CheckProject(*compiler.project, virtualMode),
+      [&](uint32_t offset) { return compiler.Locate(offset); }, document);
   return true;
 }
 
@@ -148,9 +148,9 @@ bool ReadPackage(const char* path, FILE* errors, FlowDocument* document) {
     return false;
   }
   AddPackage(*compiler.package, document);
-  PlaceFindings(CheckPackage(*compiler.package),
-                [&](uint32_t offset) { return compiler.Locate(offset); },
-                document);
+  PlaceFindings(
+      CheckPackage(*compiler.package),
+      [&](uint32_t offset) { return compiler.Locate(offset); }, document);
   return true;
 }
 

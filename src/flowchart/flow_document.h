@@ -37,13 +37,13 @@ struct FlowDocument {
   DocumentKind kind = DocumentKind::kProject;
   std::string name;
   std::string description;
-  std::string author;    // projects only
+  std::string author;  // projects only
   std::string created;
   std::string modified;
   std::vector<DiagramGroup> groups;
-  std::vector<Diagram> diagrams;                    // in document order
-  std::vector<std::vector<FindingLine>> findings;   // one list per diagram
-  std::vector<FindingLine> documentFindings;        // about no one diagram
+  std::vector<Diagram> diagrams;                   // in document order
+  std::vector<std::vector<FindingLine>> findings;  // one list per diagram
+  std::vector<FindingLine> documentFindings;       // about no one diagram
 };
 
 // Reads the document at `path`, a Project or a Package by its root

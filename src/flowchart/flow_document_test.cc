@@ -94,7 +94,8 @@ TEST(FlowDocumentTest, FailuresPrintTheirChain) {
     std::string text;
     std::string lastLine;
   } cases[] = {
-      {"missing.xml", "", "ERROR: CODE=172 DESP=Load Source XML Project failure!\n"},
+      {"missing.xml", "",
+       "ERROR: CODE=172 DESP=Load Source XML Project failure!\n"},
       {"bad-project.xml", "<Project><Name>P</Name></Project>",
        "ERROR: CODE=178 DESP=Build Project Object failure!\n"},
       {"bad-package.xml", "<Package><Name>K</Name><Desp/></Package>",

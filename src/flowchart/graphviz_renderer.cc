@@ -12,9 +12,9 @@
 namespace zemc {
 namespace {
 
-constexpr size_t kTitleColumns = 28;    // a node's description
-constexpr size_t kDetailColumns = 36;   // what it calls
-constexpr size_t kStepColumns = 60;     // a step's description
+constexpr size_t kTitleColumns = 28;   // a node's description
+constexpr size_t kDetailColumns = 36;  // what it calls
+constexpr size_t kStepColumns = 60;    // a step's description
 constexpr char kFont[] = "Helvetica";
 constexpr char kDetailColour[] = "#455a64";
 // From this many boxes on, the placement of boxes within their ranks stops
@@ -132,11 +132,11 @@ Agraph_t* AddCluster(Agraph_t* graph, const DiagramCluster& cluster) {
   Set(step, "id", cluster.id);
   Set(step, "class", cluster.unreachable ? "step unreachable" : "step");
   Set(step, "style", "rounded,filled");
-  Set(step, "fillcolor", cluster.unreachable ? kUnreachableStyle.fill
-                                             : kStepFill);
+  Set(step, "fillcolor",
+      cluster.unreachable ? kUnreachableStyle.fill : kStepFill);
   Set(step, "color", cluster.unreachable ? kUnreachableStyle.line : kStepLine);
-  Set(step, "fontcolor", cluster.unreachable ? kUnreachableStyle.text
-                                             : "#263238");
+  Set(step, "fontcolor",
+      cluster.unreachable ? kUnreachableStyle.text : "#263238");
   Set(step, "labeljust", "l");
   std::string title = "<B>Step " + LabelText(cluster.number) + "</B>";
   const std::string text = Lines(cluster.title, kStepColumns);
@@ -161,9 +161,9 @@ void AddBox(Agraph_t* graph, Agraph_t* owner, const DiagramBox& box) {
   Set(node, "fontcolor", colours.text);
   if (box.debugStub) Set(node, "penwidth", kStubWidth);
   if (IsMarker(box.kind)) Set(node, "fontsize", "9");
-  SetLabel(graph, node,
-           BoxLabel(box, box.unreachable ? kUnreachableStyle.text
-                                         : kDetailColour));
+  SetLabel(
+      graph, node,
+      BoxLabel(box, box.unreachable ? kUnreachableStyle.text : kDetailColour));
 }
 
 void AddEdge(Agraph_t* graph, const Diagram& diagram,
@@ -245,8 +245,8 @@ bool GraphvizRenderer::Svg(const Diagram& diagram, std::string* svg,
   }
   char* data = nullptr;
   unsigned int length = 0;
-  const int rendered = gvRenderData(context_, graph.get(), "svg", &data,
-                                    &length);
+  const int rendered =
+      gvRenderData(context_, graph.get(), "svg", &data, &length);
   if (rendered == 0 && data != nullptr) svg->assign(data, length);
   if (data != nullptr) gvFreeRenderData(data);
   gvFreeLayout(context_, graph.get());

@@ -19,8 +19,8 @@ DiagramBox Box(const std::string& id, BoxKind kind, size_t cluster,
   return box;
 }
 
-DiagramEdge Edge(const std::string& id, size_t from, size_t to,
-                 EdgeKind kind, const std::string& label) {
+DiagramEdge Edge(const std::string& id, size_t from, size_t to, EdgeKind kind,
+                 const std::string& label) {
   DiagramEdge edge;
   edge.id = id;
   edge.from = from;
@@ -61,9 +61,9 @@ Diagram SmallDiagram() {
 
 int Count(const std::string& text, const std::string& pattern) {
   const std::regex re(pattern);
-  return static_cast<int>(std::distance(
-      std::sregex_iterator(text.begin(), text.end(), re),
-      std::sregex_iterator()));
+  return static_cast<int>(
+      std::distance(std::sregex_iterator(text.begin(), text.end(), re),
+                    std::sregex_iterator()));
 }
 
 TEST(GraphvizRendererTest, SvgCarriesIdsClassesAndEscapedTexts) {

@@ -54,8 +54,8 @@ void AddHead(const FlowDocument& document, std::string* page) {
   *page += "<header>\n<h1><span class=\"kind\">" + std::string(kind) +
            "</span> " + Escape(document.name) + "</h1>\n";
   if (!document.description.empty()) {
-    *page += "<p class=\"description\">" + Escape(document.description) +
-             "</p>\n";
+    *page +=
+        "<p class=\"description\">" + Escape(document.description) + "</p>\n";
   }
   const std::pair<const char*, const std::string*> values[] = {
       {"Author", &document.author},
@@ -73,9 +73,8 @@ void AddHead(const FlowDocument& document, std::string* page) {
 }
 
 std::string ContentsEntry(const Diagram& diagram) {
-  return "<li><a href=\"#" + SectionId(diagram) + "\">" +
-         Escape(diagram.name) + "</a>" + WithDescription(diagram.description) +
-         "</li>\n";
+  return "<li><a href=\"#" + SectionId(diagram) + "\">" + Escape(diagram.name) +
+         "</a>" + WithDescription(diagram.description) + "</li>\n";
 }
 
 // Segments with their trades, or the components; only what is shown.
@@ -101,20 +100,19 @@ void AddContents(const FlowDocument& document, const std::vector<bool>& shown,
 
 std::string Swatch(const char* shape, const char* fill, const char* line,
                    const char* border, const char* width) {
-  const std::string paint = "fill=\"" + std::string(fill) + "\" stroke=\"" +
-                            line + "\" stroke-width=\"" + width + "\"" +
-                            (std::strcmp(border, "dashed") == 0 ||
-                                     std::strcmp(border, "dotted") == 0
-                                 ? " stroke-dasharray=\"3,2\""
-                                 : "");
+  const std::string paint =
+      "fill=\"" + std::string(fill) + "\" stroke=\"" + line +
+      "\" stroke-width=\"" + width + "\"" +
+      (std::strcmp(border, "dashed") == 0 || std::strcmp(border, "dotted") == 0
+           ? " stroke-dasharray=\"3,2\""
+           : "");
   std::string figure;
   if (std::strstr(shape, "circle") != nullptr ||
       std::strcmp(shape, "ellipse") == 0) {
     figure = "<ellipse cx=\"15\" cy=\"9\" rx=\"13\" ry=\"7\" " + paint + "/>";
   } else if (std::strcmp(shape, "hexagon") == 0 ||
              std::strcmp(shape, "octagon") == 0) {
-    figure = "<polygon points=\"6,2 24,2 29,9 24,16 6,16 1,9\" " + paint +
-             "/>";
+    figure = "<polygon points=\"6,2 24,2 29,9 24,16 6,16 1,9\" " + paint + "/>";
   } else {
     const char* corner = std::strcmp(border, "rounded") == 0 ? "4" : "0";
     figure = "<rect x=\"1\" y=\"2\" width=\"28\" height=\"14\" rx=\"" +
@@ -132,20 +130,21 @@ std::string LegendEntry(const std::string& swatch, const std::string& name) {
 // style table.
 void AddLegend(const FlowDocument& document, std::string* page) {
   const bool project = document.kind == DocumentKind::kProject;
-  *page += "<section class=\"legend\">\n<h2>Legend</h2>\n<ul class=\"legend\">\n";
+  *page +=
+      "<section class=\"legend\">\n<h2>Legend</h2>\n<ul class=\"legend\">\n";
   for (size_t i = 0; i < kBoxKindCount; ++i) {
     const auto kind = static_cast<BoxKind>(i);
-    const bool tradeOnly = kind >= BoxKind::kReferenceStep &&
-                           kind != BoxKind::kMissing;
+    const bool tradeOnly =
+        kind >= BoxKind::kReferenceStep && kind != BoxKind::kMissing;
     if (kind == BoxKind::kOtherNode || (tradeOnly && !project)) continue;
     const BoxStyle& style = StyleOf(kind);
     *page += LegendEntry(
         Swatch(style.shape, style.fill, style.line, style.border, "1"),
         BoxKindName(kind));
   }
-  *page += LegendEntry(Swatch("box", kUnreachableStyle.fill,
-                              kUnreachableStyle.line, "", "1"),
-                       "unreachable");
+  *page += LegendEntry(
+      Swatch("box", kUnreachableStyle.fill, kUnreachableStyle.line, "", "1"),
+      "unreachable");
   if (project) {
     *page += LegendEntry(Swatch("box", "#ffffff", kStubLine, "", kStubWidth),
                          "debug stub (-vt)");
@@ -159,11 +158,10 @@ void AddLegend(const FlowDocument& document, std::string* page) {
     const std::string colour = style.color;
     const std::string swatch =
         "<svg width=\"40\" height=\"12\" viewBox=\"0 0 40 12\"><line x1=\"1\" "
-        "y1=\"6\" x2=\"32\" y2=\"6\" stroke=\"" + colour +
-        "\" stroke-width=\"" + style.width + "\"" +
+        "y1=\"6\" x2=\"32\" y2=\"6\" stroke=\"" +
+        colour + "\" stroke-width=\"" + style.width + "\"" +
         (style.dashed ? " stroke-dasharray=\"4,3\"" : "") +
-        "/><polygon points=\"32,2 39,6 32,10\" fill=\"" + colour +
-        "\"/></svg>";
+        "/><polygon points=\"32,2 39,6 32,10\" fill=\"" + colour + "\"/></svg>";
     *page += LegendEntry(swatch, EdgeKindName(kind));
   }
   *page += "</ul>\n</section>\n";
@@ -208,7 +206,8 @@ std::string InlineSvg(const std::string& svg) {
 std::string WritePage(const FlowDocument& document,
                       const std::vector<RenderedDiagram>& shown) {
   std::vector<bool> isShown(document.diagrams.size(), false);
-  for (const RenderedDiagram& rendered : shown) isShown[rendered.diagram] = true;
+  for (const RenderedDiagram& rendered : shown)
+    isShown[rendered.diagram] = true;
   std::string page =
       "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" +
       Escape(document.name) + " \xE2\x80\x94 flow diagrams</title>\n" +
@@ -217,8 +216,9 @@ std::string WritePage(const FlowDocument& document,
   AddContents(document, isShown, &page);
   AddLegend(document, &page);
   if (!document.documentFindings.empty()) {
-    page += "<section class=\"findings document\">\n<h2>Findings about the "
-            "whole document</h2>\n";
+    page +=
+        "<section class=\"findings document\">\n<h2>Findings about the "
+        "whole document</h2>\n";
     AddFindings(document.documentFindings, &page);
     page += "</section>\n";
   }

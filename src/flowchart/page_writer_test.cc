@@ -49,18 +49,30 @@ std::string Svg(const std::string& id) {
 TEST(PageWriterTest, HeadContentsDiagramsAndFindings) {
   const std::string page =
       WritePage(Project(), {{0, Svg("t1")}, {1, Svg("t2")}, {2, Svg("t3")}});
-  EXPECT_EQ(0u, page.find("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">"));
-  EXPECT_EQ(1u, CountOccurrences(page, "<title>P&lt;&amp;&gt; \xE2\x80\x94 flow diagrams</title>"));
-  EXPECT_EQ(1u, CountOccurrences(page, "<span class=\"kind\">Project</span> P&lt;&amp;&gt;</h1>"));
-  EXPECT_EQ(1u, CountOccurrences(page, "\xE5\x82\xA8\xE8\x93\x84 &quot;flows&quot;"));
+  EXPECT_EQ(
+      0u,
+      page.find("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">"));
+  EXPECT_EQ(
+      1u,
+      CountOccurrences(
+          page, "<title>P&lt;&amp;&gt; \xE2\x80\x94 flow diagrams</title>"));
+  EXPECT_EQ(
+      1u, CountOccurrences(
+              page, "<span class=\"kind\">Project</span> P&lt;&amp;&gt;</h1>"));
+  EXPECT_EQ(
+      1u, CountOccurrences(page, "\xE5\x82\xA8\xE8\x93\x84 &quot;flows&quot;"));
   EXPECT_EQ(1u, CountOccurrences(page, "<dt>Author</dt><dd>team</dd>"));
   EXPECT_EQ(1u, CountOccurrences(page, "<dt>Created</dt>"));
-  EXPECT_EQ(0u, CountOccurrences(page, "<dt>Modified</dt>"));  // none in the document
-  EXPECT_EQ(1u, CountOccurrences(page, "<span class=\"kind\">Segment</span> QUERY"));
+  EXPECT_EQ(
+      0u, CountOccurrences(page, "<dt>Modified</dt>"));  // none in the document
+  EXPECT_EQ(
+      1u, CountOccurrences(page, "<span class=\"kind\">Segment</span> QUERY"));
   EXPECT_EQ(1u, CountOccurrences(page, "<a href=\"#diagram-t1\">Q100</a>"));
   EXPECT_EQ(1u, CountOccurrences(page, "<a href=\"#diagram-t3\">X300</a>"));
-  EXPECT_EQ(2u, CountOccurrences(page, "query &lt;all&gt;"));  // contents and heading
-  EXPECT_EQ(3u, CountOccurrences(page, "<section class=\"diagram\" id=\"diagram-t"));
+  EXPECT_EQ(
+      2u, CountOccurrences(page, "query &lt;all&gt;"));  // contents and heading
+  EXPECT_EQ(
+      3u, CountOccurrences(page, "<section class=\"diagram\" id=\"diagram-t"));
   EXPECT_EQ(1u, CountOccurrences(page, "id=\"diagram-t2\" data-name=\"W200\""));
   EXPECT_EQ(3u, CountOccurrences(page, "<figure>\n<svg width=\"8pt\">"));
   EXPECT_EQ(1u, CountOccurrences(page, "<g id=\"t3\">"));
@@ -68,12 +80,14 @@ TEST(PageWriterTest, HeadContentsDiagramsAndFindings) {
   EXPECT_EQ(0u, CountOccurrences(page, "DOCTYPE svg"));
   EXPECT_EQ(3u, CountOccurrences(page, "<h3>Findings</h3>"));
   EXPECT_EQ(2u, CountOccurrences(page, "<p class=\"none\">No findings.</p>"));
-  EXPECT_EQ(1u, CountOccurrences(page,
-                      "<li class=\"finding\"><span class=\"code\">W12</span> "
-                      "<span class=\"where\">3:5</span> node 9 "
-                      "&lt;unreachable&gt;</li>"));
+  EXPECT_EQ(1u, CountOccurrences(
+                    page,
+                    "<li class=\"finding\"><span class=\"code\">W12</span> "
+                    "<span class=\"where\">3:5</span> node 9 "
+                    "&lt;unreachable&gt;</li>"));
   EXPECT_EQ(0u, CountOccurrences(page, "whole document"));
-  EXPECT_EQ(1u, CountOccurrences(page, "debug stub"));  // the legend of a project
+  EXPECT_EQ(1u,
+            CountOccurrences(page, "debug stub"));  // the legend of a project
   EXPECT_EQ(1u, CountOccurrences(page, "step calling a component"));
   // Nothing to fetch and nothing to run.
   EXPECT_EQ(0u, CountOccurrences(page, "<script"));
@@ -101,15 +115,20 @@ TEST(PageWriterTest, PackageListsComponentsWithoutSegments) {
   FlowDocument document;
   document.kind = DocumentKind::kPackage;
   document.name = "bankpkg";
-  document.diagrams = {Named("c1", "CheckAccount", ""), Named("c2", "Debit", "")};
+  document.diagrams = {Named("c1", "CheckAccount", ""),
+                       Named("c2", "Debit", "")};
   document.groups = {{"", "", {0, 1}}};
   document.findings = {{}, {}};
-  const std::string page = WritePage(document, {{0, Svg("c1")}, {1, Svg("c2")}});
-  EXPECT_EQ(1u, CountOccurrences(page, "<span class=\"kind\">Package</span> bankpkg"));
+  const std::string page =
+      WritePage(document, {{0, Svg("c1")}, {1, Svg("c2")}});
+  EXPECT_EQ(1u, CountOccurrences(
+                    page, "<span class=\"kind\">Package</span> bankpkg"));
   EXPECT_EQ(0u, CountOccurrences(page, "Segment"));
   EXPECT_EQ(0u, CountOccurrences(page, "<dl"));
-  EXPECT_EQ(2u, CountOccurrences(page, "<span class=\"kind\">Component</span>"));
-  EXPECT_EQ(1u, CountOccurrences(page, "<li><a href=\"#diagram-c2\">Debit</a></li>"));
+  EXPECT_EQ(2u,
+            CountOccurrences(page, "<span class=\"kind\">Component</span>"));
+  EXPECT_EQ(
+      1u, CountOccurrences(page, "<li><a href=\"#diagram-c2\">Debit</a></li>"));
   EXPECT_EQ(0u, CountOccurrences(page, "debug stub"));
   EXPECT_EQ(0u, CountOccurrences(page, "step ended True"));
 }

@@ -59,10 +59,10 @@ bool Draw(const FlowDocument& document, const std::vector<size_t>& chosen,
   GraphvizRenderer renderer;
   if (format == OutputFormat::kSvg) {
     if (chosen.empty()) {
-      *error = "nothing to draw: the document has no " +
-               std::string(document.kind == DocumentKind::kProject
-                               ? "trades"
-                               : "components");
+      *error =
+          "nothing to draw: the document has no " +
+          std::string(document.kind == DocumentKind::kProject ? "trades"
+                                                              : "components");
       return false;
     }
     return renderer.Svg(document.diagrams[chosen[0]], out, error);
@@ -93,14 +93,15 @@ bool WriteFile(const std::string& path, const std::string& bytes,
     *error = "cannot write " + path + ": " + std::strerror(errno);
     return false;
   }
-  const bool written =
-      std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const int saved = errno;
-  if (std::fclose(file) != 0 || !written) {
-    *error = "cannot write " + path + ": " + std::strerror(written ? errno : saved);
-    return false;
+  // The first failure's errno is the one that says why.
+  int why = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+    why = errno;
   }
-  return true;
+  if (std::fclose(file) != 0 && why == 0) why = errno;
+  if (why == 0) return true;
+  *error = "cannot write " + path + ": " + std::strerror(why);
+  return false;
 }
 
 }  // namespace

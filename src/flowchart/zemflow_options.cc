@@ -101,7 +101,8 @@ std::string ParseZemflowOptions(const std::vector<std::string>& words,
     } else if (StartsWith(word, "-v") || StartsWith(word, "-V")) {
       options->virtualMode = true;
     } else if ((taken = TakeValue(words, &i, "-o", &options->output)) != 0 ||
-               (taken = TakeValue(words, &i, "--trade", &options->trade)) != 0 ||
+               (taken = TakeValue(words, &i, "--trade", &options->trade)) !=
+                   0 ||
                (taken = TakeValue(words, &i, "--component",
                                   &options->component)) != 0) {
       if (taken < 0) return word + " needs a value";

@@ -94,6 +94,16 @@ TEST(ZemflowTest, BadCommandLinesGiveTheUsageAndStatusTwo) {
   EXPECT_EQ("", help.err);
 }
 
+TEST(ZemflowTest, OutputThatCannotBeWrittenIsStatusOne) {
+  TempDir dir;
+  const std::string page = dir.File("no-such-directory/page.html");
+  const ProcessResult run = Zemflow({Example("zbank.xml"), "-o", page});
+  EXPECT_EQ(1, run.status);
+  EXPECT_EQ("zemflow: cannot write " + page + ": No such file or directory\n",
+            run.err);
+  EXPECT_EQ("", run.out);
+}
+
 TEST(ZemflowTest, PageBesideTheDocumentByDefault) {
   TempDir dir;
   const std::string document = dir.File("bank.xml");
@@ -107,7 +117,8 @@ TEST(ZemflowTest, PageBesideTheDocumentByDefault) {
   EXPECT_EQ(2u, CountOccurrences(page, "<figure>\n<svg width="));
   EXPECT_EQ(1u, CountOccurrences(page, "<g id=\"t1\" class=\"graph\""));
   EXPECT_EQ(1u, CountOccurrences(page, "<g id=\"t2\" class=\"graph\""));
-  EXPECT_EQ(1u, CountOccurrences(page, "储蓄业务流程示例"));  // GBK became UTF-8
+  EXPECT_EQ(1u,
+            CountOccurrences(page, "储蓄业务流程示例"));  // GBK became UTF-8
   EXPECT_EQ(0u, CountOccurrences(page, " stub\""));
 }
 
@@ -118,20 +129,31 @@ TEST(ZemflowTest, EachFormatHoldsWhatItShould) {
     const char* output;
     std::vector<std::pair<std::string, size_t>> parts;  // text, times
   } cases[] = {
-      {{Example("zbank.xml"), "-vt"}, "all.html",
+      {{Example("zbank.xml"), "-vt"},
+       "all.html",
        {{"<section class=\"diagram\"", 2}, {" stub\"", 3}}},
-      {{Example("zbank.xml"), "--trade", "W200"}, "w200.html",
-       {{"<section class=\"diagram\"", 1}, {"id=\"diagram-t2\"", 1},
+      {{Example("zbank.xml"), "--trade", "W200"},
+       "w200.html",
+       {{"<section class=\"diagram\"", 1},
+        {"id=\"diagram-t2\"", 1},
         {"#diagram-t1", 0}}},
-      {{Example("zbank.xml")}, "first.svg",
-       {{"<?xml", 1}, {"<svg ", 1}, {"class=\"graph\"", 1}, {"<g id=\"t1\"", 1}}},
-      {{Example("zbank.xml"), "--trade", "W200"}, "w200.svg",
+      {{Example("zbank.xml")},
+       "first.svg",
+       {{"<?xml", 1},
+        {"<svg ", 1},
+        {"class=\"graph\"", 1},
+        {"<g id=\"t1\"", 1}}},
+      {{Example("zbank.xml"), "--trade", "W200"},
+       "w200.svg",
        {{"<svg ", 1}, {"<g id=\"t2\" class=\"graph\"", 1}}},
-      {{Example("zbank.xml")}, "all.dot",
+      {{Example("zbank.xml")},
+       "all.dot",
        {{"digraph t1 {", 1}, {"digraph t2 {", 1}, {"pos=", 0}}},
-      {{Example("bankpkg.xml")}, "package.html",
+      {{Example("bankpkg.xml")},
+       "package.html",
        {{"<span class=\"kind\">Component</span>", 2}, {"Segment", 0}}},
-      {{Example("bankpkg.xml"), "--component", "Debit"}, "debit.dot",
+      {{Example("bankpkg.xml"), "--component", "Debit"},
+       "debit.dot",
        {{"digraph c2 {", 1}, {"digraph", 1}}},
   };
   for (const auto& c : cases) {
@@ -182,8 +204,9 @@ TEST(ZemflowTest, FindingsStandUnderTheirTrade) {
       page.substr(finding, page.find("</li>", finding) - finding);
   EXPECT_NE(std::string::npos, item.find("<span class=\"code\">W"));
   EXPECT_NE(std::string::npos, item.find("77"));  // the finding's text
-  EXPECT_EQ(1u, CountOccurrences(
-                    page, "<g id=\"t1_s1_missing_n77\" class=\"node missing\""));
+  EXPECT_EQ(1u,
+            CountOccurrences(
+                page, "<g id=\"t1_s1_missing_n77\" class=\"node missing\""));
   EXPECT_EQ(1u, CountOccurrences(page, "<p class=\"none\">No findings.</p>"));
 }
 
