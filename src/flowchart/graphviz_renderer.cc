@@ -2,6 +2,7 @@
 
 #include <gvc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -127,8 +128,10 @@ void SetDefaults(Agraph_t* graph, const Diagram& diagram) {
   agattr(graph, AGEDGE, Text("arrowsize"), Text("0.7"));
 }
 
-Agraph_t* AddCluster(Agraph_t* graph, const DiagramCluster& cluster) {
-  Agraph_t* step = agsubg(graph, Text(ClusterName(cluster).c_str()), 1);
+// What a step looks like, as a cluster or as a frame: its colours, and its
+// Id and description as its title.
+void DressStep(Agraph_t* graph, void* step, const DiagramCluster& cluster,
+               size_t columns) {
   Set(step, "id", cluster.id);
   Set(step, "class", cluster.unreachable ? "step unreachable" : "step");
   Set(step, "style", "rounded,filled");
@@ -137,11 +140,16 @@ Agraph_t* AddCluster(Agraph_t* graph, const DiagramCluster& cluster) {
   Set(step, "color", cluster.unreachable ? kUnreachableStyle.line : kStepLine);
   Set(step, "fontcolor",
       cluster.unreachable ? kUnreachableStyle.text : "#263238");
-  Set(step, "labeljust", "l");
   std::string title = "<B>Step " + LabelText(cluster.number) + "</B>";
-  const std::string text = Lines(cluster.title, kStepColumns);
+  const std::string text = Lines(cluster.title, columns);
   if (!text.empty()) title += " " + text;
   SetLabel(graph, step, title);
+}
+
+Agraph_t* AddCluster(Agraph_t* graph, const DiagramCluster& cluster) {
+  Agraph_t* step = agsubg(graph, Text(ClusterName(cluster).c_str()), 1);
+  DressStep(graph, step, cluster, kStepColumns);
+  Set(step, "labeljust", "l");
   return step;
 }
 
@@ -166,9 +174,11 @@ void AddBox(Agraph_t* graph, Agraph_t* owner, const DiagramBox& box) {
       BoxLabel(box, box.unreachable ? kUnreachableStyle.text : kDetailColour));
 }
 
-void AddEdge(Agraph_t* graph, const Diagram& diagram,
-             const std::vector<Agnode_t*>& nodes, const DiagramEdge& edge) {
-  Agedge_t* line = agedge(graph, nodes[edge.from], nodes[edge.to], nullptr, 1);
+// `clusters` is the diagram whose clusters the edge is clipped at, or null
+// when the steps are not clusters.
+void AddEdge(Agraph_t* graph, const Diagram* clusters, Agnode_t* tail,
+             Agnode_t* head, const DiagramEdge& edge) {
+  Agedge_t* line = agedge(graph, tail, head, nullptr, 1);
   const EdgeStyle& style = StyleOf(edge.kind);
   Set(line, "id", edge.id);
   Set(line, "class", EdgeKindToken(edge.kind));
@@ -181,11 +191,12 @@ void AddEdge(Agraph_t* graph, const Diagram& diagram,
   if (!edge.label.empty()) {
     SetLabel(graph, line, LabelText(edge.label), "xlabel");
   }
+  if (clusters == nullptr) return;
   if (edge.tailCluster != 0) {
-    Set(line, "ltail", ClusterName(diagram.clusters[edge.tailCluster - 1]));
+    Set(line, "ltail", ClusterName(clusters->clusters[edge.tailCluster - 1]));
   }
   if (edge.headCluster != 0) {
-    Set(line, "lhead", ClusterName(diagram.clusters[edge.headCluster - 1]));
+    Set(line, "lhead", ClusterName(clusters->clusters[edge.headCluster - 1]));
   }
 }
 
@@ -202,8 +213,171 @@ void BuildGraph(Agraph_t* graph, const Diagram& diagram) {
     nodes.push_back(agnode(graph, Text(box.id.c_str()), 0));
   }
   for (const DiagramEdge& edge : diagram.edges) {
-    AddEdge(graph, diagram, nodes, edge);
+    AddEdge(graph, &diagram, nodes[edge.from], nodes[edge.to], edge);
   }
+}
+
+// Laying out a trade a step at a time. Graphviz's dot engine takes time
+// growing with the square of a graph whose clusters hold many long edges
+// (every call of a step jumping to its false exit), so each step is laid
+// out on its own, and then the trade with each step as one frame of the
+// size its layout took; the steps' drawings are put into their frames.
+
+// The boxes and edges inside one step, as a diagram of their own.
+Diagram StepPart(const Diagram& diagram, size_t cluster) {
+  Diagram part;
+  part.id = diagram.clusters[cluster - 1].id + "_nodes";
+  part.name = diagram.name;
+  std::vector<size_t> indexOf(diagram.boxes.size(), 0);
+  for (size_t i = 0; i < diagram.boxes.size(); ++i) {
+    if (diagram.boxes[i].cluster != cluster) continue;
+    indexOf[i] = part.boxes.size();
+    part.boxes.push_back(diagram.boxes[i]);
+    part.boxes.back().cluster = 0;
+  }
+  for (const DiagramEdge& edge : diagram.edges) {
+    if (diagram.boxes[edge.from].cluster != cluster ||
+        diagram.boxes[edge.to].cluster != cluster) {
+      continue;
+    }
+    part.edges.push_back(edge);
+    part.edges.back().from = indexOf[edge.from];
+    part.edges.back().to = indexOf[edge.to];
+    part.edges.back().tailCluster = part.edges.back().headCluster = 0;
+  }
+  return part;
+}
+
+// Points, as Graphviz measures.
+struct Size {
+  double width = 0;
+  double height = 0;
+};
+
+constexpr double kPointsPerInch = 72;
+constexpr double kTitleLine = 14;  // one line of a frame's title
+constexpr double kTitleMargin = 10;
+constexpr double kTitleColumnWidth = 6.2;  // a column of 11-point text
+
+// The size an SVG document says it has.
+Size SvgSize(const std::string& svg) {
+  Size size;
+  const size_t box = svg.find("viewBox=\"");
+  if (box != std::string::npos) {
+    double left = 0;
+    double top = 0;
+    std::sscanf(svg.c_str() + box + 9, "%lf %lf %lf %lf", &left, &top,
+                &size.width, &size.height);
+  }
+  return size;
+}
+
+std::string Points(double points) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", points / kPointsPerInch);
+  return text;
+}
+
+// A step's frame: its title above the room its drawing needs.
+struct Frame {
+  Size drawing;
+  double titleHeight = 0;
+  Agnode_t* node = nullptr;
+};
+
+Frame AddFrame(Agraph_t* graph, const DiagramCluster& cluster, Size drawing) {
+  Frame frame;
+  frame.drawing = drawing;
+  const auto columns = static_cast<size_t>(
+      std::max(12.0, (drawing.width - 16) / kTitleColumnWidth));
+  const std::vector<std::string> lines = WrapText(cluster.title, columns);
+  frame.titleHeight =
+      kTitleMargin +
+      kTitleLine * static_cast<double>(std::max<size_t>(1, lines.size()));
+  frame.node = agnode(graph, Text(cluster.id.c_str()), 1);
+  Agnode_t* node = frame.node;
+  DressStep(graph, node, cluster, columns);
+  Set(node, "shape", "box");
+  Set(node, "fixedsize", "true");
+  Set(node, "width", Points(drawing.width));
+  Set(node, "height", Points(drawing.height + frame.titleHeight));
+  Set(node, "labelloc", "t");
+  return frame;
+}
+
+// The trade with each step one frame; edges inside a step are left to the
+// step's own drawing.
+std::vector<Frame> BuildFramedGraph(Agraph_t* graph, const Diagram& diagram,
+                                    const std::vector<Size>& drawings) {
+  SetDefaults(graph, diagram);
+  std::vector<Frame> frames;
+  for (size_t i = 0; i < diagram.clusters.size(); ++i) {
+    frames.push_back(AddFrame(graph, diagram.clusters[i], drawings[i]));
+  }
+  std::vector<Agnode_t*> nodes;
+  for (const DiagramBox& box : diagram.boxes) {
+    if (box.cluster != 0) {
+      nodes.push_back(frames[box.cluster - 1].node);
+      continue;
+    }
+    AddBox(graph, graph, box);
+    nodes.push_back(agnode(graph, Text(box.id.c_str()), 0));
+  }
+  for (const DiagramEdge& edge : diagram.edges) {
+    const size_t from = diagram.boxes[edge.from].cluster;
+    if (from != 0 && from == diagram.boxes[edge.to].cluster) continue;
+    AddEdge(graph, nullptr, nodes[edge.from], nodes[edge.to], edge);
+  }
+  return frames;
+}
+
+// Where a step's drawing goes: the top left corner, in the coordinates of
+// the trade's SVG (y grows downwards there, upwards in Graphviz).
+struct Placement {
+  double x = 0;
+  double y = 0;
+};
+
+Placement PlaceDrawing(const Frame& frame) {
+  const pointf centre = ND_coord(frame.node);
+  const double height = ND_height(frame.node) * kPointsPerInch;
+  return {centre.x - frame.drawing.width / 2,
+          -centre.y - height / 2 + frame.titleHeight};
+}
+
+// The graph element of a drawing, without the SVG document around it.
+std::string GraphElement(const std::string& svg, const std::string& id) {
+  const size_t start = svg.find("<g id=\"" + id + "\"");
+  const size_t end = svg.rfind("</svg>");
+  if (start == std::string::npos || end == std::string::npos) return "";
+  return svg.substr(start, end - start);
+}
+
+// The trade's SVG with each step's drawing after its frame, so that it is
+// painted over it.
+std::string Compose(const std::string& trade, const Diagram& diagram,
+                    const std::vector<std::string>& drawings,
+                    const std::vector<Placement>& placements) {
+  std::string svg;
+  svg.reserve(trade.size() + drawings.size() * 4096);
+  size_t copied = 0;
+  for (size_t i = 0; i < diagram.clusters.size(); ++i) {
+    const std::string& id = diagram.clusters[i].id;
+    const size_t frame =
+        trade.find("<g id=\"" + id + "\" class=\"node", copied);
+    const size_t end = trade.find("</g>\n", frame);
+    if (frame == std::string::npos || end == std::string::npos) continue;
+    svg.append(trade, copied, end + 5 - copied);
+    copied = end + 5;
+    char move[96];
+    std::snprintf(move, sizeof move, "<g transform=\"translate(%.2f %.2f)\">\n",
+                  placements[i].x, placements[i].y);
+    svg += move;
+    svg += GraphElement(drawings[i], id + "_nodes");
+    svg += "</g>\n";
+  }
+  svg.append(trade, copied, std::string::npos);
+  return svg;
 }
 
 // The message of Graphviz's last error, which it hands over for us to free.
@@ -233,25 +407,65 @@ GraphvizRenderer::~GraphvizRenderer() {
 
 bool GraphvizRenderer::Svg(const Diagram& diagram, std::string* svg,
                            std::string* error) {
-  Graph graph(diagram.id);
-  if (context_ == nullptr || graph.get() == nullptr) {
+  if (context_ == nullptr) {
     *error = "Graphviz could not start";
     return false;
   }
-  BuildGraph(graph.get(), diagram);
-  if (gvLayout(context_, graph.get(), "dot") != 0) {
-    *error = LastError("Graphviz could not lay out " + diagram.name);
+  return diagram.clusters.empty() ? SvgWhole(diagram, svg, error)
+                                  : SvgByStep(diagram, svg, error);
+}
+
+bool GraphvizRenderer::SvgWhole(const Diagram& diagram, std::string* svg,
+                                std::string* error) {
+  Graph graph(diagram.id);
+  if (graph.get() != nullptr) BuildGraph(graph.get(), diagram);
+  return Render(
+      graph.get(), diagram.name, [] {}, svg, error);
+}
+
+bool GraphvizRenderer::SvgByStep(const Diagram& diagram, std::string* svg,
+                                 std::string* error) {
+  std::vector<std::string> drawings(diagram.clusters.size());
+  std::vector<Size> sizes;
+  for (size_t i = 0; i < diagram.clusters.size(); ++i) {
+    if (!SvgWhole(StepPart(diagram, i + 1), &drawings[i], error)) return false;
+    sizes.push_back(SvgSize(drawings[i]));
+  }
+  Graph graph(diagram.id);
+  std::vector<Frame> frames;
+  if (graph.get() != nullptr) {
+    frames = BuildFramedGraph(graph.get(), diagram, sizes);
+  }
+  std::vector<Placement> placements;
+  std::string trade;
+  const auto place = [&] {
+    for (const Frame& frame : frames) placements.push_back(PlaceDrawing(frame));
+  };
+  if (!Render(graph.get(), diagram.name, place, &trade, error)) return false;
+  *svg = Compose(trade, diagram, drawings, placements);
+  return true;
+}
+
+bool GraphvizRenderer::Render(Agraph_t* graph, const std::string& name,
+                              const std::function<void()>& afterLayout,
+                              std::string* svg, std::string* error) {
+  if (graph == nullptr) {
+    *error = "Graphviz could not start";
     return false;
   }
+  if (gvLayout(context_, graph, "dot") != 0) {
+    *error = LastError("Graphviz could not lay out " + name);
+    return false;
+  }
+  afterLayout();
   char* data = nullptr;
   unsigned int length = 0;
-  const int rendered =
-      gvRenderData(context_, graph.get(), "svg", &data, &length);
+  const int rendered = gvRenderData(context_, graph, "svg", &data, &length);
   if (rendered == 0 && data != nullptr) svg->assign(data, length);
   if (data != nullptr) gvFreeRenderData(data);
-  gvFreeLayout(context_, graph.get());
+  gvFreeLayout(context_, graph);
   if (rendered != 0) {
-    *error = LastError("Graphviz could not draw " + diagram.name);
+    *error = LastError("Graphviz could not draw " + name);
     return false;
   }
   return true;

@@ -73,7 +73,12 @@ TEST(GraphvizRendererTest, SvgCarriesIdsClassesAndEscapedTexts) {
   ASSERT_TRUE(renderer.Svg(SmallDiagram(), &svg, &error)) << error;
   EXPECT_EQ(1, Count(svg, "<svg "));
   EXPECT_EQ(1, Count(svg, "<g id=\"t9\" class=\"graph\""));
-  EXPECT_EQ(1, Count(svg, "<g id=\"t9_s1\" class=\"cluster step\""));
+  // The step is a frame, its own drawing placed over it.
+  EXPECT_EQ(1, Count(svg, "<g id=\"t9_s1\" class=\"node step\""));
+  EXPECT_EQ(1,
+            Count(svg,
+                  "</g>\n<g transform=\"translate\\([0-9.-]+ [0-9.-]+\\)\">\n"
+                  "<g id=\"t9_s1_nodes\" class=\"graph\""));
   EXPECT_EQ(1, Count(svg, "<g id=\"t9_s1_n1\" class=\"node entry\""));
   EXPECT_EQ(1, Count(svg,
                      "<g id=\"t9_s1_n2\" class=\"node list_call unreachable "

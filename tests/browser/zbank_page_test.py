@@ -167,7 +167,7 @@ def check_trade(number, trade, sections, problems):
     for step_id, step_description, reference, on_true, on_false, nodes in steps:
         step = "%s_s%d" % (diagram, step_id)
         group = groups.get(step)
-        kind = "node" if reference else "cluster"
+        kind = "reference_step" if reference else "step"
         if group is None or kind not in group.classes():
             problems.append("%s: no %s for step %d" % (name, kind, step_id))
             continue
