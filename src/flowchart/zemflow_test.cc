@@ -211,5 +211,29 @@ TEST(ZemflowTest, FindingsStandUnderTheirTrade) {
   EXPECT_EQ(1u, CountOccurrences(page, "<p class=\"none\">No findings.</p>"));
 }
 
+// A long trade: 100 steps, every fifth calling a component, the others of
+// 30 nodes whose calls all fail over to the false exit. Laid out as one
+// graph this took Graphviz time growing with the square of the trade;
+// a step at a time it takes a second or two.
+TEST(ZemflowTest, LongTradeIsDrawnWhole) {
+  TempDir dir;
+  const std::string document = dir.File("long.xml");
+  const ProcessResult generated =
+      RunProcess(DOCGEN_BINARY, {"docgen", "project", "--segments", "1",
+                                 "--trades", "1", "--functions", "1", "--steps",
+                                 "100", "--nodes", "30", "-o", document});
+  ASSERT_EQ(0, generated.status) << generated.err;
+  const ProcessResult run = Zemflow({document, "-o", dir.File("long.svg")});
+  ASSERT_EQ(0, run.status) << run.err;
+  const std::string svg = ReadFileBytes(dir.File("long.svg"));
+  EXPECT_EQ(80u, CountOccurrences(svg, "class=\"node step\""));
+  EXPECT_EQ(80u, CountOccurrences(svg, "_nodes\" class=\"graph\""));
+  EXPECT_EQ(20u, CountOccurrences(svg, "class=\"node reference_step\""));
+  EXPECT_EQ(80u, CountOccurrences(svg, "class=\"node entry\""));
+  EXPECT_EQ(80u,
+            CountOccurrences(svg, "class=\"node placeholder unreachable\""));
+  EXPECT_EQ(99u, CountOccurrences(svg, "class=\"edge true\""));
+}
+
 }  // namespace
 }  // namespace zemc_test
