@@ -5,7 +5,8 @@
 #
 # The scripts are written to demo/ beside the zemc binary: normal/ holds the
 # package and the project as compiled normally, virtual/ the project compiled
-# with -vt, where the nodes marked for debugging run canned stubs. The flow
+# with -vt, where the nodes marked for debugging run canned stubs, and
+# python3/ both compiled with -p3, whose trade runs under Python 3. The flow
 # diagrams that zemflow (built beside zemc) draws of both examples go to
 # demo/ as HTML pages.
 set -eu
@@ -40,6 +41,20 @@ for candidate in ${ZEMC_PYTHON2:-} "$HOME"/.pyenv/versions/2.7*/bin/python2.7 \
 done
 [ -n "$python" ] || fail "Python 2.7 not found (tried ~/.pyenv/versions/2.7*, /opt/python2*, python2.7 and python2 on PATH); install it or set ZEMC_PYTHON2"
 
+# Python 3.8 or later runs the scripts compiled with -p3.
+is_python38() {
+    "$1" -c 'import sys; sys.exit(sys.version_info < (3, 8))' >/dev/null 2>&1
+}
+python3=
+for candidate in ${ZEMC_PYTHON3:-} python3 "$HOME"/.pyenv/versions/3.*/bin/python3 \
+        /root/.pyenv/versions/3.*/bin/python3; do
+    if is_python38 "$candidate"; then
+        python3=$candidate
+        break
+    fi
+done
+[ -n "$python3" ] || fail "Python 3.8 or later not found (tried python3 on PATH and ~/.pyenv/versions/3.*); install it or set ZEMC_PYTHON3"
+
 # zemc prints the documents' GBK texts as they are; show them as UTF-8.
 from_gbk() {
     "$python" -c 'import sys; sys.stdout.write(sys.stdin.read().decode("gbk", "replace").encode("utf-8"))'
@@ -57,18 +72,18 @@ compile() {
     esac
 }
 
-# Runs one trade; prints the response and the step and node descriptions
-# that the logger saw.
+# Runs one trade under the interpreter given; prints the response and the
+# step and node descriptions that the logger saw.
 run() {
-    label=$1 script=$2 trade=$3 request=$4
+    interpreter=$1 label=$2 script=$3 trade=$4 request=$5
     echo
     echo "== $label"
-    echo "\$ zemrun.py $script $trade --req '$request'"
-    "$python" "$runtime/zemrun.py" "$out/$script" "$trade" -I "$examples/components" \
-        --req "$request" --trace --encoding utf-8 | "$python" -c '
+    echo "\$ $(basename "$interpreter") zemrun.py $script $trade --req '$request'"
+    "$interpreter" "$runtime/zemrun.py" "$out/$script" "$trade" -I "$examples/components" \
+        --req "$request" --trace --encoding utf-8 | "$interpreter" -c '
 import json, sys
-run = json.loads(sys.stdin.read().decode("utf-8"))
-show = lambda text: sys.stdout.write(text.encode("utf-8") + "\n")
+run = json.loads(getattr(sys.stdin, "buffer", sys.stdin).read().decode("utf-8"))
+show = lambda text: getattr(sys.stdout, "buffer", sys.stdout).write((text + u"\n").encode("utf-8"))
 show(u"    trace (debug lines):")
 for line in run["trace"]:
     if line.startswith(u"DEBUG "):
@@ -82,21 +97,25 @@ show(u"    global error: %s %s %s" % (error["__RST__"], error["__ECD__"], error[
 }
 
 rm -rf "$out"
-mkdir -p "$out/normal" "$out/virtual"
-echo "Python: $python"
+mkdir -p "$out/normal" "$out/virtual" "$out/python3"
+echo "Python: $python, and $python3 for the scripts compiled with -p3"
 echo "Scripts: $out"
 echo
 compile 3 bankpkg.xml normal/bankpkg.py
 compile 2 zbank.xml normal/zbank.py
 compile 2 zbank.xml virtual/zbank.py -vt
 cp "$out/normal/bankpkg.py" "$out/virtual/bankpkg.py"
+compile 3 bankpkg.xml python3/bankpkg.py -p3
+compile 2 zbank.xml python3/zbank.py -p3
 
-run "Q100 balance inquiry" normal/zbank.py Q100 '{"acct_no": "6222000000000001"}'
-run "W200 withdrawal of 1000" normal/zbank.py W200 \
+run "$python" "Q100 balance inquiry" normal/zbank.py Q100 '{"acct_no": "6222000000000001"}'
+run "$python" "W200 withdrawal of 1000" normal/zbank.py W200 \
     '{"acct_no": "6222000000000001", "amount": 1000}'
-run "W200 withdrawal from a frozen account" normal/zbank.py W200 \
+run "$python" "W200 withdrawal from a frozen account" normal/zbank.py W200 \
     '{"acct_no": "6222000000000002", "amount": 1000}'
-run "W200 withdrawal of 1000, virtual mode (the debit is a stub)" virtual/zbank.py W200 \
+run "$python" "W200 withdrawal of 1000, virtual mode (the debit is a stub)" virtual/zbank.py W200 \
+    '{"acct_no": "6222000000000001", "amount": 1000}'
+run "$python3" "W200 withdrawal of 1000, compiled with -p3, under Python 3" python3/zbank.py W200 \
     '{"acct_no": "6222000000000001", "amount": 1000}'
 
 echo

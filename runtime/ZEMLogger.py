@@ -1,5 +1,5 @@
 # -*- coding: utf-8 -*-
-"""Logger imported by every compiled script (Python 2.7).
+"""Logger imported by every compiled script (Python 2.7 or 3).
 
 Compiled scripts import it as
 
@@ -15,7 +15,11 @@ Environment, read on every call so a host may change it while running:
   ZEMLOG_FILE    append the lines to this file instead of standard error
   ZEMLOG_ENCODING  re-encode the (GBK) texts for standard error, e.g. utf-8;
                  by default a terminal gets its own encoding, a pipe or a
-                 file gets the bytes as the script wrote them
+                 file gets the bytes as the script wrote them (GBK)
+
+Texts are what the script holds: GBK byte strings under Python 2, str
+under Python 3 (a script compiled with -p3 holds str there).  Either way a
+log file gets GBK bytes.
 
 Lines look like "2024-05-01 09:30:00.125 DEBUG 开始交易 Q100:...".
 
@@ -24,7 +28,9 @@ inside is swallowed and the call simply returns None.
 
 A runner may collect the lines: append a callable to `sinks`; it is called
 as sink(kind, stamp, text) with kind "DEBUG" or "TRACE" for every line,
-whatever ZEMLOG_LEVEL says.  `Collect()` installs a list-backed sink.
+whatever ZEMLOG_LEVEL says, and the text as the script holds texts (GBK
+bytes under Python 2, str under Python 3).  `Collect()` installs a
+list-backed sink.
 """
 
 import os
@@ -52,30 +58,65 @@ def _Level():
     return _LEVELS.get(name, 2)
 
 
-def _AsBytes(text):
+# A script holds its texts as str: decoded text under Python 3, GBK bytes
+# under Python 2. The other kind of text is converted to it.
+if sys.version_info[0] >= 3:
+    _OTHER_TEXT = bytes
+
+    def _FromOtherText(text):
+        return text.decode(SOURCE_ENCODING, "replace")
+
+    def _Encoded(line, encoding):
+        return line.encode(encoding, "replace")
+else:
+    _OTHER_TEXT = unicode  # noqa: F821 (Python 2 only)
+
+    def _FromOtherText(text):
+        return text.encode(SOURCE_ENCODING, "replace")
+
+    def _Encoded(line, encoding):
+        if encoding == SOURCE_ENCODING:
+            return line
+        return line.decode(SOURCE_ENCODING, "replace").encode(encoding, "replace")
+
+
+def _AsText(text):
     if isinstance(text, str):
         return text
-    if isinstance(text, unicode):
-        return text.encode(SOURCE_ENCODING, "replace")
+    if isinstance(text, _OTHER_TEXT):
+        return _FromOtherText(text)
     try:
         return str(text)
     except Exception:
         return repr(text)
 
 
-def _ForStderr(data):
+def _StderrEncoding():
+    """The encoding standard error wants, or GBK to pass the texts as the
+    script wrote them."""
     target = os.environ.get("ZEMLOG_ENCODING")
-    if not target:
-        stream = sys.stderr
-        if not getattr(stream, "isatty", lambda: False)():
-            return data
-        target = getattr(stream, "encoding", None)
-        if not target:
-            return data
+    if target:
+        return target
+    stream = sys.stderr
+    if getattr(stream, "isatty", lambda: False)():
+        return getattr(stream, "encoding", None) or SOURCE_ENCODING
+    return SOURCE_ENCODING
+
+
+def _WriteStderr(line):
     try:
-        return data.decode(SOURCE_ENCODING, "replace").encode(target, "replace")
+        data = _Encoded(line, _StderrEncoding())
     except Exception:
-        return data
+        data = _Encoded(line, SOURCE_ENCODING)
+    # A text stream of Python 3 takes bytes through its buffer; one that
+    # has none (a replaced stream) takes the text itself.
+    if isinstance(data, str):
+        sys.stderr.write(data)
+    elif hasattr(sys.stderr, "buffer"):
+        sys.stderr.buffer.write(data)
+    else:
+        sys.stderr.write(line)
+    sys.stderr.flush()
 
 
 def _WriteLine(line):
@@ -83,18 +124,17 @@ def _WriteLine(line):
     if path:
         handle = open(path, "ab")
         try:
-            handle.write(line)
+            handle.write(_Encoded(line, SOURCE_ENCODING))
         finally:
             handle.close()
         return
-    sys.stderr.write(_ForStderr(line))
-    sys.stderr.flush()
+    _WriteStderr(line)
 
 
 def _Log(kind, text):
     try:
         stamp = _Stamp()
-        data = _AsBytes(text)
+        data = _AsText(text)
         for sink in list(sinks):
             try:
                 sink(kind, stamp, data)

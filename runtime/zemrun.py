@@ -1,6 +1,6 @@
 # -*- coding: utf-8 -*-
 """Run one trade of a compiled Project script, or one component of a
-compiled Package script, and print what happened as JSON (Python 2.7).
+compiled Package script, and print what happened as JSON (Python 2.7 or 3).
 
     zemrun.py SCRIPT.py TRADE [--req JSON] [--rsp JSON] [--trace]
     zemrun.py SCRIPT.py --component NAME [--req JSON] [--rsp JSON]
@@ -20,8 +20,11 @@ rcv).  The output holds the entry's return value, the response (and for a
 component the send and receive dictionaries), the module's global error
 (__RST__, __ECD__, __MSG__) and, with --trace, every logger line of the run.
 
-Compiled scripts hold GBK byte strings: request texts are handed to them as
-GBK, and their texts are decoded from GBK for the output.
+Under Python 2 compiled scripts hold GBK byte strings: request texts are
+handed to them as GBK, and their texts are decoded from GBK for the output.
+Under Python 3 (scripts compiled with -p3) their texts are str, and so are
+the request texts handed to them; a byte string a component leaves behind
+is decoded from GBK for the output.
 
 Exit status: 0 when the entry function ran (whatever the business outcome),
 1 when an exception escaped it, 2 for a bad command line or JSON argument,
@@ -31,12 +34,21 @@ not exist.  Every failure is one line on standard error.
 
 import argparse
 import codecs
-import imp
 import json
 import os
 import sys
 
 SCRIPT_ENCODING = "gbk"
+PYTHON3 = sys.version_info[0] >= 3
+
+if PYTHON3:
+    import importlib.util
+    _TEXT = str
+    _PLAIN = (str, bool, int, float)
+else:
+    import imp
+    _TEXT = unicode  # noqa: F821 (Python 2 only)
+    _PLAIN = (unicode, bool, int, long, float)  # noqa: F821
 
 EXIT_RAN = 0
 EXIT_RAISED = 1
@@ -101,8 +113,9 @@ def _ParseArguments(argv):
 
 
 def _ToScript(value):
-    """JSON values as a compiled script expects them: GBK byte strings."""
-    if isinstance(value, unicode):
+    """JSON values as a compiled script expects them: GBK byte strings under
+    Python 2, str (as JSON gives them) under Python 3."""
+    if not PYTHON3 and isinstance(value, _TEXT):
         return value.encode(SCRIPT_ENCODING)
     if isinstance(value, list):
         return [_ToScript(item) for item in value]
@@ -112,15 +125,15 @@ def _ToScript(value):
 
 
 def _FromScript(value):
-    """Script values as plain JSON data, texts decoded from GBK."""
-    if isinstance(value, str):
+    """Script values as plain JSON data, byte strings decoded from GBK."""
+    if isinstance(value, bytes):
         return value.decode(SCRIPT_ENCODING, "replace")
-    if value is None or isinstance(value, (unicode, bool, int, long, float)):
+    if value is None or isinstance(value, _PLAIN):
         return value
     if isinstance(value, (list, tuple)):
         return [_FromScript(item) for item in value]
     if isinstance(value, dict):
-        return dict((_FromScript(key) if isinstance(key, (str, unicode)) else unicode(key),
+        return dict((_FromScript(key) if isinstance(key, (bytes, _TEXT)) else _TEXT(key),
                      _FromScript(item)) for key, item in value.items())
     return _FromScript(repr(value))
 
@@ -167,15 +180,29 @@ def _TapLogger(lines):
     return True
 
 
+def LoadSource(name, script):
+    """Imports the file as a fresh module of that name (Python 2.7 or 3)."""
+    if not PYTHON3:
+        return imp.load_source(name, script)
+    spec = importlib.util.spec_from_file_location(name, script)
+    module = importlib.util.module_from_spec(spec)
+    sys.modules[name] = module
+    spec.loader.exec_module(module)
+    return module
+
+
 def _ImportScript(script):
     if not os.path.isfile(script):
         raise RunError(EXIT_IMPORT, "cannot import %s: no such file" % script)
     name = os.path.splitext(os.path.basename(script))[0]
     try:
-        return imp.load_source(name, script)
+        return LoadSource(name, script)
     except (Exception, SystemExit) as error:
-        raise RunError(EXIT_IMPORT, "cannot import %s: %s: %s"
-                       % (script, type(error).__name__, _OneLine(error)))
+        hint = ""
+        if PYTHON3 and isinstance(error, SyntaxError):
+            hint = " (scripts for Python 3 are compiled with -p3)"
+        raise RunError(EXIT_IMPORT, "cannot import %s: %s: %s%s"
+                       % (script, type(error).__name__, _OneLine(error), hint))
 
 
 def _EntryOf(module, args):
@@ -247,8 +274,13 @@ def _Print(output, encoding):
     if not encoding:
         sys.stdout.write(json.dumps(data, ensure_ascii=True, **layout) + "\n")
         return
-    text = json.dumps(data, ensure_ascii=False, **layout)
-    sys.stdout.write(unicode(text).encode(encoding, "replace") + "\n")
+    text = _TEXT(json.dumps(data, ensure_ascii=False, **layout)) + u"\n"
+    if PYTHON3:
+        sys.stdout.flush()
+        sys.stdout.buffer.write(text.encode(encoding, "replace"))
+        sys.stdout.flush()
+    else:
+        sys.stdout.write(text.encode(encoding, "replace"))
 
 
 def main(argv):

@@ -21,11 +21,23 @@ bool IsNameCharacter(char c) {
          (c >= '0' && c <= '9') || c == '_';
 }
 
-bool IsKeyword(const char* text) {
-  for (const char* keyword : kKeywords) {
-    if (std::strcmp(text, keyword) == 0) return true;
+// Python 3's reserved words that 2.7 does not reserve (it drops print and
+// exec).
+constexpr const char* kPython3OnlyKeywords[] = {
+    "False", "None", "True", "async", "await", "nonlocal",
+};
+
+template <size_t N>
+bool IsOneOf(const char* text, const char* const (&words)[N]) {
+  for (const char* word : words) {
+    if (std::strcmp(text, word) == 0) return true;
   }
   return false;
+}
+
+bool IsKeyword(const char* text, ScriptFlavour flavour) {
+  return IsOneOf(text, kKeywords) || (flavour == ScriptFlavour::kPython3 &&
+                                      IsOneOf(text, kPython3OnlyKeywords));
 }
 
 const char* StringLiteralEscape(char byte) {
@@ -89,10 +101,10 @@ bool IsPythonNamePart(const char* text) {
   return true;
 }
 
-bool IsPythonName(const char* text) {
+bool IsPythonName(const char* text, ScriptFlavour flavour) {
   if (text == nullptr || *text == '\0') return false;
   if (*text >= '0' && *text <= '9') return false;
-  return IsPythonNamePart(text) && !IsKeyword(text);
+  return IsPythonNamePart(text) && !IsKeyword(text, flavour);
 }
 
 void SplitReference(char* text, char** module, char** method) {

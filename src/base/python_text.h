@@ -9,6 +9,8 @@
 
 #include <cstddef>
 
+#include "base/script_flavour.h"
+
 namespace zemc {
 
 // A byte 0x81 to 0xFE starts a two-byte GBK character.
@@ -65,15 +67,16 @@ bool WritePythonText(const char* text, PythonTextPlace place,
   return p == run || sink(run, static_cast<size_t>(p - run));
 }
 
-// True when the text may stand in a Python 2 name behind a prefix the
+// True when the text may stand in a Python name behind a prefix the
 // script writes ("M%s_ENTRY", "INLINE_%s", "COMP_%s_ENTRY"): ASCII
 // letters, digits and '_' only; the empty text too.
 bool IsPythonNamePart(const char* text);
 
-// True when the text is a whole Python 2 name on its own ("from %s import
+// True when the text is a whole Python name on its own ("from %s import
 // %s", a bare call): a non-empty name part that does not begin with a
-// digit and is not a keyword.
-bool IsPythonName(const char* text);
+// digit and is not a keyword of the Python the script is for (for kPython3
+// neither one of Python 3 nor one of 2.7, as the script runs under both).
+bool IsPythonName(const char* text, ScriptFlavour flavour);
 
 // Splits a "module.method" reference in place at its first '.'. Without a
 // '.', *module is null and *method the whole text.

@@ -98,28 +98,38 @@ TEST(PythonTextTest, FindsOnlyWholeCharacters) {
   EXPECT_STREQ("@", zemc::FindGbkCharacter("@", '@'));
 }
 
+// A script for Python 3 runs under 2.7 too: it can use neither language's
+// keywords as names.
 TEST(PythonTextTest, NamesTable) {
+  using zemc::ScriptFlavour;
   struct {
     const char* text;
     bool part;
-    bool name;
+    bool name;   // in a script for Python 2.7
+    bool name3;  // in a script for Python 3
   } cases[] = {
-      {"Q100", true, true},     {"_private", true, true},
-      {"100", true, false},     {"", true, false},
-      {"a-b", false, false},    {"b.c", false, false},
-      {"a b", false, false},    {"\xb2\xe9\xd5\xcb", false, false},
-      {"if", true, false},      {"print", true, false},
-      {"exec", true, false},    {"yield", true, false},
-      {"None", true, true},     {"True", true, true},
-      {"iff", true, true},      {"Print", true, true},
-      {"a\"", false, false},    {"x\n", false, false},
+      {"Q100", true, true, true},   {"_private", true, true, true},
+      {"100", true, false, false},  {"", true, false, false},
+      {"a-b", false, false, false}, {"b.c", false, false, false},
+      {"a b", false, false, false}, {"\xb2\xe9\xd5\xcb", false, false, false},
+      {"if", true, false, false},   {"print", true, false, false},
+      {"exec", true, false, false}, {"yield", true, false, false},
+      {"None", true, true, false},  {"True", true, true, false},
+      {"False", true, true, false}, {"nonlocal", true, true, false},
+      {"async", true, true, false}, {"await", true, true, false},
+      {"iff", true, true, true},    {"Print", true, true, true},
+      {"match", true, true, true},  {"a\"", false, false, false},
+      {"x\n", false, false, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.part, zemc::IsPythonNamePart(c.text)) << c.text;
-    EXPECT_EQ(c.name, zemc::IsPythonName(c.text)) << c.text;
+    EXPECT_EQ(c.name, zemc::IsPythonName(c.text, ScriptFlavour::kPython2))
+        << c.text;
+    EXPECT_EQ(c.name3, zemc::IsPythonName(c.text, ScriptFlavour::kPython3))
+        << c.text;
   }
   EXPECT_FALSE(zemc::IsPythonNamePart(nullptr));
-  EXPECT_FALSE(zemc::IsPythonName(nullptr));
+  EXPECT_FALSE(zemc::IsPythonName(nullptr, ScriptFlavour::kPython3));
 }
 
 std::string Hex(const std::string& bytes) {

@@ -21,7 +21,8 @@ class FormatArg {
  public:
   FormatArg(const char* text) : kind_(kText), text_(text) {}  // NOLINT
   FormatArg(char* text) : kind_(kText), text_(text) {}        // NOLINT
-  FormatArg(StringText text) : kind_(kStringText), text_(text.text) {}  // NOLINT
+  FormatArg(StringText text)  // NOLINT
+      : kind_(kStringText), text_(text.text) {}
   FormatArg(CommentText text)  // NOLINT
       : kind_(kCommentText), text_(text.text) {}
   FormatArg(uint32_t value) : kind_(kUnsigned), unsigned_(value) {}  // NOLINT

@@ -33,7 +33,8 @@ constexpr Template<'s', 'u', 'u'> kNodeName("T%s_STEP%u_NODE%u");
 TEST_F(ScriptStreamTest, FillsPlaceholders) {
   OpenFile();
   EXPECT_TRUE(stream_.Write(kPlain));
-  EXPECT_TRUE(stream_.Write(kThreeTexts, "a", static_cast<const char*>(nullptr), ""));
+  EXPECT_TRUE(
+      stream_.Write(kThreeTexts, "a", static_cast<const char*>(nullptr), ""));
   EXPECT_TRUE(stream_.Write(kThreeUnsigned, 0u, 42u, UINT32_MAX));
   EXPECT_TRUE(stream_.Write(kFourSigned, 0, -5, INT32_MAX, INT32_MIN));
   // not ours: written as is

@@ -16,12 +16,9 @@
 #include <cstdint>
 #include <type_traits>
 
-namespace zemc {
+#include "base/script_flavour.h"
 
-// The Python a script is written for: kPython2 scripts run under Python
-// 2.7 only; kPython3 scripts run under Python 3 and under 2.7 alike.
-enum class ScriptFlavour : uint8_t { kPython2 = 0, kPython3 = 1 };
-constexpr int kScriptFlavours = 2;
+namespace zemc {
 
 // A document text that lands inside a Python string literal (InString) or
 // a ''' block (InComment): the stream escapes it while copying, so the
@@ -96,11 +93,10 @@ template <char Kind, class A>
 struct FitsPlaceholder : std::false_type {};
 template <class A>
 struct FitsPlaceholder<'s', A>
-    : std::bool_constant<std::is_same_v<A, const char*> ||
-                         std::is_same_v<A, char*> ||
-                         std::is_same_v<A, StringText> ||
-                         std::is_same_v<A, CommentText> ||
-                         std::is_same_v<A, FixedText>> {};
+    : std::bool_constant<
+          std::is_same_v<A, const char*> || std::is_same_v<A, char*> ||
+          std::is_same_v<A, StringText> || std::is_same_v<A, CommentText> ||
+          std::is_same_v<A, FixedText>> {};
 template <>
 struct FitsPlaceholder<'u', uint32_t> : std::true_type {};
 template <>

@@ -21,7 +21,8 @@ static_assert(FillsTemplate<TextAndNumber, StringText, uint32_t>::value);
 static_assert(FillsTemplate<TextAndNumber, CommentText, uint32_t>::value);
 static_assert(FillsTemplate<TextAndNumber, FixedText, uint32_t>::value);
 static_assert(!FillsTemplate<TextAndNumber, const char*>::value);
-static_assert(!FillsTemplate<TextAndNumber, const char*, uint32_t, int32_t>::value);
+static_assert(
+    !FillsTemplate<TextAndNumber, const char*, uint32_t, int32_t>::value);
 static_assert(!FillsTemplate<TextAndNumber, uint32_t, const char*>::value);
 static_assert(!FillsTemplate<TextAndNumber, const char*, int32_t>::value);
 static_assert(!FillsTemplate<TextAndNumber, const char*, uint64_t>::value);

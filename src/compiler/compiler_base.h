@@ -93,6 +93,11 @@ class CompilerBase {
   // cannot become GBK (186 to 188).
   uint32_t LoadSourceFile(const char* path);
 
+  // The Python the script is written for: it chooses the templates' texts
+  // and which words cannot be names. Set before the compile.
+  void SetScriptFlavour(ScriptFlavour flavour) { stream_.SetFlavour(flavour); }
+  ScriptFlavour scriptFlavour() const { return stream_.flavour(); }
+
   // Creates the script and its stream. False, without a message, when the
   // file cannot be opened; `outputFile` then keeps -1.
   bool OpenScript(const char* path);

@@ -127,6 +127,12 @@ uint32_t ParseCommandLine(CompileOptions* options, int32_t argc,
         options->flowChecks =
             argument != nullptr && std::strcmp(argument, "error") == 0 ? 2 : 1;
         break;
+      case 'p':
+      case 'P':
+        options->scriptFlavour = argument != nullptr && argument[0] == '3'
+                                     ? ScriptFlavour::kPython3
+                                     : ScriptFlavour::kPython2;
+        break;
       default:
         break;
     }

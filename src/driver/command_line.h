@@ -1,10 +1,13 @@
 // The command line of the tool: options -s/-S source, -d/-D script,
-// -m/-M compile mode, -v/-V virtual mode, each taking an argument either
-// attached (-m2) or as the next word (-m 2).
+// -m/-M compile mode, -v/-V virtual mode, -p/-P the Python the script is
+// for, each taking an argument either attached (-m2) or as the next word
+// (-m 2).
 #ifndef ZEMC_DRIVER_COMMAND_LINE_H_
 #define ZEMC_DRIVER_COMMAND_LINE_H_
 
 #include <cstdint>
+
+#include "base/script_flavour.h"
 
 namespace zemc {
 
@@ -12,7 +15,10 @@ constexpr int kPathSize = 300;  // 299 bytes of path and a NUL
 constexpr uint8_t kSourceGiven = 0x0F;
 constexpr uint8_t kDestinationGiven = 0xF0;
 constexpr uint8_t kAllGiven = 0xFF;
-constexpr char kOptionString[] = "s:S:d:D:m:M:v:V:w:W:";
+constexpr char kOptionString[] =
+    "s:S:d:D:m:M:v:V:"
+    "w:W:"
+    "p:P:";
 
 struct CompileOptions {
   uint8_t givenFlags;  // kSourceGiven | kDestinationGiven when complete
@@ -21,6 +27,7 @@ struct CompileOptions {
   uint8_t flowChecks;  // 0: none; 1: -w all; 2: -w error
   char sourcePath[kPathSize];
   char destinationPath[kPathSize];
+  ScriptFlavour scriptFlavour;  // kPython3 for -p3, else kPython2
 };
 
 struct OptionScanner {

@@ -149,6 +149,44 @@ const RecordCase kRecordCases[] = {
 INSTANTIATE_TEST_SUITE_P(Driver, ParseRecordTest,
                          ::testing::ValuesIn(kRecordCases));
 
+// -p takes an argument like every letter; only one that begins with 3
+// asks for scripts for Python 3.
+struct FlavourCase {
+  std::vector<const char*> words;  // after the program name
+  ScriptFlavour flavour;
+};
+
+class ParseFlavourTest : public ::testing::TestWithParam<FlavourCase> {};
+
+TEST_P(ParseFlavourTest, ChoosesTheScriptFlavour) {
+  std::vector<const char*> argv = {"zemc", "-s", "a", "-d", "b"};
+  argv.insert(argv.end(), GetParam().words.begin(), GetParam().words.end());
+  CompileOptions options;
+  ASSERT_EQ(ParseCommandLine(&options, static_cast<int32_t>(argv.size()),
+                             argv.data()),
+            0u);
+  EXPECT_EQ(options.scriptFlavour, GetParam().flavour);
+}
+
+const FlavourCase kFlavourCases[] = {
+    {{}, ScriptFlavour::kPython2},
+    {{"-p3"}, ScriptFlavour::kPython3},
+    {{"-P", "3"}, ScriptFlavour::kPython3},
+    {{"-p3.11"}, ScriptFlavour::kPython3},
+    {{"-p", "3x"}, ScriptFlavour::kPython3},
+    {{"-p2"}, ScriptFlavour::kPython2},
+    {{"-p", "2.7"}, ScriptFlavour::kPython2},
+    {{"-p", "13"}, ScriptFlavour::kPython2},
+    {{"-p3", "-p2"}, ScriptFlavour::kPython2},
+    {{"-p2", "-P3"}, ScriptFlavour::kPython3},
+    // Without its argument the letter is skipped.
+    {{"-p"}, ScriptFlavour::kPython2},
+    {{"-p", "-m2"}, ScriptFlavour::kPython2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Driver, ParseFlavourTest,
+                         ::testing::ValuesIn(kFlavourCases));
+
 TEST(ParseCommandLine, NullRecordIsRefusedWithoutUsage) {
   const char* argv[] = {"zemc", "-s", "a", "-d", "b"};
   testing::internal::CaptureStdout();

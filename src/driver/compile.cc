@@ -25,6 +25,7 @@ FlowChecks FlowChecksOf(const CompileOptions& options) {
 uint32_t CompileProject(const CompileOptions& options) {
   ProjectCompiler compiler(stdout);
   compiler.flowChecks = FlowChecksOf(options);
+  compiler.SetScriptFlavour(options.scriptFlavour);
   uint32_t result = compiler.Compile(options.sourcePath,
                                      options.destinationPath,
                                      options.virtualMode != 0 ? 1 : 0);
@@ -35,6 +36,7 @@ uint32_t CompileProject(const CompileOptions& options) {
 uint32_t CompilePackage(const CompileOptions& options) {
   PackageCompiler compiler(stdout);
   compiler.flowChecks = FlowChecksOf(options);
+  compiler.SetScriptFlavour(options.scriptFlavour);
   uint32_t result =
       compiler.Compile(options.sourcePath, options.destinationPath);
   compiler.Close();

@@ -36,12 +36,12 @@ bool WriteCannedResult(const NodeFunction& f) {
 }
 
 bool WriteDebugOpening(const NodeFunction& f) {
-  return WriteGuardedOpening(f, true) && WriteHandlerReset(f) && WriteDebugCodes(f) && WriteCannedResult(f);
+  return WriteGuardedOpening(f, true) && WriteHandlerReset(f) &&
+         WriteDebugCodes(f) && WriteCannedResult(f);
 }
 
 int WriteDebugListCallNode(const NodeFunction& f) {
-  return WriteDebugOpening(f) &&
-                 WriteListCallResult(f, kDebugResultItemsStated)
+  return WriteDebugOpening(f) && WriteListCallResult(f, kDebugResultItemsStated)
              ? 1
              : 0;
 }

@@ -199,17 +199,19 @@ bool IsCallType(uint32_t type) { return type == 1 || type == 7 || type == 11; }
 // and in a bare call, except that a component entry (Type 7) only ever
 // appears inside "COMP_%s_ENTRY" and "%s_%s". An empty method is left to
 // the writers that refuse it, when they do.
-bool TargetFormsNames(const CompilerBase& compiler, const Node* node) {
+bool TargetFormsNames(const CompilerBase& compiler, const Node* node,
+                      ScriptFlavour flavour) {
   const char* method = node->Method;
   if (node->Module == nullptr) {
     return !IsCallType(node->Type) || method[0] == '\0' ||
-           IsPythonName(method);
+           IsPythonName(method, flavour);
   }
-  if (!IsPythonName(node->Module)) return false;
+  if (!IsPythonName(node->Module, flavour)) return false;
   if (method[0] == '\0') {
     return compiler.Makes(Msg::kListCallNoMethod) && IsCallType(node->Type);
   }
-  return node->Type == 7 ? IsPythonNamePart(method) : IsPythonName(method);
+  return node->Type == 7 ? IsPythonNamePart(method)
+                         : IsPythonName(method, flavour);
 }
 
 bool RefuseTarget(CompilerBase& compiler, const Node* node, bool* nameRefused) {
@@ -236,7 +238,7 @@ bool ReadTarget(CompilerBase& compiler, const NodeOwner& owner, Node* node,
   if (IsFlowType(node->Type)) return true;
   node->HasTarget = 1;
   SplitReference(target, &node->Module, &node->Method);
-  if (!TargetFormsNames(compiler, node)) {
+  if (!TargetFormsNames(compiler, node, compiler.scriptFlavour())) {
     return RefuseTarget(compiler, node, nameRefused);
   }
   if (node->Module == nullptr || node->Method == nullptr) return true;

@@ -16,12 +16,11 @@ int WriteHeadAndComment(ProjectCompiler& compiler, const Project* project) {
   }
   const ProjectHead& head = *project->Head;
   const FixedText& rule = compiler.virtualMode == 1
-                             ? script_text::kDebugHeadRule
-                             : script_text::kHeadRule;
+                              ? script_text::kDebugHeadRule
+                              : script_text::kHeadRule;
   if (!stream->Write(script_text::kHead, rule, InComment(head.Name),
-                     InComment(head.Desp),
-                     InComment(head.Author), InComment(head.CreateDate),
-                     InComment(head.ModifyDate))) {
+                     InComment(head.Desp), InComment(head.Author),
+                     InComment(head.CreateDate), InComment(head.ModifyDate))) {
     compiler.Report<Msg::kHeadWriteFailed>();
     return 0;
   }

@@ -63,9 +63,10 @@ bool ReadStepValues(CompilerBase& compiler, const XmlElement* element,
 // A referencing step imports "from %s import COMP_%s_ENTRY as %s_%s" and
 // calls "%s_%s": the module stands alone, the method only behind a prefix.
 // A missing or empty part is the step writer's to report.
-bool ReferenceFormsNames(const Step& step) {
+bool ReferenceFormsNames(const Step& step, ScriptFlavour flavour) {
   const char* module = step.RefModule;
-  if (module != nullptr && module[0] != '\0' && !IsPythonName(module)) {
+  if (module != nullptr && module[0] != '\0' &&
+      !IsPythonName(module, flavour)) {
     return false;
   }
   return IsPythonNamePart(step.RefMethod);
@@ -85,7 +86,7 @@ bool ReadImplementation(ProjectCompiler& compiler, Trade* trade,
   if (step->Quote == 1 && step->Usage == 0) {
     step->HasRef = 1;
     SplitReference(refImpl, &step->RefModule, &step->RefMethod);
-    if (!ReferenceFormsNames(*step)) {
+    if (!ReferenceFormsNames(*step, compiler.scriptFlavour())) {
       const bool split = step->RefModule != nullptr;
       compiler.Report<Msg::kStepRefImplNotPython>(
           step->Id, split ? step->RefModule : "", split ? "." : "",

@@ -116,8 +116,7 @@ int WriteImportLine(CompilerBase& compiler, const ImportEntry* entry,
                     bool entryForm) {
   if (compiler.outputStream == nullptr || entry == nullptr) return 0;
   const Template<'s', 's', 's', 's'>& line =
-      entryForm ? script_text::kImportEntryLine
-                : script_text::kImportPlainLine;
+      entryForm ? script_text::kImportEntryLine : script_text::kImportPlainLine;
   return compiler.outputStream->Write(line, entry->Module, entry->Method,
                                       entry->Module, entry->Method)
              ? 1

@@ -39,9 +39,9 @@ bool WriteStepExit(ScriptStream& stream, const Trade& trade, const Step& step,
                    const StepExitTexts& texts) {
   if (step.IsFinal) return stream.Write(*texts.finalExit);
   const Step* onTrue = StepJumpTarget(step.TrueSlot);
-  bool ok = onTrue != nullptr ? stream.Write(*texts.trueJump, trade.Name,
-                                             onTrue->Id)
-                              : stream.Write(*texts.trueEnd);
+  bool ok = onTrue != nullptr
+                ? stream.Write(*texts.trueJump, trade.Name, onTrue->Id)
+                : stream.Write(*texts.trueEnd);
   if (!ok) return false;
   const Step* onFalse = StepJumpTarget(step.FalseSlot);
   return onFalse != nullptr

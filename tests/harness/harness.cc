@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -287,13 +288,21 @@ std::vector<std::string> ListCaseNames() {
   return names;
 }
 
-void CheckCase(const std::string& dir) {
+std::string CaseTestName(const std::string& caseName) {
+  std::string name;
+  for (char c : caseName) {
+    name += (std::isalnum(static_cast<unsigned char>(c)) != 0) ? c : '_';
+  }
+  return name;
+}
+
+void CheckCase(const std::string& dir, const CaseVariant& variant) {
   TempDir temp;
   const std::string source = dir + "/source.xml";
   const std::string destination = temp.File("out.py");
 
   std::string argsLine = ReadFileBytes(dir + "/args");
-  std::vector<std::string> args;
+  std::vector<std::string> args = variant.options;
   for (const std::string& word : SplitWords(argsLine)) {
     args.push_back(Substitute(word, source, destination));
   }
@@ -305,6 +314,9 @@ void CheckCase(const std::string& dir) {
   if (FileExists(dir + "/expected.py")) {
     ASSERT_TRUE(FileExists(destination)) << "no script was written";
     std::string expected = NormaliseTimestamps(ReadFileBytes(dir + "/expected.py"));
+    if (variant.rewriteScript != nullptr) {
+      expected = variant.rewriteScript(expected);
+    }
     std::string actual = NormaliseTimestamps(GbkToUtf8(ReadFileBytes(destination)));
     ExpectSameText(expected, actual, "script");
   } else if (!FileExists(dir + "/script-may-exist")) {

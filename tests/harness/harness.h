@@ -72,10 +72,19 @@ class TempDir {
 // sorted by name.
 std::string CasesRoot();
 std::vector<std::string> ListCaseNames();
+// A case's name as a test name: letters and digits kept, the rest '_'.
+std::string CaseTestName(const std::string& caseName);
+
+// A case run with more options, put before the case's own, whose script
+// is the expected one rewritten (unchanged without a rewrite).
+struct CaseVariant {
+  std::vector<std::string> options;
+  std::string (*rewriteScript)(const std::string& expected) = nullptr;
+};
 
 // Runs one fixture directory (format in tests/cases/README.md) and checks
 // its standard output and script.
-void CheckCase(const std::string& dir);
+void CheckCase(const std::string& dir, const CaseVariant& variant = {});
 
 }  // namespace zemc_test
 

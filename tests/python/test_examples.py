@@ -1,6 +1,7 @@
 # -*- coding: utf-8 -*-
-"""The bank examples compile, and their trades answer as designed, under
-Python 2.7 with the stub components, in normal and in virtual mode."""
+"""The bank examples compile, and their trades answer as designed with the
+stub components, in normal and in virtual mode: scripts for Python 2.7
+under 2.7, and scripts compiled with -p3 under Python 3 and under 2.7."""
 
 import binascii
 import json
@@ -8,7 +9,7 @@ import os
 import re
 import unittest
 
-from runtime_support import Execute, Setting, SOURCE_DIR, TempDir, Zemrun
+from runtime_support import Execute, FLAVOUR_OPTIONS, Setting, SOURCE_DIR, TempDir, Zemrun
 
 ZEMC = Setting("ZEMC_BINARY")
 EXAMPLES = os.path.join(SOURCE_DIR, "examples")
@@ -111,7 +112,7 @@ class ExamplesTest(unittest.TestCase):
 
     @classmethod
     def Compile(cls, mode, document, script, options):
-        result = Execute([ZEMC, "-m" + mode] + options +
+        result = Execute([ZEMC, "-m" + mode] + FLAVOUR_OPTIONS + options +
                          ["-s", os.path.join(EXAMPLES, document), "-d", script])
         if not result.out.endswith("ZEMC:OK!\n") or "ERROR" in result.out:
             raise AssertionError("zemc failed on %s:\n%s" % (document, result.out))
@@ -161,7 +162,7 @@ class ExamplesTest(unittest.TestCase):
 
     def testInlineSourcesMatchTheDocument(self):
         with open(os.path.join(EXAMPLES, "zbank.xml"), "rb") as handle:
-            document = handle.read()
+            document = handle.read().decode("gbk")
         functions = re.findall(r"<Name>(\w+)</Name>\s*<Desp>[^<]*</Desp>\s*"
                                r"<CreateDate>[^<]*</CreateDate>\s*<ModifyDate>[^<]*</ModifyDate>\s*"
                                r"<Data>([0-9A-Fa-f]*)</Data>", document)

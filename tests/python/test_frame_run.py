@@ -1,21 +1,21 @@
 # -*- coding: utf-8 -*-
-"""A project of referencing steps, compiled by zemc, loads under Python 2.7
-and runs its trades against stub components and the logger: the request
+"""A project of referencing steps, compiled by zemc, loads (under Python
+2.7; with -p3, under Python 3 and under 2.7) and runs its trades against stub components and the logger: the request
 check, the step jumps, a jump to a missing step, exceptions in a component,
 the response check, and the built-in helpers the script defines."""
 
-import imp
 import os
 import py_compile
 import re
 import sys
 import unittest
 
-from runtime_support import Execute, RUNTIME_DIR, Setting, SOURCE_DIR, TempDir
+from runtime_support import (Execute, FLAVOUR_OPTIONS, LoadSource, RUNTIME_DIR, ScriptText,
+                             Setting, SOURCE_DIR, TempDir)
 
 ZEMC = Setting("ZEMC_BINARY")
 CASE = os.path.join(SOURCE_DIR, "tests", "cases", "frame-reference-steps")
-STAMP = re.compile(r"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}")
+STAMP = re.compile(br"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}")
 
 # Every component entry records its call and answers what the test planned:
 # True by default, or the planned value, or the planned exception raised.
@@ -43,13 +43,9 @@ def Stub(*names):
     return STUB + "".join(ENTRY % {"name": name} for name in names)
 
 
-def Gbk(text):
-    return text.encode("gbk")
-
-
 def CompileCase(destination, *flags):
     result = Execute([ZEMC, "-m2", "-s" + os.path.join(CASE, "source.xml"),
-                      "-d" + destination] + list(flags))
+                      "-d" + destination] + FLAVOUR_OPTIONS + list(flags))
     if not result.out.endswith("ZEMC:OK!\n"):
         raise AssertionError("compile failed:\n" + result.out)
     return destination
@@ -72,7 +68,7 @@ class Workspace(object):
     def Load(self):
         """A fresh copy of the script, so its globals start as written."""
         self.loads += 1
-        return imp.load_source("bank_%d" % self.loads, self.script)
+        return LoadSource("bank_%d" % self.loads, self.script)
 
 
 WORKSPACE = None
@@ -132,10 +128,10 @@ class TradeRunTest(unittest.TestCase):
             self.assertEqual(self.Global("__RST__"), "E")
             self.assertEqual(self.Global("__ECD__"), code)
             self.assertEqual(self.Global("__MSG__"),
-                             Gbk(u"交易流程文件必须运行在ZEM V2.31之上"))
+                             ScriptText(u"交易流程文件必须运行在ZEM V2.31之上"))
             # The response check does not run; only the last two checks
             # tell the response.
-            expected = {"__MSG__": Gbk(u"交易流程文件必须运行在ZEM V2.31之上")} \
+            expected = {"__MSG__": ScriptText(u"交易流程文件必须运行在ZEM V2.31之上")} \
                 if toldInResponse else {}
             self.assertEqual(response, expected, key)
 
@@ -163,7 +159,7 @@ class TradeRunTest(unittest.TestCase):
     def testResponseWithoutPacketIsAnError(self):
         _, response = self.Run()
         self.assertEqual(response, {"__RST__": "E", "__ECD__": "RTM0E103",
-                                    "__MSG__": Gbk(u"没有返回包变量"),
+                                    "__MSG__": ScriptText(u"没有返回包变量"),
                                     "__SNDPCK__": ""})
 
     def testResponseWithPacketCarriesTheGlobalError(self):
@@ -198,13 +194,13 @@ class TradeRunTest(unittest.TestCase):
         self.acct.plan["Check"] = False
         self.Run()
         debug = [text for kind, _, text in self.lines if kind == "DEBUG"]
-        self.assertEqual(debug, [Gbk(u"开始交易 Q100:query balance"),
-                                 Gbk(u"步骤 5 功能 check account"),
-                                 Gbk(u"步骤 9 功能 finish"),
-                                 Gbk(u"结束交易 Q100")])
+        self.assertEqual(debug, [ScriptText(u"开始交易 Q100:query balance"),
+                                 ScriptText(u"步骤 5 功能 check account"),
+                                 ScriptText(u"步骤 9 功能 finish"),
+                                 ScriptText(u"结束交易 Q100")])
         trace = [text for kind, _, text in self.lines if kind == "TRACE"]
-        self.assertIn(Gbk(u"调用业务流程步骤 TQ100_STEP5_IMPL"), trace)
-        self.assertIn(Gbk(u"调用业务流程步骤 TQ100_STEP9_IMPL"), trace)
+        self.assertIn(ScriptText(u"调用业务流程步骤 TQ100_STEP5_IMPL"), trace)
+        self.assertIn(ScriptText(u"调用业务流程步骤 TQ100_STEP9_IMPL"), trace)
 
     def testInlineFunctionsAreCopiedAsWritten(self):
         response = {}
@@ -290,20 +286,21 @@ class ScriptTextTest(unittest.TestCase):
             path = CompileCase(os.path.join(WORKSPACE.temp.path,
                                             "mode%d.py" % len(flags)), *flags)
             with open(path, "rb") as handle:
-                texts.append(STAMP.sub("TIME", handle.read()).split("\n"))
+                texts.append(STAMP.sub(b"TIME", handle.read()).split(b"\n"))
         normal, virtual = texts
         self.assertEqual(len(normal), len(virtual))
         differing = [i for i in range(len(normal)) if normal[i] != virtual[i]]
         self.assertEqual(differing, [2])
-        self.assertEqual(normal[2], "-" * 64)
+        self.assertEqual(normal[2], b"-" * 64)
         self.assertEqual(virtual[2],
-                         Gbk(u"--------------------- 这是 DEBUG 编译模式 ----------------------"))
+                         u"--------------------- 这是 DEBUG 编译模式 ----------------------"
+                         .encode("gbk"))
 
     def testLinesEndWithLineFeedAlone(self):
         with open(WORKSPACE.script, "rb") as handle:
             data = handle.read()
-        self.assertNotIn("\r", data)
-        self.assertTrue(data.endswith("    return True;\n"))
+        self.assertNotIn(b"\r", data)
+        self.assertTrue(data.endswith(b"    return True;\n"))
 
 
 if __name__ == "__main__":

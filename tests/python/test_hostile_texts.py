@@ -6,13 +6,14 @@ charset, names with dots, dashes, Chinese characters and Python keywords.
 The user's own code in them is always valid.
 
 Every compile must either fail with an error line or give a script that
-Python 2.7 compiles and that, run against stub components, logs each
-description exactly as the document holds it. Which of the two is due is
+Python compiles and that, run against stub components, logs each
+description exactly as the document holds it (scripts for Python 2.7 under
+2.7; with -p3, under Python 3 and under 2.7). Which of the two is due is
 worked out here independently, with Python's own notion of names and of
 GBK, and must be what zemc did. The seed is fixed, so every run sees the
 same documents."""
 
-import imp
+import binascii
 import keyword
 import os
 import py_compile
@@ -21,7 +22,8 @@ import re
 import sys
 import unittest
 
-from runtime_support import Execute, RUNTIME_DIR, Setting, TempDir
+from runtime_support import (Execute, FLAVOUR, FLAVOUR_OPTIONS, FromGbk, LoadSource,
+                             RUNTIME_DIR, Setting, TempDir)
 
 ZEMC = Setting("ZEMC_BINARY")
 SEED = 20240515
@@ -59,6 +61,14 @@ REF_MODULES = ([u"acct", u"m2"], [u"if", u"", u"1m"])
 
 PART = re.compile(r"^[A-Za-z0-9_]*$")
 
+# A script for Python 3 must load under 2.7 as well: neither language's
+# keywords may be names in it.
+PYTHON2_ONLY_KEYWORDS = ["exec", "print"]
+PYTHON3_ONLY_KEYWORDS = ["False", "None", "True", "async", "await", "nonlocal"]
+KEYWORDS = set(keyword.kwlist)
+if FLAVOUR == "3":
+    KEYWORDS |= set(PYTHON2_ONLY_KEYWORDS + PYTHON3_ONLY_KEYWORDS)
+
 # The logger lines of the templates, up to the text they carry.
 BEGIN_TRADE = u"开始交易".encode("gbk")
 STEP = u"步骤".encode("gbk")
@@ -74,27 +84,32 @@ def IsNamePart(text):
 
 def IsName(text):
     return (text != u"" and IsNamePart(text) and not text[0].isdigit()
-            and not keyword.iskeyword(text.encode("ascii")))
+            and text not in KEYWORDS)
 
 
 class Rng(object):
     def __init__(self, seed):
         self.random = random.Random(seed)
 
+    def Below(self, n):
+        """A number from 0 to n-1, the same under Python 2 and 3 (whose
+        randrange differ)."""
+        return int(self.random.random() * n)
+
     def Pick(self, items):
-        return items[self.random.randrange(len(items))]
+        return items[self.Below(len(items))]
 
     def Chance(self, percent):
-        return self.random.randrange(100) < percent
+        return self.Below(100) < percent
 
     def Name(self, names):
         good, bad = names
         return self.Pick(bad if self.Chance(8) else good)
 
     def Text(self, beyondGbk):
-        pieces = [self.Pick(PIECES) for _ in range(self.random.randrange(7))]
-        if beyondGbk and self.random.randrange(1000) < 7:
-            pieces.insert(self.random.randrange(len(pieces) + 1),
+        pieces = [self.Pick(PIECES) for _ in range(self.Below(7))]
+        if beyondGbk and self.Below(1000) < 7:
+            pieces.insert(self.Below(len(pieces) + 1),
                           self.Pick(BEYOND_GBK))
         return u"".join(pieces)
 
@@ -110,15 +125,16 @@ class Document(object):
         self.gbkWhole = True  # every text can become GBK
         if self.utf8:
             if rng.Chance(30):
-                self.parts.append("\xef\xbb\xbf")
+                self.parts.append(b"\xef\xbb\xbf")
             else:
-                self.parts.append('<?xml version="1.0" encoding="%s"?>\n'
-                                  % rng.Pick(["UTF-8", "utf-8", "utf8"]))
+                self.Raw('<?xml version="1.0" encoding="%s"?>\n'
+                         % rng.Pick(["UTF-8", "utf-8", "utf8"]))
         elif rng.Chance(50):
-            self.parts.append('<?xml version="1.0" encoding="GBK"?>\n')
+            self.Raw('<?xml version="1.0" encoding="GBK"?>\n')
 
     def Raw(self, text):
-        self.parts.append(text)
+        """Markup: ASCII text."""
+        self.parts.append(text if isinstance(text, bytes) else text.encode("ascii"))
 
     def Value(self, name, text):
         """An element holding `text`; returns the bytes the compiler keeps
@@ -129,7 +145,7 @@ class Document(object):
                 kept = text.encode("gbk")
             except UnicodeError:
                 kept = None
-        elif self.rng.random.randrange(1000) < 7:
+        elif self.rng.Below(1000) < 7:
             # UTF-8 bytes in a document taken as GBK.
             data = text.encode("utf-8")
             try:
@@ -142,13 +158,15 @@ class Document(object):
             kept = data
         if kept is None:
             self.gbkWhole = False
-        self.parts.append("<%s>%s</%s>" % (name, data, name))
+        self.Raw("<%s>" % name)
+        self.parts.append(data)
+        self.Raw("</%s>" % name)
         if kept is None:
             return None
-        return kept.replace("\r\n", "\n").strip(" \t\r\n")
+        return kept.replace(b"\r\n", b"\n").strip(b" \t\r\n")
 
     def Bytes(self):
-        return "".join(self.parts)
+        return b"".join(self.parts)
 
 
 def NodeDesp(kept):
@@ -224,13 +242,13 @@ def Project(rng):
     doc.Value("Name", text())
     doc.Value("Desp", text())
     inline = rng.Name(INLINE_NAMES)
-    code = "def INLINE_%s(__REQ__,__RSP__):\n    return True" % inline.encode(
-        "utf-8").replace(".", "_").replace("-", "_")
+    code = (u"def INLINE_%s(__REQ__,__RSP__):\n    return True"
+            % inline.replace(u".", u"_").replace(u"-", u"_")).encode("utf-8")
     doc.Raw("<PyFunctions><Total>1</Total><PyFunction>")
     for name in ("Name", "Desp", "CreateDate", "ModifyDate"):
         doc.Value(name, text())
     doc.Raw("<Data>%s</Data></PyFunction></PyFunctions>\n"
-            % code.encode("hex"))
+            % binascii.hexlify(code).decode("ascii"))
 
     tradeName = rng.Name(TRADE_NAMES)
     doc.Raw("<TFDS><Total>1</Total><Trade>")
@@ -277,17 +295,16 @@ def Project(rng):
     plan.ok = plan.ok and doc.gbkWhole
     if plan.ok:
         name = keptName
-        plan.logs = ([BEGIN_TRADE + " %s:%s" % (name, keptTrade),
-                      STEP + " 1 " + FUNCTION + " %s" % keptStep1] +
-                     [NODE + " %s" % desp
-                      for desp in nodeDesps] +
-                     [STEP + " 2 " + FUNCTION + " %s" % keptStep2,
-                      END_TRADE + " %s" % name])
+        plan.logs = ([BEGIN_TRADE + b" " + name + b":" + keptTrade,
+                      STEP + b" 1 " + FUNCTION + b" " + keptStep1] +
+                     [NODE + b" " + desp for desp in nodeDesps] +
+                     [STEP + b" 2 " + FUNCTION + b" " + keptStep2,
+                      END_TRADE + b" " + name])
         for target, reply in ((call, [1, None, None]), (entry, True)):
             if Split(target)[0] is None:
-                plan.bare[target.encode("ascii")] = reply
-        plan.run = ("M%s_ENTRY" % name,
-                    ({"__MC__": "P", "__TC__": name, "__RCVPCK__": "p"}, {}))
+                plan.bare[str(target)] = reply
+        plan.run = ("M%s_ENTRY" % str(NameText(name)),
+                    ({"__MC__": "P", "__TC__": FromGbk(name), "__RCVPCK__": "p"}, {}))
     return doc.Bytes(), plan
 
 
@@ -323,13 +340,11 @@ def Package(rng):
     doc.Raw("</Nodes></Implementation></Component></Package>\n")
     plan.ok = plan.ok and doc.gbkWhole
     if plan.ok:
-        plan.logs = ([BEGIN_COMPONENT + " %s"
-                      % keptDesp] +
-                     [NODE + " %s" % desp
-                      for desp in nodeDesps])
+        plan.logs = ([BEGIN_COMPONENT + b" " + keptDesp] +
+                     [NODE + b" " + desp for desp in nodeDesps])
         if module is None:
-            plan.bare[call.encode("ascii")] = [1, None, None]
-        plan.run = ("COMP_%s_ENTRY" % keptRef, ({}, {}, {}, {}))
+            plan.bare[str(call)] = [1, None, None]
+        plan.run = ("COMP_%s_ENTRY" % str(NameText(keptRef)), ({}, {}, {}, {}))
     return doc.Bytes(), plan
 
 
@@ -337,14 +352,15 @@ def Answer(reply):
     return lambda *args: reply
 
 
+# "b.c", meant as a bad method, is a good module and method.
 STUB = "".join("""
 def %s(*args):
     return [1, None, None]
-""" % name for name in ("Debit", "Run_2", "_x")) + "".join("""
+""" % name for name in ("Debit", "Run_2", "_x", "c")) + "".join("""
 def COMP_%s_ENTRY(*args):
     return True
-""" % name for name in ("Check", "Comp_1", "1st", "if"))
-STUB_MODULES = ("acct", "m2", "_p")
+""" % name for name in ("Check", "Comp_1", "1st", "if", "c"))
+STUB_MODULES = ("acct", "m2", "_p", "b")
 
 
 class HostileTextsTest(unittest.TestCase):
@@ -368,7 +384,7 @@ class HostileTextsTest(unittest.TestCase):
         script = os.path.join(self.temp.path, "doc_script.py")
         if os.path.exists(script):
             os.remove(script)
-        result = Execute([ZEMC, mode, "-s" + path, "-d" + script])
+        result = Execute([ZEMC, mode, "-s" + path, "-d" + script] + FLAVOUR_OPTIONS)
         self.assertEqual("", result.err)
         self.assertEqual(0, result.status)
         return result.out, script
@@ -376,7 +392,7 @@ class HostileTextsTest(unittest.TestCase):
     def Run(self, script, plan):
         py_compile.compile(script, doraise=True)
         HostileTextsTest.loads += 1
-        module = imp.load_source("hostile_%d" % self.loads, script)
+        module = LoadSource("hostile_%d" % self.loads, script)
         for name, reply in plan.bare.items():
             setattr(module, name, Answer(reply))
         lines = self.logger.Collect()
@@ -403,7 +419,7 @@ class HostileTextsTest(unittest.TestCase):
                 continue
             self.assertTrue(out.endswith("ZEMC:OK!\n"), what)
             self.assertNotIn("ERROR", out, what)
-            self.assertEqual(plan.logs, self.Run(script, plan), what)
+            self.assertEqual([FromGbk(log) for log in plan.logs], self.Run(script, plan), what)
             outcomes.add("ran")
         # The generator must reach both outcomes, or it proves nothing.
         self.assertEqual(set(["failed", "ran"]), outcomes)

@@ -1,20 +1,21 @@
 # -*- coding: utf-8 -*-
-"""Node functions compiled by zemc, run under Python 2.7 against stub
-components: every result code with and without a jump, every fault the
-generated code records, inline results of each type, the default exception
-node installed by a Type-6 node and cleared by the handler, and debug nodes
-with their canned code and results.
+"""Node functions compiled by zemc, run against stub components (scripts
+for Python 2.7 under 2.7; with -p3, under Python 3 and under 2.7): every
+result code with and without a jump, every fault the generated code
+records, inline results of each type, the default exception node installed
+by a Type-6 node and cleared by the handler, and debug nodes with their
+canned code and results.
 
 Most tests call one node function directly and look at the function it
 returns and at the module's error globals; a few run whole trades and
 follow the node functions the trampolines call."""
 
-import imp
 import os
 import sys
 import unittest
 
-from runtime_support import Execute, RUNTIME_DIR, Setting, SOURCE_DIR, TempDir
+from runtime_support import (Execute, FLAVOUR_OPTIONS, LoadSource, RUNTIME_DIR, ScriptText,
+                             Setting, SOURCE_DIR, TempDir)
 
 ZEMC = Setting("ZEMC_BINARY")
 CASES = os.path.join(SOURCE_DIR, "tests", "cases")
@@ -43,13 +44,9 @@ def COMP_Check_ENTRY(__REQ__, __RSP__, __SND__, __RCV__):
 """
 
 
-def Gbk(text):
-    return text.encode("gbk")
-
-
 def Compile(case, destination, *flags):
     result = Execute([ZEMC, "-m2", "-s" + os.path.join(CASES, case, "source.xml"),
-                      "-d" + destination] + list(flags))
+                      "-d" + destination] + FLAVOUR_OPTIONS + list(flags))
     if not result.out.endswith("ZEMC:OK!\n"):
         raise AssertionError("compile failed:\n" + result.out)
     return destination
@@ -74,7 +71,7 @@ class Workspace(object):
     def Load(self, script):
         """A fresh copy of the script, so its globals start as written."""
         self.loads += 1
-        return imp.load_source("nodes_%d" % self.loads, script)
+        return LoadSource("nodes_%d" % self.loads, script)
 
 
 WORKSPACE = None
@@ -196,7 +193,7 @@ class ResultCodeTest(NodeTest):
             result, _ = self.Call(node)
             self.assertEqual(result, "TN100_STEP1_NODE4", node)
             self.assertEqual(self.Error(),
-                             ("E", "ZEMC0009", Gbk(u"该组件调用未定义任何逻辑")))
+                             ("E", "ZEMC0009", ScriptText(u"该组件调用未定义任何逻辑")))
 
     def testNode0AnswersEveryZeroEntry(self):
         for code, expected in ((0, "TN100_STEP2_NODE0"), (1, "TN100_STEP2_NODE3"),
@@ -222,7 +219,7 @@ class ResultCodeTest(NodeTest):
 
 class ComponentAndInlineTest(NodeTest):
     def testComponentCallsJumpOnTheirBooleanResult(self):
-        wrong = ("E", "ZEMC0010", Gbk(u"业务组件返回值不正确"))
+        wrong = ("E", "ZEMC0010", ScriptText(u"业务组件返回值不正确"))
         cases = [
             (7, True, "TN100_STEP1_NODE8", None),
             (7, False, "TN100_STEP1_NODE4", None),
@@ -254,7 +251,7 @@ class ComponentAndInlineTest(NodeTest):
             result, _ = self.Call(8, pick=pick)
             self.assertEqual(result, expected, pick)
         traces = [text for kind, _, text in self.lines if kind == "TRACE"]
-        self.assertEqual(traces.count(Gbk(u"内嵌函数必须返回布尔值")), 1)
+        self.assertEqual(traces.count(ScriptText(u"内嵌函数必须返回布尔值")), 1)
 
     def testExceptionInTheInlineFunctionGoesToTheTargetOfCode0(self):
         response = {}
@@ -333,7 +330,7 @@ class DebugNodeTest(NodeTest):
             "TD100_STEP1_NODE5", "TD100_STEP1_NODE6", "TD100_STEP1_NODE7"])
         self.assertEqual([response.get(k) for k in ("src", "bal", "p", "q", "x")],
                          ["debug", 100, 1, 2, None])
-        self.assertEqual(self.Error(), ("D", "ZEMCDEBUG", Gbk(u"没有DEBUG返回定义")))
+        self.assertEqual(self.Error(), ("D", "ZEMCDEBUG", ScriptText(u"没有DEBUG返回定义")))
         self.assertEqual(self.acct.calls, [])
         self.assertEqual(self.risk.calls, [])
 

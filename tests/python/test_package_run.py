@@ -1,15 +1,17 @@
 # -*- coding: utf-8 -*-
-"""Compiled packages run under Python 2.7 against stub components: the
-list, argument and component calls with their result checks, a component
-without nodes, a delegated exception node, one package calling another
-through its generated imports, a Project whose referencing step and
-Type-7 node call those components, and out-arguments keyed by GBK text."""
+"""Compiled packages (for Python 2.7; with -p3, for Python 3 and 2.7 alike)
+run against stub components: the list, argument and component calls with
+their result checks, a component without nodes, a delegated exception
+node, one package calling another through its generated imports, a
+Project whose referencing step and Type-7 node call those components, and
+out-arguments keyed by GBK text."""
 
 import os
 import sys
 import unittest
 
-from runtime_support import Execute, RUNTIME_DIR, Setting, TempDir
+from runtime_support import (Execute, FLAVOUR_OPTIONS, Reload, RUNTIME_DIR,
+                             ScriptText, Setting, TempDir)
 
 ZEMC = Setting("ZEMC_BINARY")
 
@@ -113,11 +115,12 @@ PROJECT = Project("T1", [
 
 # The returned value goes to a response key of one GBK character whose
 # second byte is ']' (0x81 0x5D), in a component and in a trade's step.
-GBK_KEY = u"乚".encode("gbk")
+GBK_KEY_TEXT = u"乚"
+GBK_KEY = ScriptText(GBK_KEY_TEXT)
 KEYED_NODES = [
     Node(1, START, "start", {1: 2}),
     Node(2, 11, "ledger.Debit", {0: 9, 1: 8}, ['__REQ__["amt"]'],
-         ['__RSP__["%s"]' % GBK_KEY]),
+         [u'__RSP__["%s"]' % GBK_KEY_TEXT]),
     Node(8, TRUE_EXIT, "ok", {}),
     Node(9, FALSE_EXIT, "refused", {}),
 ]
@@ -160,7 +163,7 @@ def Rollback(req, rsp, values, keys):
 def Compile(mode, document, workspace, name):
     source = workspace.File(name + ".xml", document)
     result = Execute([ZEMC, "-m" + mode, "-s" + source,
-                      "-d" + os.path.join(workspace.path, name + ".py")])
+                      "-d" + os.path.join(workspace.path, name + ".py")] + FLAVOUR_OPTIONS)
     if not result.out.endswith("ZEMC:OK!\n") or "ERROR" in result.out:
         raise AssertionError("zemc failed on %s:\n%s" % (name, result.out))
 
@@ -191,12 +194,12 @@ class PackageRunTest(unittest.TestCase):
         # Fresh modules, so globals and stub state start as written; flow
         # and proj are reloaded after base so their imports take the new one.
         import acct, ledger, base, flow, proj, keyed, keyedproj
-        self.acct, self.ledger = reload(acct), reload(ledger)
-        self.base = reload(base)
-        self.flow = reload(flow)
-        self.proj = reload(proj)
-        self.keyed = reload(keyed)
-        self.keyedproj = reload(keyedproj)
+        self.acct, self.ledger = Reload(acct), Reload(ledger)
+        self.base = Reload(base)
+        self.flow = Reload(flow)
+        self.proj = Reload(proj)
+        self.keyed = Reload(keyed)
+        self.keyedproj = Reload(keyedproj)
 
     def Run(self, module, name, request):
         response = {}

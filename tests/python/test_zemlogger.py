@@ -1,18 +1,28 @@
 # -*- coding: utf-8 -*-
-"""The reference logger that every compiled script imports."""
+"""The reference logger that every compiled script imports, under Python
+2.7 and 3: texts as the script holds them go to the sinks, GBK bytes to a
+log file."""
 
 import os
 import re
 import sys
 import unittest
 
-from runtime_support import RUNTIME_DIR, TempDir
+from runtime_support import Execute, PYTHON, RUNTIME_DIR, ScriptText, TempDir
 
 sys.path.insert(0, RUNTIME_DIR)
 import ZEMLogger  # noqa: E402
 
-STEP = u"步骤 1".encode("gbk")
-LINE = re.compile(r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} (DEBUG|TRACE) (.*)$")
+STEP = ScriptText(u"步骤 1")
+LINE = re.compile(br"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} (DEBUG|TRACE) (.*)$")
+
+# A child that logs one text of its script (步骤 1) to standard error.
+LOG_ONE_STEP = """import sys
+sys.path.insert(0, sys.argv[1])
+import ZEMLogger
+text = b"\\xb2\\xbd\\xd6\\xe8 1"
+ZEMLogger.LoggerDebug(text.decode("gbk") if sys.version_info[0] >= 3 else text)
+"""
 
 
 class Unprintable(object):
@@ -47,7 +57,7 @@ class LoggerTest(unittest.TestCase):
             lines = handle.read().splitlines()
         parsed = [LINE.match(line) for line in lines]
         self.assertTrue(all(parsed), lines)
-        return [(match.group(1), match.group(2)) for match in parsed]
+        return [(match.group(1).decode("ascii"), match.group(2)) for match in parsed]
 
     def LogBoth(self):
         ZEMLogger.LoggerDebug(STEP)
@@ -73,12 +83,32 @@ class LoggerTest(unittest.TestCase):
             self.assertEqual(kinds, [kind for kind, _ in self.Written()], level)
 
     def testTextsKeepTheirGbkBytesInAFile(self):
+        # GBK bytes, the script's own texts, decoded text and other values
+        # alike become GBK lines.
         gbk = u"开始交易 Q100:余额查询".encode("gbk")
         ZEMLogger.LoggerDebug(gbk)
+        ZEMLogger.LoggerDebug(ScriptText(u"结束交易 Q100"))
         ZEMLogger.LoggerTrace(u"入参0=张三")
         ZEMLogger.LoggerTrace(12.5)
-        self.assertEqual([("DEBUG", gbk), ("TRACE", u"入参0=张三".encode("gbk")),
-                          ("TRACE", "12.5")], self.Written())
+        self.assertEqual([("DEBUG", gbk), ("DEBUG", u"结束交易 Q100".encode("gbk")),
+                          ("TRACE", u"入参0=张三".encode("gbk")), ("TRACE", b"12.5")],
+                         self.Written())
+
+    def testStandardErrorGetsGbkOrTheChosenEncoding(self):
+        # A pipe gets the bytes as the script wrote them unless
+        # ZEMLOG_ENCODING asks for another encoding.
+        cases = [(None, u"步骤 1".encode("gbk")), ("utf-8", u"步骤 1".encode("utf-8"))]
+        for encoding, expected in cases:
+            env = dict(os.environ)
+            env.pop("ZEMLOG_FILE", None)
+            env["ZEMLOG_LEVEL"] = "debug"
+            env.pop("ZEMLOG_ENCODING", None)
+            if encoding:
+                env["ZEMLOG_ENCODING"] = encoding
+            result = Execute([PYTHON, "-c", LOG_ONE_STEP, RUNTIME_DIR], env=env)
+            self.assertEqual(0, result.status, result.rawErr)
+            self.assertTrue(result.rawErr.endswith(b" DEBUG " + expected + b"\n"),
+                            (encoding, result.rawErr))
 
     def testNeverRaises(self):
         os.environ["ZEMLOG_FILE"] = os.path.join(self.dir.path, "missing", "dir", "zem.log")

@@ -1,10 +1,11 @@
 # -*- coding: utf-8 -*-
-"""zemrun.py against small hand-written modules shaped like compiled scripts."""
+"""zemrun.py against small hand-written modules shaped like compiled scripts,
+under Python 2.7 and 3."""
 
 import os
 import unittest
 
-from runtime_support import TempDir, Zemrun
+from runtime_support import PYTHON3, TempDir, Zemrun
 
 # A stand-in for a compiled Project/Package script: GBK text, the logger
 # imports and the four globals a compiled script defines.
@@ -24,6 +25,7 @@ def MQ100_ENTRY(__REQ__,__RSP__):
     __RSP__["name"] = "张三";
     __RSP__["request"] = dict(__REQ__);
     __RSP__["types"] = sorted([type(v).__name__ for v in __REQ__.values()]);
+    __RSP__["memo_is_text"] = isinstance(__REQ__.get("memo"), type("取现"));
     __RST__, __ECD__, __MSG__ = "E", "ACC0001", "账户不存在";
     ZEMLoggerDebug("结束交易 Q100");
     return True;
@@ -62,7 +64,7 @@ class ZemrunTest(unittest.TestCase):
         result = Zemrun(self.script, "Q100", "--req", '{"acct_no": "%s", "memo": "取现"}' % ACCOUNT)
         self.assertEqual(0, result.status, result.err)
         self.assertEqual("", result.err)  # the logger stays quiet unless asked
-        result.out.decode("ascii")
+        result.raw.decode("ascii")
         output = result.Json()
         self.assertEqual("Q100", output["trade"])
         self.assertIs(True, output["result"])
@@ -70,9 +72,11 @@ class ZemrunTest(unittest.TestCase):
                          output["error"])
         response = output["response"]
         self.assertEqual(u"张三", response["name"])
-        # the request reaches the script as GBK byte strings, the entry
+        # the request reaches the script as the script's own texts are
+        # (GBK byte strings under Python 2, str under Python 3), the entry
         # function's keys filled in
         self.assertEqual(["str"] * 6, response["types"])
+        self.assertIs(True, response["memo_is_text"])
         self.assertEqual({"acct_no": ACCOUNT, "memo": u"取现", "__MC__": "ZEMRUN",
                           "__TC__": "Q100", "__RCVPCK__": "", "__VER__": "2.31"},
                          response["request"])
@@ -103,7 +107,7 @@ class ZemrunTest(unittest.TestCase):
     def testEncodingOptionWritesReadableText(self):
         result = Zemrun(self.script, "Q100", "--encoding", "utf-8")
         self.assertEqual(0, result.status, result.err)
-        self.assertIn(u"张三".encode("utf-8"), result.out)
+        self.assertIn(u"张三".encode("utf-8"), result.raw)
 
     def testComponentRunPrintsResultAndDictionaries(self):
         result = Zemrun(self.script, "--component", "Check", "--rcv", '{"got": "ok"}')
@@ -136,13 +140,20 @@ class ZemrunTest(unittest.TestCase):
     def testBrokenImport(self):
         cases = [
             ("syntax.py", "def broken(:\n", "SyntaxError"),
-            ("needs.py", "import no_such_component_module\n", "ImportError"),
+            ("needs.py", "import no_such_component_module\n", "No module named"),
             ("raises.py", "raise RuntimeError('bad\\nstart')\n", "RuntimeError: bad start"),
             ("exits.py", "import sys\nsys.exit(5)\n", "SystemExit"),
         ]
         for name, text, fragment in cases:
             path = self.dir.File(name, text)
             self.assertOneLineError(Zemrun(path, "Q100"), 3, "cannot import", fragment)
+        # A script compiled for Python 2 alone under Python 3: the line
+        # says how to compile it for Python 3.
+        python2 = self.dir.File("python2.py", "try:\n    pass\nexcept Exception,PyExcp:\n    pass\n")
+        if PYTHON3:
+            self.assertOneLineError(Zemrun(python2, "Q100"), 3, "SyntaxError", "-p3")
+        else:
+            self.assertOneLineError(Zemrun(python2, "Q100"), 4, "MQ100_ENTRY")
         missing = os.path.join(self.dir.path, "absent.py")
         self.assertOneLineError(Zemrun(missing, "Q100"), 3, "no such file")
 
