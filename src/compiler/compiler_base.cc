@@ -89,14 +89,16 @@ size_t CompilerBase::ImportKeyHash::operator()(const ImportKey& key) const {
   return static_cast<size_t>(HashText(hash, key.method));
 }
 
-bool CompilerBase::HasImport(const void* list, const char* module,
-                             const char* method) const {
-  return imports_.count({list, module, method}) != 0;
+const uint32_t* CompilerBase::FindImport(const void* list,
+                                         const char* module,
+                                         const char* method) const {
+  auto found = imports_.find({list, module, method});
+  return found != imports_.end() ? &found->second : nullptr;
 }
 
 void CompilerBase::AddImport(const void* list, const char* module,
-                             const char* method) {
-  imports_.insert({list, module, method});
+                             const char* method, uint32_t isEntry) {
+  imports_.emplace(ImportKey{list, module, method}, isEntry);
 }
 
 char* CompilerBase::NoteCopy(char* copy, uint32_t refusedBefore) {

@@ -8,7 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <unordered_set>
+#include <string>
+#include <unordered_map>
 
 #include "base/block_pool.h"
 #include "base/script_stream.h"
@@ -84,9 +85,19 @@ class CompilerBase {
   // walking the whole list every time. A list is known by the address of
   // its head, which the pool never moves; the index keeps the registered
   // texts themselves, which the pool holds until the compiler ends.
-  bool HasImport(const void* list, const char* module,
-                 const char* method) const;
-  void AddImport(const void* list, const char* module, const char* method);
+  // The index also keeps each pair's form (1: a component entry), since
+  // a pair registered again in the other form would bind the first form's
+  // import to a call of the second.
+  const uint32_t* FindImport(const void* list, const char* module,
+                             const char* method) const;
+  void AddImport(const void* list, const char* module, const char* method,
+                 uint32_t isEntry);
+  // The first pair registered again in the other form, as "module.method"
+  // (empty if none), and the element that asked for it: the script keeps
+  // the first form, so that call reaches the other function.
+  std::string importInBothForms;
+  uint32_t importInBothFormsAt = 0;
+  uint32_t importInBothFormsLaterIsEntry = 0;
 
   // Loads the source and brings its text to GBK; 0, or the loader's status
   // (printing nothing), or the code of the line printed for a text that
@@ -158,7 +169,7 @@ class CompilerBase {
   struct ImportKeyHash {
     size_t operator()(const ImportKey& key) const;
   };
-  std::unordered_set<ImportKey, ImportKeyHash> imports_;
+  std::unordered_map<ImportKey, uint32_t, ImportKeyHash> imports_;
   bool writtenInUtf8_ = false;
   std::unique_ptr<LineIndex> lines_;  // built on the first Locate
 

@@ -200,4 +200,18 @@ std::vector<Finding> CheckPackage(const Package& package) {
   return findings.InDocumentOrder();
 }
 
+void AddImportFormFinding(const std::string& target, uint32_t offset,
+                          bool laterIsEntry, std::vector<Finding>* findings) {
+  if (target.empty()) return;
+  Findings one;
+  one.Add<Msg::kImportFormDiffers>(offset, nullptr, target.c_str(),
+                                   laterIsEntry ? "component" : "function",
+                                   laterIsEntry ? "function" : "component");
+  Finding finding = one.InDocumentOrder().front();
+  auto at = std::upper_bound(
+      findings->begin(), findings->end(), offset,
+      [](uint32_t o, const Finding& f) { return o < f.offset; });
+  findings->insert(at, std::move(finding));
+}
+
 }  // namespace zemc

@@ -4,8 +4,10 @@
 
 namespace zemc {
 
-bool ReportFindings(CompilerBase& compiler,
-                    const std::vector<Finding>& findings) {
+bool ReportFindings(CompilerBase& compiler, std::vector<Finding> findings) {
+  AddImportFormFinding(compiler.importInBothForms,
+                       compiler.importInBothFormsAt,
+                       compiler.importInBothFormsLaterIsEntry != 0, &findings);
   for (const Finding& finding : findings) {
     const std::string suffix = " [W" + std::to_string(finding.code) + "]";
     compiler.PrintLocated(finding.offset, "warning", finding.text.c_str(),

@@ -11,10 +11,10 @@
 
 namespace zemc {
 
-// Prints each finding as a located warning. False when -w error turns
-// them into a failed compile; the line that says so is printed then.
-bool ReportFindings(CompilerBase& compiler,
-                    const std::vector<Finding>& findings);
+// Prints each finding as a located warning, with the import-form finding
+// the readers noted. False when -w error turns them into a failed
+// compile; the line that says so is printed then.
+bool ReportFindings(CompilerBase& compiler, std::vector<Finding> findings);
 
 // Prints the line of a clash; the caller's chain follows it.
 void ReportImportClash(CompilerBase& compiler, const ImportClash& clash);

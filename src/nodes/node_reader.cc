@@ -401,7 +401,7 @@ void AddImportEntry(CompilerBase& compiler, ImportEntry** list,
   entry->Method = method;
   entry->Next = *list;
   *list = entry;
-  compiler.AddImport(list, module, method);
+  compiler.AddImport(list, module, method, isEntry);
 }
 
 }  // namespace zemc

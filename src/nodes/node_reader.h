@@ -42,7 +42,14 @@ int RegisterImport(CompilerBase& compiler, ImportEntry** list,
                    uint32_t isEntry, char* module, char* method) {
   if (list == nullptr || module == nullptr || method == nullptr) return 0;
   // An equal pair keeps its first entry and that entry's form.
-  if (compiler.HasImport(list, module, method)) return 1;
+  if (const uint32_t* form = compiler.FindImport(list, module, method)) {
+    if (*form != isEntry && compiler.importInBothForms.empty()) {
+      compiler.importInBothForms = std::string(module) + "." + method;
+      compiler.importInBothFormsAt = compiler.currentElement;
+      compiler.importInBothFormsLaterIsEntry = isEntry;
+    }
+    return 1;
+  }
   ImportEntry* entry = compiler.pool.New<ImportEntry>();
   if (entry == nullptr) {
     compiler.Report<kAllocFailed>();
