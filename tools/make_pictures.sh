@@ -17,6 +17,12 @@ zemflow=$1/zemflow
 chromium=$(command -v chromium || command -v chromium-browser) ||
     fail "no chromium or chromium-browser on PATH: install Debian's chromium"
 
+# The example's texts are Chinese: without a CJK font the picture shows
+# empty boxes. Only this script needs one; the tests read the page's text.
+if command -v fc-list >/dev/null 2>&1 && [ -z "$(fc-list :lang=zh)" ]; then
+    fail "no font for Chinese text: install Debian's fonts-wqy-microhei"
+fi
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$zemflow" "$root/examples/zbank.xml" -o "$work/zbank.html"
