@@ -8,7 +8,7 @@ JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 600
 CHECK_FUZZ_SECONDS ?= 60
 
-.PHONY: all configure build programs check demo install test asan fuzz bench clean
+.PHONY: all configure build programs check demo install test asan fuzz bench pictures clean
 
 all: build
 
@@ -54,6 +54,10 @@ install: programs
 # Compile time and memory on large generated documents (see bench/README.md).
 bench: build
 	@sh bench/run.sh $(BUILD)
+
+# The README's picture of a zemflow page (docs/zbank-flow.png).
+pictures: build
+	@sh tools/make_pictures.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -6,7 +6,9 @@
 # The scripts are written to demo/ beside the zemc binary: normal/ holds the
 # package and the project as compiled normally, virtual/ the project compiled
 # with -vt, where the nodes marked for debugging run canned stubs, and
-# python3/ both compiled with -p3, whose trade runs under Python 3.
+# python3/ both compiled with -p3, whose trade runs under Python 3. The flow
+# diagrams that zemflow (built beside zemc) draws of both examples go to
+# demo/ as HTML pages.
 set -eu
 
 fail() {
@@ -17,6 +19,8 @@ fail() {
 [ $# -eq 1 ] || fail "usage: sh examples/demo.sh path/to/zemc"
 zemc=$1
 [ -x "$zemc" ] || fail "no zemc binary at $zemc (run make first)"
+zemflow=$(dirname "$zemc")/zemflow
+[ -x "$zemflow" ] || fail "no zemflow binary beside $zemc (run make first)"
 
 examples=$(cd "$(dirname "$0")" && pwd)
 runtime=$(cd "$examples/../runtime" && pwd)
@@ -113,3 +117,11 @@ run "$python" "W200 withdrawal of 1000, virtual mode (the debit is a stub)" virt
     '{"acct_no": "6222000000000001", "amount": 1000}'
 run "$python3" "W200 withdrawal of 1000, compiled with -p3, under Python 3" python3/zbank.py W200 \
     '{"acct_no": "6222000000000001", "amount": 1000}'
+
+echo
+echo "== Flow diagrams (open in a browser)"
+for document in zbank bankpkg; do
+    "$zemflow" "$examples/$document.xml" -o "$out/$document.html" ||
+        fail "drawing $document.xml failed"
+    echo "    $out/$document.html"
+done

@@ -284,4 +284,33 @@ EncodingFault TakeSourceAsGbk(SourceBuffer* source) {
   return {};
 }
 
+std::string Utf8FromGbk(const char* text, size_t length) {
+  std::string utf8;
+  if (text == nullptr) return utf8;
+  iconv_t cd = iconv_open("UTF-8", "GBK");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return utf8;
+  utf8.reserve(length + length / 2);
+  char* in = const_cast<char*>(text);
+  size_t inLeft = length;
+  char scratch[4096];
+  while (inLeft > 0) {
+    char* outPtr = scratch;
+    size_t outLeft = sizeof scratch;
+    size_t done = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+    utf8.append(scratch, outPtr - scratch);
+    if (done != static_cast<size_t>(-1) || errno == E2BIG) continue;
+    // A sequence iconv refuses (or one cut short at the end) loses its
+    // first byte only; the rest may still start a character.
+    utf8 += "\xEF\xBF\xBD";
+    ++in;
+    --inLeft;
+  }
+  iconv_close(cd);
+  return utf8;
+}
+
+std::string Utf8FromGbk(const char* text) {
+  return text != nullptr ? Utf8FromGbk(text, std::strlen(text)) : std::string();
+}
+
 }  // namespace zemc

@@ -9,7 +9,9 @@
 #ifndef ZEMC_BASE_SOURCE_ENCODING_H_
 #define ZEMC_BASE_SOURCE_ENCODING_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "base/source_buffer.h"
 
@@ -42,6 +44,13 @@ EncodingFault TakeSourceAsGbk(SourceBuffer* source);
 // The first offset in `text` that is not GBK as Python reads it, or
 // `length` when the whole text is.
 uint32_t FindInvalidGbk(const char* text, uint32_t length);
+
+// A GBK text as UTF-8, for output read outside the scripts (pages,
+// diagrams). A byte that does not start a GBK character becomes U+FFFD, so
+// the result is always valid UTF-8.
+std::string Utf8FromGbk(const char* text, size_t length);
+// The same for a NUL-terminated text; null gives "".
+std::string Utf8FromGbk(const char* text);
 
 }  // namespace zemc
 

@@ -173,5 +173,28 @@ TEST(SourceEncodingTest, FindInvalidGbkJudgesEveryPairAsIconvDoes) {
   }
 }
 
+TEST(SourceEncodingTest, Utf8FromGbkReplacesWhatGbkDoesNotDefine) {
+  struct {
+    std::string gbk;
+    std::string utf8;
+  } cases[] = {
+      {"", ""},
+      {"plain <ASCII> & text", "plain <ASCII> & text"},
+      {"\xD3\xE0\xB6\xEE", "\xE4\xBD\x99\xE9\xA2\x9D"},  // two characters
+      {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},                  // never a lead byte
+      {"\xD3\xE0\xB6", "\xE4\xBD\x99\xEF\xBF\xBD"},          // cut short
+      {std::string("x\0y", 3), std::string("x\0y", 3)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.utf8, Utf8FromGbk(c.gbk.data(), c.gbk.size())) << c.gbk;
+  }
+  EXPECT_EQ("", Utf8FromGbk(nullptr, 3));
+  EXPECT_EQ("", Utf8FromGbk(nullptr));
+  EXPECT_EQ("\xE4\xBD\x99", Utf8FromGbk("\xD3\xE0"));
+  const std::string big(10000, '\xB0');  // crosses the conversion buffer
+  const std::string bigText = big + "\xA1";
+  EXPECT_EQ(15000u, Utf8FromGbk(bigText.data(), bigText.size()).size() - 3);
+}
+
 }  // namespace
 }  // namespace zemc

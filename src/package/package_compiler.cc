@@ -16,8 +16,7 @@ PackageCompiler::~PackageCompiler() {
   package = nullptr;
 }
 
-uint32_t PackageCompiler::Compile(const char* sourcePath,
-                                  const char* destinationPath) {
+uint32_t PackageCompiler::Read(const char* sourcePath) {
   if (LoadSourceFile(sourcePath) != 0) {
     Report<Msg::kLoadPackageFailed>();
     ReleaseSource(&source);
@@ -31,6 +30,12 @@ uint32_t PackageCompiler::Compile(const char* sourcePath,
     ReleaseSource(&source);
     return 0;
   }
+  return 1;
+}
+
+uint32_t PackageCompiler::Compile(const char* sourcePath,
+                                  const char* destinationPath) {
+  if (Read(sourcePath) == 0) return 0;
   if (!CheckFlows()) {
     ReleaseSource(&source);
     return 0;

@@ -16,6 +16,11 @@ class PackageCompiler : public CompilerBase {
 
   uint32_t Compile(const char* sourcePath, const char* destinationPath);
 
+  // Load and build the model only, for the tools that read a document
+  // without writing its script. 1 when `package` stands whole; 0 after a
+  // failure, whose lines are already printed and whose source is released.
+  uint32_t Read(const char* sourcePath);
+
   int BuildPackageObject();
   int WritePackageScript(const char* destinationPath);
   // Between reading and writing: the flow checks of -w, and the import

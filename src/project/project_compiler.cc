@@ -9,9 +9,7 @@ ProjectCompiler::~ProjectCompiler() {
   project = nullptr;
 }
 
-uint32_t ProjectCompiler::Compile(const char* sourcePath,
-                                  const char* destinationPath,
-                                  uint32_t virtualFlag) {
+uint32_t ProjectCompiler::Read(const char* sourcePath, uint32_t virtualFlag) {
   virtualMode = virtualFlag != 0 ? 1 : 0;
   if (LoadSourceFile(sourcePath) != 0) {
     Report<Msg::kLoadProjectFailed>();
@@ -26,6 +24,13 @@ uint32_t ProjectCompiler::Compile(const char* sourcePath,
     ReleaseSource(&source);
     return 0;
   }
+  return 1;
+}
+
+uint32_t ProjectCompiler::Compile(const char* sourcePath,
+                                  const char* destinationPath,
+                                  uint32_t virtualFlag) {
+  if (Read(sourcePath, virtualFlag) == 0) return 0;
   if (!CheckFlows()) {
     ReleaseSource(&source);
     return 0;

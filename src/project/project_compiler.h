@@ -20,6 +20,11 @@ class ProjectCompiler : public CompilerBase {
   uint32_t Compile(const char* sourcePath, const char* destinationPath,
                    uint32_t virtualFlag);
 
+  // Load and build the model only, for the tools that read a document
+  // without writing its script. 1 when `project` stands whole; 0 after a
+  // failure, whose lines are already printed and whose source is released.
+  uint32_t Read(const char* sourcePath, uint32_t virtualFlag);
+
   int BuildProjectObject();                        // the document readers
   int WriteScript(const char* destinationPath);    // the script writer
   // Between reading and writing: the flow checks of -w, and the import

@@ -203,6 +203,15 @@ std::string Utf8ToGbk(const std::string& utf8) {
   return Convert(utf8, "GBK", "UTF-8");
 }
 
+size_t CountOccurrences(const std::string& text, const std::string& piece) {
+  size_t n = 0;
+  for (size_t at = text.find(piece); at != std::string::npos;
+       at = text.find(piece, at + 1)) {
+    ++n;
+  }
+  return n;
+}
+
 std::string ReplaceAll(std::string text, const std::string& from,
                        const std::string& to) {
   if (from.empty()) return text;

@@ -4,6 +4,7 @@
 #ifndef ZEMC_TESTS_HARNESS_HARNESS_H_
 #define ZEMC_TESTS_HARNESS_HARNESS_H_
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,9 @@ std::string NormaliseTimestamps(const std::string& text);
 // Fails the test on input that is not valid in the source encoding.
 std::string GbkToUtf8(const std::string& gbk);
 std::string Utf8ToGbk(const std::string& utf8);
+
+// How often `piece` occurs in `text`, overlaps included.
+size_t CountOccurrences(const std::string& text, const std::string& piece);
 
 // Replaces every occurrence of `from` with `to`.
 std::string ReplaceAll(std::string text, const std::string& from,

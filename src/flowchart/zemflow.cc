@@ -1,0 +1,134 @@
+#include "flowchart/zemflow.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "flowchart/flow_document.h"
+#include "flowchart/graphviz_renderer.h"
+#include "flowchart/page_writer.h"
+#include "flowchart/zemflow_options.h"
+
+namespace zemc {
+namespace {
+
+constexpr int kWritten = 0;
+constexpr int kFailed = 1;
+constexpr int kBadCommandLine = 2;
+
+int BadCommandLine(const std::string& problem) {
+  std::fprintf(stderr, "zemflow: %s\n%s", problem.c_str(), kZemflowUsage);
+  return kBadCommandLine;
+}
+
+int Failed(const std::string& problem) {
+  std::fprintf(stderr, "zemflow: %s\n", problem.c_str());
+  return kFailed;
+}
+
+// The diagrams to draw: the one named, else every one (the first only for
+// an SVG file, which holds one). Returns what is wrong with the names.
+std::string Choose(const FlowDocument& document, const FlowOptions& options,
+                   std::vector<size_t>* chosen) {
+  const bool project = document.kind == DocumentKind::kProject;
+  const std::string& name = project ? options.trade : options.component;
+  const std::string& other = project ? options.component : options.trade;
+  if (!other.empty()) {
+    return std::string(project ? "--component" : "--trade") + " names a " +
+           (project ? "component, but " : "trade, but ") + options.document +
+           " is a " + (project ? "Project" : "Package") + " document";
+  }
+  for (size_t i = 0; i < document.diagrams.size(); ++i) {
+    if (name.empty() || document.diagrams[i].name == name) {
+      chosen->push_back(i);
+      if (!name.empty()) return "";
+    }
+  }
+  if (!name.empty()) {
+    return "no " + std::string(project ? "trade " : "component ") + name +
+           " in " + options.document;
+  }
+  if (options.format == OutputFormat::kSvg && chosen->size() > 1) {
+    chosen->resize(1);
+  }
+  return "";
+}
+
+bool Draw(const FlowDocument& document, const std::vector<size_t>& chosen,
+          OutputFormat format, std::string* out, std::string* error) {
+  GraphvizRenderer renderer;
+  if (format == OutputFormat::kSvg) {
+    if (chosen.empty()) {
+      *error =
+          "nothing to draw: the document has no " +
+          std::string(document.kind == DocumentKind::kProject ? "trades"
+                                                              : "components");
+      return false;
+    }
+    return renderer.Svg(document.diagrams[chosen[0]], out, error);
+  }
+  if (format == OutputFormat::kDot) {
+    for (size_t index : chosen) {
+      std::string dot;
+      if (!renderer.Dot(document.diagrams[index], &dot, error)) return false;
+      *out += dot;
+    }
+    return true;
+  }
+  std::vector<RenderedDiagram> shown;
+  for (size_t index : chosen) {
+    shown.push_back({index, ""});
+    if (!renderer.Svg(document.diagrams[index], &shown.back().svg, error)) {
+      return false;
+    }
+  }
+  *out = WritePage(document, shown);
+  return true;
+}
+
+bool WriteFile(const std::string& path, const std::string& bytes,
+               std::string* error) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    *error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  // The first failure's errno is the one that says why.
+  int why = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+    why = errno;
+  }
+  if (std::fclose(file) != 0 && why == 0) why = errno;
+  if (why == 0) return true;
+  *error = "cannot write " + path + ": " + std::strerror(why);
+  return false;
+}
+
+}  // namespace
+
+int RunZemflow(const std::vector<std::string>& words) {
+  FlowOptions options;
+  const std::string problem = ParseZemflowOptions(words, &options);
+  if (!problem.empty()) return BadCommandLine(problem);
+  if (options.help) {
+    std::fputs(kZemflowUsage, stdout);
+    return kWritten;
+  }
+  FlowDocument document;
+  if (!ReadFlowDocument(options.document.c_str(), options.virtualMode, stderr,
+                        &document)) {
+    return kFailed;
+  }
+  std::vector<size_t> chosen;
+  const std::string wrongName = Choose(document, options, &chosen);
+  if (!wrongName.empty()) return BadCommandLine(wrongName);
+  std::string out;
+  std::string error;
+  if (!Draw(document, chosen, options.format, &out, &error) ||
+      !WriteFile(options.output, out, &error)) {
+    return Failed(error);
+  }
+  return kWritten;
+}
+
+}  // namespace zemc

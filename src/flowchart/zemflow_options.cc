@@ -1,0 +1,116 @@
+#include "flowchart/zemflow_options.h"
+
+#include <cctype>
+
+namespace zemc {
+namespace {
+
+bool StartsWith(const std::string& word, const char* prefix) {
+  return word.rfind(prefix, 0) == 0;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) {
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return text;
+}
+
+// The extension of the last part of a path, from its dot; "" without one.
+std::string Extension(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+    return "";
+  }
+  return path.substr(dot);
+}
+
+std::string WithExtension(const std::string& path, const char* extension) {
+  return path.substr(0, path.size() - Extension(path).size()) + extension;
+}
+
+bool FormatOf(const std::string& path, OutputFormat* format) {
+  const std::string extension = Lower(Extension(path));
+  if (extension == ".html") {
+    *format = OutputFormat::kHtml;
+  } else if (extension == ".svg") {
+    *format = OutputFormat::kSvg;
+  } else if (extension == ".dot") {
+    *format = OutputFormat::kDot;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// An option that takes a value: the next word, or the rest of the word
+// after '=' (or right after a one-letter option, as in "-oOUT"). Returns 0
+// when `word` is not this option, 1 when it took the value, -1 when the
+// value is missing.
+int TakeValue(const std::vector<std::string>& words, size_t* i,
+              const char* option, std::string* value) {
+  const std::string& word = words[*i];
+  const std::string equals = std::string(option) + "=";
+  const bool attached = std::string(option).size() == 2 &&
+                        StartsWith(word, option) && word.size() > 2;
+  if (StartsWith(word, equals.c_str()) || attached) {
+    *value = word.substr(StartsWith(word, equals.c_str()) ? equals.size() : 2);
+    return value->empty() ? -1 : 1;
+  }
+  if (word != option) return 0;
+  if (*i + 1 >= words.size() || words[*i + 1].empty()) return -1;
+  *value = words[++*i];
+  return 1;
+}
+
+// Fills in what the words left open and checks that the whole makes sense.
+std::string Complete(FlowOptions* options) {
+  if (options->help) return "";
+  if (options->document.empty()) return "no DOCUMENT given";
+  if (!options->trade.empty() && !options->component.empty()) {
+    return "--trade and --component exclude each other";
+  }
+  if (options->output.empty()) {
+    options->output = WithExtension(options->document, ".html");
+  }
+  if (!FormatOf(options->output, &options->format)) {
+    return "OUT must end in .html, .svg or .dot: " + options->output;
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string ParseZemflowOptions(const std::vector<std::string>& words,
+                                FlowOptions* options) {
+  *options = FlowOptions();
+  bool optionsEnded = false;
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (optionsEnded || word.empty() || word[0] != '-' || word == "-") {
+      if (!options->document.empty()) return "more than one DOCUMENT: " + word;
+      options->document = word;
+      continue;
+    }
+    int taken = 0;
+    if (word == "--") {
+      optionsEnded = true;
+    } else if (word == "-h" || word == "--help") {
+      options->help = true;
+    } else if (StartsWith(word, "-v") || StartsWith(word, "-V")) {
+      options->virtualMode = true;
+    } else if ((taken = TakeValue(words, &i, "-o", &options->output)) != 0 ||
+               (taken = TakeValue(words, &i, "--trade", &options->trade)) !=
+                   0 ||
+               (taken = TakeValue(words, &i, "--component",
+                                  &options->component)) != 0) {
+      if (taken < 0) return word + " needs a value";
+    } else {
+      return "unknown option " + word;
+    }
+  }
+  return Complete(options);
+}
+
+}  // namespace zemc

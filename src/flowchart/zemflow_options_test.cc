@@ -1,0 +1,87 @@
+#include "flowchart/zemflow_options.h"
+
+#include <gtest/gtest.h>
+
+namespace zemc {
+namespace {
+
+TEST(ZemflowOptionsTest, GoodCommandLines) {
+  struct {
+    std::vector<std::string> words;
+    std::string output;
+    OutputFormat format;
+    std::string trade;
+    std::string component;
+    bool virtualMode;
+  } cases[] = {
+      {{"doc.xml"}, "doc.html", OutputFormat::kHtml, "", "", false},
+      {{"dir.v2/doc"}, "dir.v2/doc.html", OutputFormat::kHtml, "", "", false},
+      {{"doc.xml", "-o", "out.svg"},
+       "out.svg",
+       OutputFormat::kSvg,
+       "",
+       "",
+       false},
+      {{"-oout.DOT", "doc.xml"}, "out.DOT", OutputFormat::kDot, "", "", false},
+      {{"-o=a.html", "doc.xml"}, "a.html", OutputFormat::kHtml, "", "", false},
+      {{"doc.xml", "--trade", "W200", "-vt"},
+       "doc.html",
+       OutputFormat::kHtml,
+       "W200",
+       "",
+       true},
+      {{"--component=Debit", "doc.xml", "-V"},
+       "doc.html",
+       OutputFormat::kHtml,
+       "",
+       "Debit",
+       true},
+      {{"--", "-odd.xml"}, "-odd.html", OutputFormat::kHtml, "", "", false},
+  };
+  for (const auto& c : cases) {
+    FlowOptions options;
+    EXPECT_EQ("", ParseZemflowOptions(c.words, &options)) << c.words[0];
+    EXPECT_EQ(c.output, options.output) << c.words[0];
+    EXPECT_EQ(c.format, options.format) << c.words[0];
+    EXPECT_EQ(c.trade, options.trade) << c.words[0];
+    EXPECT_EQ(c.component, options.component) << c.words[0];
+    EXPECT_EQ(c.virtualMode, options.virtualMode) << c.words[0];
+    EXPECT_FALSE(options.help);
+  }
+}
+
+TEST(ZemflowOptionsTest, BadCommandLinesSayWhatIsWrong) {
+  struct {
+    std::vector<std::string> words;
+    std::string problem;
+  } cases[] = {
+      {{}, "no DOCUMENT given"},
+      {{"-vt"}, "no DOCUMENT given"},
+      {{"a.xml", "b.xml"}, "more than one DOCUMENT: b.xml"},
+      {{"a.xml", "-x"}, "unknown option -x"},
+      {{"a.xml", "--trades", "W"}, "unknown option --trades"},
+      {{"a.xml", "-o"}, "-o needs a value"},
+      {{"a.xml", "--trade"}, "--trade needs a value"},
+      {{"a.xml", "--component="}, "--component= needs a value"},
+      {{"a.xml", "--trade", "T", "--component", "C"},
+       "--trade and --component exclude each other"},
+      {{"a.xml", "-o", "a.png"}, "OUT must end in .html, .svg or .dot: a.png"},
+      {{"a.xml", "-o", "out.d/picture"},
+       "OUT must end in .html, .svg or .dot: out.d/picture"},
+  };
+  for (const auto& c : cases) {
+    FlowOptions options;
+    EXPECT_EQ(c.problem, ParseZemflowOptions(c.words, &options));
+  }
+}
+
+TEST(ZemflowOptionsTest, HelpNeedsNothingElse) {
+  FlowOptions options;
+  EXPECT_EQ("", ParseZemflowOptions({"--help"}, &options));
+  EXPECT_TRUE(options.help);
+  EXPECT_EQ("", ParseZemflowOptions({"x.xml", "-h"}, &options));
+  EXPECT_TRUE(options.help);
+}
+
+}  // namespace
+}  // namespace zemc
