@@ -115,6 +115,24 @@ TEST(ElementIndexTest, ReadsTheIntegersOfSeveralNamesInOneWalk) {
   }
 }
 
+TEST(ElementIndexTest, RecordsFoundBeforeTheIndexWasClearedScan) {
+  std::string text = "<R><A><B>1</B></A><A><B>2</B></A></R>";
+  ElementIndex index;
+  ASSERT_TRUE(index.Build(text.data(), static_cast<uint32_t>(text.size())));
+  SourceBuffer source = {sizeof(SourceBuffer), &text[0],
+                         static_cast<uint32_t>(text.size())};
+  XmlElement root = EmptyElement(), a = EmptyElement(), b = EmptyElement();
+  ASSERT_EQ(FindRootElement(&source, &root, "R", &index), 0u);
+  ASSERT_EQ(FindFirstChild(&root, &a, "A"), 0u);
+  index.Clear();
+  XmlElement first = EmptyElement();
+  ASSERT_EQ(FindFirstChild(&root, &first, "A"), 0u);
+  EXPECT_EQ(first.startTagOffset, a.startTagOffset);
+  ASSERT_EQ(FindNextSibling(&a, "A"), 0u);
+  ASSERT_EQ(FindFirstChild(&a, &b, "B"), 0u);
+  EXPECT_EQ(ReadChildInteger(&a, "B"), 2);
+}
+
 TEST(ElementIndexTest, ExamplesAreIndexedAndLookedUpAlike) {
   for (const char* name : {"zbank.xml", "bankpkg.xml"}) {
     std::ifstream file(std::string(ZEMC_SOURCE_DIR) + "/examples/" + name,

@@ -102,6 +102,8 @@ struct IndexedRange {
 IndexedRange LocateRange(const Range& range) {
   const ElementIndex& index = *range.index;
   IndexedRange where;
+  // A record kept from before the index was cleared scans.
+  if (range.from > index.size() || index.empty()) return where;
   const auto base = reinterpret_cast<uintptr_t>(index.text());
   const auto at = reinterpret_cast<uintptr_t>(range.text);
   if (at < base) return where;
