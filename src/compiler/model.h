@@ -19,6 +19,19 @@ constexpr uint32_t kMaxArgs = 32;
 constexpr uint32_t kMaxDebugCodes = 64;
 constexpr uint32_t kLogicCodes = 8;
 
+// Node Types by their number in the document.
+enum NodeType : uint32_t {
+  kListCallNode = 1,
+  kEntryNode = 2,
+  kTrueExitNode = 3,
+  kFalseExitNode = 4,
+  kInlineNode = 5,
+  kExceptionDefaultNode = 6,
+  kComponentCallNode = 7,
+  kPlaceholderNode = 8,
+  kArgCallNode = 11,
+};
+
 // The record made from every container counted by `Total`.
 template <class T>
 struct MemberList {

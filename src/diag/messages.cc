@@ -69,7 +69,7 @@ std::string FormatText(const MessageSpec& spec, va_list args) {
   return text;
 }
 
-// The spec comes by pointer: va_start may not follow a reference.
+// The message comes by pointer: va_start may not follow a reference.
 std::string FormatTextOf(const MessageSpec* spec, ...) {
   va_list args;
   va_start(args, spec);

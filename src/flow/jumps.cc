@@ -5,7 +5,7 @@ namespace zemc {
 uint32_t JumpCodesOf(uint32_t type) {
   switch (type) {
     case kListCallNode:
-    case kArgumentCallNode:
+    case kArgCallNode:
       return 0xFF;
     case kEntryNode:
     case kExceptionDefaultNode:

@@ -11,19 +11,6 @@
 
 namespace zemc {
 
-// Node types by their number in the document.
-enum NodeType : uint32_t {
-  kListCallNode = 1,
-  kEntryNode = 2,
-  kTrueExitNode = 3,
-  kFalseExitNode = 4,
-  kInlineNode = 5,
-  kExceptionDefaultNode = 6,
-  kComponentCallNode = 7,
-  kPlaceholderNode = 8,
-  kArgumentCallNode = 11,
-};
-
 // Bit n set when RETn of a node of this type is written as a jump. The
 // exception default's RET0 is its handler, not a jump of its own.
 uint32_t JumpCodesOf(uint32_t type);

@@ -50,7 +50,7 @@ BoxKind KindOfNode(uint32_t type) {
       return BoxKind::kFalseExit;
     case kListCallNode:
       return BoxKind::kListCall;
-    case kArgumentCallNode:
+    case kArgCallNode:
       return BoxKind::kArgumentCall;
     case kComponentCallNode:
       return BoxKind::kComponentCall;

@@ -13,19 +13,6 @@
 
 namespace zemc {
 
-// The node Types the writers know.
-enum NodeType : uint32_t {
-  kListCallNode = 1,
-  kEntryNode = 2,
-  kTrueExitNode = 3,
-  kFalseExitNode = 4,
-  kInlineNode = 5,
-  kExceptionDefaultNode = 6,
-  kComponentCallNode = 7,
-  kPlaceholderNode = 8,
-  kArgCallNode = 11,
-};
-
 // Model texts may be null where a copy failed; null is written as empty.
 inline const char* TextOf(const char* text) {
   return text != nullptr ? text : "";
