@@ -1,6 +1,9 @@
 #include "flow/import_names.h"
 
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -10,37 +13,96 @@
 namespace zemc {
 namespace {
 
-std::string TargetOf(const ImportEntry& entry, bool asEntry) {
-  std::string target = std::string(entry.Module) + ".";
-  if (asEntry) return target + "COMP_" + entry.Method + "_ENTRY";
-  return target + entry.Method;
+// A text made of a few pieces of the model's strings, hashed and compared
+// without being joined: most imports repeat one already bound, and joining
+// each would cost more than the whole check otherwise does.
+class Joined {
+ public:
+  Joined(std::initializer_list<std::string_view> parts) {
+    for (std::string_view part : parts) {
+      parts_[count_++] = part;
+      size_ += part.size();
+    }
+  }
+
+  bool operator==(const Joined& other) const {
+    if (size_ != other.size_) return false;
+    int i = 0, j = 0;
+    size_t at = 0, otherAt = 0;
+    while (i < count_ && j < other.count_) {
+      const std::string_view a = parts_[i].substr(at);
+      const std::string_view b = other.parts_[j].substr(otherAt);
+      const size_t n = std::min(a.size(), b.size());
+      if (a.compare(0, n, b, 0, n) != 0) return false;
+      at += n;
+      otherAt += n;
+      if (at == parts_[i].size()) ++i, at = 0;
+      if (otherAt == other.parts_[j].size()) ++j, otherAt = 0;
+    }
+    return true;
+  }
+
+  uint64_t Hash() const {
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (int i = 0; i < count_; ++i) {
+      for (unsigned char c : parts_[i]) hash = (hash ^ c) * 0x100000001B3ull;
+    }
+    return hash;
+  }
+
+  void AppendTo(std::string* text) const {
+    for (int i = 0; i < count_; ++i) text->append(parts_[i]);
+  }
+  std::string str() const {
+    std::string text;
+    AppendTo(&text);
+    return text;
+  }
+
+ private:
+  std::string_view parts_[5];
+  int count_ = 0;
+  size_t size_ = 0;
+};
+
+// The name "from m import f as m_f" binds.
+Joined NameOf(const ImportEntry& entry) {
+  return {entry.Module, "_", entry.Method};
+}
+
+// What the name stands for, as the script writes it.
+Joined TargetOf(const ImportEntry& entry, bool asEntry) {
+  if (asEntry) return {entry.Module, ".", "COMP_", entry.Method, "_ENTRY"};
+  return {entry.Module, ".", entry.Method};
 }
 
 // The digits of an Id as the writers print it (no leading zero), read from
 // the front of `text`; the rest is left in `text`.
-bool TakeId(std::string* text, uint32_t* id) {
+bool TakeId(std::string_view* text, uint32_t* id) {
   size_t n = 0;
+  uint64_t value = 0;
   while (n < text->size() && n < 10 && (*text)[n] >= '0' && (*text)[n] <= '9') {
+    value = value * 10 + static_cast<uint32_t>((*text)[n] - '0');
     ++n;
   }
-  if (n == 0 || (n > 1 && (*text)[0] == '0')) return false;
-  const unsigned long value = std::stoul(text->substr(0, n));
-  if (value > UINT32_MAX) return false;
+  if (n == 0 || (n > 1 && (*text)[0] == '0') || value > UINT32_MAX) {
+    return false;
+  }
   *id = static_cast<uint32_t>(value);
-  text->erase(0, n);
+  text->remove_prefix(n);
   return true;
 }
 
-bool StartsWith(const std::string& text, const char* prefix) {
-  return text.compare(0, std::strlen(prefix), prefix) == 0;
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
 }
 
-bool EndsWith(const std::string& text, const char* suffix) {
-  const size_t n = std::strlen(suffix);
-  return text.size() >= n && text.compare(text.size() - n, n, suffix) == 0;
+bool EndsWith(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() &&
+         text.substr(text.size() - suffix.size()) == suffix;
 }
 
-bool IsBuiltin(const std::string& name) {
+bool IsBuiltin(std::string_view name) {
   for (int b = 0; b < kBuiltinCount; ++b) {
     if (name == BuiltinPythonName(static_cast<Builtin>(b))) return true;
   }
@@ -48,39 +110,61 @@ bool IsBuiltin(const std::string& name) {
 }
 
 // "_NODE<id>" naming a node of the table, the whole of `rest`.
-bool NamesNode(std::string rest, const NodeTable* table) {
+bool NamesNode(std::string_view rest, const NodeTable* table) {
   uint32_t id = 0;
   if (!StartsWith(rest, "_NODE")) return false;
-  rest.erase(0, 5);
+  rest.remove_prefix(5);
   return TakeId(&rest, &id) && rest.empty() && NodeAt(table, id) != nullptr;
 }
 
-// Each alias the imports make, with the first import that made it.
+// Each name the imports bind, with the first import that bound it, in an
+// open-addressed table of positions in `order_`.
 class Bindings {
  public:
-  // False, with the clash, when the alias is taken by another import.
+  struct Binding {
+    const ImportEntry* entry;
+    bool asEntry;
+  };
+
+  // False, with the clash, when the name is bound to another target.
   bool Add(const ImportEntry& entry, bool asEntry, ImportClash* clash) {
     if (entry.Module == nullptr || entry.Method == nullptr) return true;
-    std::string name = std::string(entry.Module) + "_" + entry.Method;
-    std::string target = TargetOf(entry, asEntry);
-    auto [it, added] = targets_.emplace(name, order_.size());
-    if (added) {
-      order_.push_back({name, target});
-      return true;
+    const Joined name = NameOf(entry);
+    if (2 * (order_.size() + 1) > slots_.size()) Grow();
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = name.Hash() & mask;; i = (i + 1) & mask) {
+      if (slots_[i] == 0) {
+        order_.push_back({&entry, asEntry});
+        slots_[i] = static_cast<uint32_t>(order_.size());
+        return true;
+      }
+      const Binding& bound = order_[slots_[i] - 1];
+      if (!(NameOf(*bound.entry) == name)) continue;
+      const Joined first = TargetOf(*bound.entry, bound.asEntry);
+      const Joined target = TargetOf(entry, asEntry);
+      if (first == target) return true;
+      *clash = {name.str(), first.str(), target.str()};
+      return false;
     }
-    const std::string& first = order_[it->second].second;
-    if (first == target) return true;
-    *clash = {name, first, target};
-    return false;
-  }
-  // Alias and target, in the order the imports were met.
-  const std::vector<std::pair<std::string, std::string>>& inOrder() const {
-    return order_;
   }
 
+  // In the order the imports were met.
+  const std::vector<Binding>& inOrder() const { return order_; }
+
  private:
-  std::unordered_map<std::string, size_t> targets_;
-  std::vector<std::pair<std::string, std::string>> order_;
+  void Grow() {
+    std::vector<uint32_t> slots(slots_.empty() ? 64 : 2 * slots_.size(), 0);
+    const size_t mask = slots.size() - 1;
+    for (uint32_t n = 1; n <= order_.size(); ++n) {
+      size_t i = NameOf(*order_[n - 1].entry).Hash() & mask;
+      while (slots[i] != 0) i = (i + 1) & mask;
+      slots[i] = n;
+    }
+    slots_.swap(slots);
+  }
+
+  std::vector<Binding> order_;
+  std::vector<uint32_t> slots_;  // 0: empty; else a position in order_ + 1
 };
 
 // Names the project script defines: tested name by name against the
@@ -105,7 +189,7 @@ class ProjectNames {
   // In the order the script writes their imports.
   const std::vector<const Trade*>& trades() const { return newestFirst_; }
 
-  bool Defines(const std::string& name) const {
+  bool Defines(std::string_view name) const {
     if (IsBuiltin(name)) return true;
     if (StartsWith(name, "INLINE_") && inlines_.count(name.substr(7)) != 0) {
       return true;
@@ -120,8 +204,8 @@ class ProjectNames {
  private:
   // "T<trade>_STEP<id>_IMPL" or "T<trade>_STEP<id>_NODE<id>"; a trade
   // name may itself hold "_STEP", so every split is tried.
-  bool DefinesStepFunction(const std::string& name) const {
-    for (size_t at = name.find("_STEP"); at != std::string::npos;
+  bool DefinesStepFunction(std::string_view name) const {
+    for (size_t at = name.find("_STEP"); at != std::string_view::npos;
          at = name.find("_STEP", at + 1)) {
       auto range = trades_.equal_range(name.substr(1, at - 1));
       for (auto it = range.first; it != range.second; ++it) {
@@ -131,7 +215,7 @@ class ProjectNames {
     return false;
   }
 
-  static bool NamesStepFunction(const Trade& trade, std::string rest) {
+  static bool NamesStepFunction(const Trade& trade, std::string_view rest) {
     uint32_t id = 0;
     if (trade.Steps == nullptr || !TakeId(&rest, &id) || id >= kStepSlots) {
       return false;
@@ -141,17 +225,21 @@ class ProjectNames {
     return rest == "_IMPL" || NamesNode(rest, step->Nodes);
   }
 
-  std::unordered_set<std::string> inlines_;
-  std::unordered_multimap<std::string, const Trade*> trades_;
+  std::unordered_set<std::string_view> inlines_;
+  std::unordered_multimap<std::string_view, const Trade*> trades_;
   std::vector<const Trade*> newestFirst_;
 };
 
 template <class Names>
 bool ClashesWithDefined(const Bindings& bindings, const Names& names,
                         ImportClash* clash) {
-  for (const auto& [name, target] : bindings.inOrder()) {
+  std::string name;  // one buffer for every name
+  for (const Bindings::Binding& bound : bindings.inOrder()) {
+    name.clear();
+    NameOf(*bound.entry).AppendTo(&name);
     if (names.Defines(name)) {
-      *clash = {name, "a function of the script", target};
+      *clash = {name, "a function of the script",
+                TargetOf(*bound.entry, bound.asEntry).str()};
       return true;
     }
   }
@@ -174,22 +262,21 @@ class PackageNames {
   explicit PackageNames(const Package& package) {
     for (const Component* c = package.Components; c != nullptr; c = c->Next) {
       if (c->RefImpl == nullptr || c->UniqueName == nullptr) continue;
-      entries_.insert(std::string("COMP_") + c->RefImpl + "_ENTRY");
+      entries_.insert(c->RefImpl);
       byUniqueName_.emplace(c->UniqueName, c);
     }
   }
 
-  bool Defines(const std::string& name) const {
-    if (IsBuiltin(name) || entries_.count(name) != 0) return true;
+  bool Defines(std::string_view name) const {
+    if (IsBuiltin(name) || NamesEntry(name)) return true;
     const size_t cut = name.find('_');
-    if (cut == std::string::npos) return false;
+    if (cut == std::string_view::npos) return false;
     auto range = byUniqueName_.equal_range(name.substr(0, cut));
+    const std::string_view rest = name.substr(cut + 1);
     for (auto it = range.first; it != range.second; ++it) {
       const Component& c = *it->second;
-      const std::string rest = name.substr(cut + 1);
-      const size_t n = std::strlen(c.RefImpl);
-      if (rest.compare(0, n, c.RefImpl) == 0 &&
-          NamesNode(rest.substr(n), c.Nodes)) {
+      if (StartsWith(rest, c.RefImpl) &&
+          NamesNode(rest.substr(std::strlen(c.RefImpl)), c.Nodes)) {
         return true;
       }
     }
@@ -197,8 +284,20 @@ class PackageNames {
   }
 
  private:
-  std::unordered_set<std::string> entries_;
-  std::unordered_multimap<std::string, const Component*> byUniqueName_;
+  // "COMP_<RefImpl>_ENTRY" of a component of the package.
+  bool NamesEntry(std::string_view name) const {
+    constexpr std::string_view kHead = "COMP_", kTail = "_ENTRY";
+    if (name.size() < kHead.size() + kTail.size() ||
+        !StartsWith(name, kHead) || !EndsWith(name, kTail)) {
+      return false;
+    }
+    name.remove_prefix(kHead.size());
+    name.remove_suffix(kTail.size());
+    return entries_.count(name) != 0;
+  }
+
+  std::unordered_set<std::string_view> entries_;  // the RefImpl of each
+  std::unordered_multimap<std::string_view, const Component*> byUniqueName_;
 };
 
 }  // namespace
