@@ -70,35 +70,15 @@ void CompilerBase::Report(IndexedMessage message, uint32_t index) {
   }
 }
 
-namespace {
-
-// FNV-1a over the bytes of a text, going on from `hash`.
-uint64_t HashText(uint64_t hash, const char* text) {
-  for (; *text != '\0'; ++text) {
-    hash = (hash ^ static_cast<unsigned char>(*text)) * 0x100000001B3ull;
-  }
-  return hash;
-}
-
-}  // namespace
-
-size_t CompilerBase::ImportKeyHash::operator()(const ImportKey& key) const {
-  uint64_t hash = 0xCBF29CE484222325ull ^ reinterpret_cast<uintptr_t>(key.list);
-  hash = HashText(hash, key.module);
-  hash = (hash ^ 0xFF) * 0x100000001B3ull;  // between the two texts
-  return static_cast<size_t>(HashText(hash, key.method));
-}
-
 const uint32_t* CompilerBase::FindImport(const void* list,
                                          const char* module,
                                          const char* method) const {
-  auto found = imports_.find({list, module, method});
-  return found != imports_.end() ? &found->second : nullptr;
+  return imports_.Find(list, module, method);
 }
 
 void CompilerBase::AddImport(const void* list, const char* module,
                              const char* method, uint32_t isEntry) {
-  imports_.emplace(ImportKey{list, module, method}, isEntry);
+  imports_.Add(list, module, method, isEntry);
 }
 
 char* CompilerBase::NoteCopy(char* copy, uint32_t refusedBefore) {

@@ -9,11 +9,11 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 #include "base/block_pool.h"
 #include "base/script_stream.h"
 #include "base/source_buffer.h"
+#include "compiler/import_index.h"
 #include "diag/line_index.h"
 #include "diag/messages.h"
 #include "xml/element_index.h"
@@ -81,14 +81,12 @@ class CompilerBase {
   // without that memory is incomplete, however it looks.
   bool MemoryRefused() const { return pool.refused != 0; }
 
-  // The pairs registered in each import list, which a document may grow by
-  // one pair per node: looking a pair up here keeps the registration from
-  // walking the whole list every time. A list is known by the address of
-  // its head, which the pool never moves; the index keeps the registered
-  // texts themselves, which the pool holds until the compiler ends.
-  // The index also keeps each pair's form (1: a component entry), since
-  // a pair registered again in the other form would bind the first form's
-  // import to a call of the second.
+  // The pairs registered in each import list (see ImportIndex). A list is
+  // known by the address of its head, which the pool never moves; the
+  // index keeps the registered texts themselves, which the pool holds
+  // until the compiler ends. The index also keeps each pair's form (1: a
+  // component entry), since a pair registered again in the other form
+  // would bind the first form's import to a call of the second.
   const uint32_t* FindImport(const void* list, const char* module,
                              const char* method) const;
   void AddImport(const void* list, const char* module, const char* method,
@@ -161,19 +159,7 @@ class CompilerBase {
   void Emit(const diag::MessageSpec& spec, uint32_t code, ...);
 
   CompilerKind kind_;
-  struct ImportKey {
-    const void* list;
-    const char* module;
-    const char* method;
-    bool operator==(const ImportKey& other) const {
-      return list == other.list && std::strcmp(module, other.module) == 0 &&
-             std::strcmp(method, other.method) == 0;
-    }
-  };
-  struct ImportKeyHash {
-    size_t operator()(const ImportKey& key) const;
-  };
-  std::unordered_map<ImportKey, uint32_t, ImportKeyHash> imports_;
+  ImportIndex imports_;
   bool writtenInUtf8_ = false;
   std::unique_ptr<LineIndex> lines_;  // built on the first Locate
 
