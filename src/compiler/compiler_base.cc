@@ -70,15 +70,14 @@ void CompilerBase::Report(IndexedMessage message, uint32_t index) {
   }
 }
 
-const uint32_t* CompilerBase::FindImport(const void* list,
-                                         const char* module,
-                                         const char* method) const {
+const ImportEntry* CompilerBase::FindImport(const void* list,
+                                            const char* module,
+                                            const char* method) const {
   return imports_.Find(list, module, method);
 }
 
-void CompilerBase::AddImport(const void* list, const char* module,
-                             const char* method, uint32_t isEntry) {
-  imports_.Add(list, module, method, isEntry);
+void CompilerBase::AddImport(const void* list, const ImportEntry* entry) {
+  imports_.Add(list, entry);
 }
 
 char* CompilerBase::NoteCopy(char* copy, uint32_t refusedBefore) {

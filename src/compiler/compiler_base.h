@@ -82,15 +82,13 @@ class CompilerBase {
   bool MemoryRefused() const { return pool.refused != 0; }
 
   // The pairs registered in each import list (see ImportIndex). A list is
-  // known by the address of its head, which the pool never moves; the
-  // index keeps the registered texts themselves, which the pool holds
-  // until the compiler ends. The index also keeps each pair's form (1: a
-  // component entry), since a pair registered again in the other form
-  // would bind the first form's import to a call of the second.
-  const uint32_t* FindImport(const void* list, const char* module,
-                             const char* method) const;
-  void AddImport(const void* list, const char* module, const char* method,
-                 uint32_t isEntry);
+  // known by the address of its head, which the pool never moves, like
+  // the entries themselves. The entry found keeps the pair's first form
+  // (IsEntry), since a pair registered again in the other form would bind
+  // the first form's import to a call of the second.
+  const ImportEntry* FindImport(const void* list, const char* module,
+                                const char* method) const;
+  void AddImport(const void* list, const ImportEntry* entry);
   // The first pair registered again in the other form, as "module.method"
   // (empty if none), and the element that asked for it: the script keeps
   // the first form, so that call reaches the other function.

@@ -15,44 +15,39 @@ uint64_t HashText(uint64_t hash, const char* text) {
 
 }  // namespace
 
-uint64_t ImportIndex::HashOf(const void* list, const char* module,
-                             const char* method) {
+size_t ImportIndex::HashOf(const void* list, const char* module,
+                           const char* method) {
   uint64_t hash = 0xCBF29CE484222325ull ^ reinterpret_cast<uintptr_t>(list);
   hash = HashText(hash, module);
   hash = (hash ^ 0xFF) * 0x100000001B3ull;  // between the two texts
-  return HashText(hash, method);
+  hash = HashText(hash, method);
+  return static_cast<size_t>(hash ^ hash >> 29);
 }
 
-const ImportIndex::Slot* ImportIndex::FindSlot(const void* list,
-                                               const char* module,
-                                               const char* method,
-                                               uint64_t hash) const {
+size_t ImportIndex::SlotOf(const void* list, const char* module,
+                           const char* method) const {
   const size_t mask = slots_.size() - 1;
-  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+  for (size_t i = HashOf(list, module, method) & mask;; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];
-    if (slot.list == nullptr) return &slot;
-    if (slot.hash == hash && slot.list == list &&
-        std::strcmp(slot.module, module) == 0 &&
-        std::strcmp(slot.method, method) == 0) {
-      return &slot;
+    if (slot.list == nullptr) return i;
+    if (slot.list == list && std::strcmp(slot.entry->Module, module) == 0 &&
+        std::strcmp(slot.entry->Method, method) == 0) {
+      return i;
     }
   }
 }
 
-const uint32_t* ImportIndex::Find(const void* list, const char* module,
-                                  const char* method) const {
+const ImportEntry* ImportIndex::Find(const void* list, const char* module,
+                                     const char* method) const {
   if (used_ == 0) return nullptr;
-  const Slot* slot = FindSlot(list, module, method, HashOf(list, module, method));
-  return slot->list != nullptr ? &slot->form : nullptr;
+  return slots_[SlotOf(list, module, method)].entry;
 }
 
-void ImportIndex::Add(const void* list, const char* module, const char* method,
-                      uint32_t form) {
+void ImportIndex::Add(const void* list, const ImportEntry* entry) {
   if (2 * (used_ + 1) > slots_.size()) Grow();
-  const uint64_t hash = HashOf(list, module, method);
-  auto* slot = const_cast<Slot*>(FindSlot(list, module, method, hash));
-  if (slot->list != nullptr) return;  // added before: the first form stays
-  *slot = {list, module, method, hash, form};
+  Slot& slot = slots_[SlotOf(list, entry->Module, entry->Method)];
+  if (slot.list != nullptr) return;  // added before: the first entry stays
+  slot = {list, entry};
   ++used_;
 }
 
@@ -62,7 +57,7 @@ void ImportIndex::Grow() {
   const size_t mask = slots_.size() - 1;
   for (const Slot& slot : old) {
     if (slot.list == nullptr) continue;
-    size_t i = slot.hash & mask;
+    size_t i = HashOf(slot.list, slot.entry->Module, slot.entry->Method) & mask;
     while (slots_[i].list != nullptr) i = (i + 1) & mask;
     slots_[i] = slot;
   }

@@ -1,10 +1,11 @@
-// The (list, module, method) pairs registered as imports so far, with the
-// form each was first registered in. A node list registers one import per
-// pair: looking the pair up here keeps the registration from walking the
-// whole list every time.
+// The import entries registered in each list so far, found by their
+// (module, method) pair. A node list registers one import per pair:
+// looking the pair up here keeps the registration from walking the whole
+// list every time.
 //
-// An open-addressed table: a compile registers hundreds of thousands of
-// pairs, and a node-based map allocates once per pair.
+// An open-addressed table of small slots: a compile registers tens of
+// thousands of pairs, and both a node per pair and wide slots cost more in
+// fresh pages than the lookups themselves.
 #ifndef ZEMC_COMPILER_IMPORT_INDEX_H_
 #define ZEMC_COMPILER_IMPORT_INDEX_H_
 
@@ -12,31 +13,30 @@
 #include <cstdint>
 #include <vector>
 
+#include "compiler/model.h"
+
 namespace zemc {
 
 class ImportIndex {
  public:
-  // The form of the pair (1: a component entry), or null when the pair was
-  // not added. The texts are compared by their bytes, the list by address.
-  const uint32_t* Find(const void* list, const char* module,
-                       const char* method) const;
-  // Adds a pair that Find did not find. The texts must outlive the index.
-  void Add(const void* list, const char* module, const char* method,
-           uint32_t form);
+  // The entry of the pair in the list, or null when none was added. The
+  // texts are compared by their bytes, the list by address.
+  const ImportEntry* Find(const void* list, const char* module,
+                          const char* method) const;
+  // Adds an entry whose pair Find did not find. The entry must outlive
+  // the index unchanged.
+  void Add(const void* list, const ImportEntry* entry);
 
  private:
   struct Slot {
     const void* list;  // null: an empty slot
-    const char* module;
-    const char* method;
-    uint64_t hash;
-    uint32_t form;
+    const ImportEntry* entry;
   };
 
-  static uint64_t HashOf(const void* list, const char* module,
-                         const char* method);
-  const Slot* FindSlot(const void* list, const char* module,
-                       const char* method, uint64_t hash) const;
+  static size_t HashOf(const void* list, const char* module,
+                       const char* method);
+  // The slot of the pair, or the empty slot where it would go.
+  size_t SlotOf(const void* list, const char* module, const char* method) const;
   void Grow();
 
   std::vector<Slot> slots_;

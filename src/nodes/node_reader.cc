@@ -402,7 +402,7 @@ void AddImportEntry(CompilerBase& compiler, ImportEntry** list,
   entry->Method = method;
   entry->Next = *list;
   *list = entry;
-  compiler.AddImport(list, module, method, isEntry);
+  compiler.AddImport(list, entry);
 }
 
 }  // namespace zemc

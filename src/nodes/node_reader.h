@@ -42,8 +42,8 @@ int RegisterImport(CompilerBase& compiler, ImportEntry** list,
                    uint32_t isEntry, char* module, char* method) {
   if (list == nullptr || module == nullptr || method == nullptr) return 0;
   // An equal pair keeps its first entry and that entry's form.
-  if (const uint32_t* form = compiler.FindImport(list, module, method)) {
-    if (*form != isEntry && compiler.importInBothForms.empty()) {
+  if (const ImportEntry* first = compiler.FindImport(list, module, method)) {
+    if (first->IsEntry != isEntry && compiler.importInBothForms.empty()) {
       compiler.importInBothForms = std::string(module) + "." + method;
       compiler.importInBothFormsAt = compiler.currentElement;
       compiler.importInBothFormsLaterIsEntry = isEntry;
