@@ -12,8 +12,10 @@ namespace {
 // Allocations are rounded to this, so every one is aligned for records.
 constexpr uint64_t kAlignment = 8;
 
-// Shared blocks start small, so a short compile (or a test) stays small,
-// and double up to a few huge pages. Sizes count the header, so a mapped
+// Shared blocks start small, so a short compile (or a test) stays small;
+// the second is a huge page, and they double from there up to a few.
+// Blocks between the two would fault in 4 KB at a time, which costs more
+// than all the huge page's zeroing. Sizes count the header, so a mapped
 // block fills its huge pages exactly.
 constexpr uint32_t kFirstBlock = 64 * 1024;
 constexpr uint32_t kLargestBlock = 8 * 1024 * 1024;
@@ -92,7 +94,8 @@ void* BlockPool::Allocate(uint32_t n) {
     if (shared == nullptr) return Refuse();
     current_ = shared;
     left_ = room;
-    nextBlock_ = std::min(blockSize * 2, kLargestBlock);
+    nextBlock_ = std::min(std::max<uint32_t>(blockSize * 2, kHugePageSize),
+                          kLargestBlock);
   }
   char* data = static_cast<char*>(current_->data) + current_->requested;
   current_->requested += static_cast<uint32_t>(size);

@@ -55,4 +55,22 @@ void UnmapZeroed(void* memory, uint64_t size) {
   if (memory != nullptr) munmap(memory, RoundUp(size, kHugePageSize));
 }
 
+namespace {
+
+bool IsMappedTable(uint64_t size) { return size >= kHugePageSize / 4; }
+
+}  // namespace
+
+void* AllocateZeroed(uint64_t size) {
+  return IsMappedTable(size) ? MapZeroed(size) : std::calloc(1, size);
+}
+
+void FreeZeroed(void* memory, uint64_t size) {
+  if (IsMappedTable(size)) {
+    UnmapZeroed(memory, size);
+  } else {
+    std::free(memory);
+  }
+}
+
 }  // namespace zemc

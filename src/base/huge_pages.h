@@ -22,6 +22,13 @@ void* AllocateHugeAligned(uint64_t size);
 void* MapZeroed(uint64_t size);
 void UnmapZeroed(void* memory, uint64_t size);
 
+// `size` zero bytes for a table written all over (a hash table): from a
+// quarter of a huge page up they are mapped in huge pages, since page by
+// page the faults cost more than the table's work; smaller ones come from
+// the heap. Null when refused; returned with FreeZeroed and the same size.
+void* AllocateZeroed(uint64_t size);
+void FreeZeroed(void* memory, uint64_t size);
+
 }  // namespace zemc
 
 #endif  // ZEMC_BASE_HUGE_PAGES_H_

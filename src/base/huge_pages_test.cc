@@ -44,5 +44,18 @@ TEST(HugePages, MappedMemoryIsZeroAlignedAndWritable) {
   UnmapZeroed(memory, size);
 }
 
+TEST(HugePages, ZeroedTablesOfEverySize) {
+  for (uint64_t size : {uint64_t{1}, uint64_t{4096}, kHugePageSize / 4,
+                        kHugePageSize + 8}) {
+    auto* memory = static_cast<unsigned char*>(AllocateZeroed(size));
+    ASSERT_NE(memory, nullptr) << size;
+    EXPECT_EQ(memory[0], 0) << size;
+    EXPECT_EQ(memory[size - 1], 0) << size;
+    memory[0] = 'a';
+    memory[size - 1] = 'z';
+    FreeZeroed(memory, size);
+  }
+}
+
 }  // namespace
 }  // namespace zemc

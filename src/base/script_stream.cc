@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/huge_pages.h"
 #include "base/python_text.h"
 
 namespace zemc {
@@ -40,7 +41,7 @@ char* FormatDecimal(uint32_t value, bool negative, char* digitsEnd) {
 }  // namespace
 
 ScriptStream::ScriptStream()
-    : buffer_(static_cast<char*>(std::malloc(kBufferSize))) {}
+    : buffer_(static_cast<char*>(AllocateHugeAligned(kBufferSize))) {}
 
 ScriptStream::~ScriptStream() {
   if (IsOpen()) Close();

@@ -126,7 +126,8 @@ class ScriptStream {
   bool AppendPythonText(const FormatArg& arg, bool quoteFollows);
   bool Flush();
 
-  static constexpr size_t kBufferSize = 1 << 20;
+  // One huge page: the buffer faults in once, not page by page.
+  static constexpr size_t kBufferSize = 2 << 20;
 
   int fd_ = -1;
   char* buffer_;

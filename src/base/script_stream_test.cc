@@ -149,7 +149,7 @@ TEST_F(ScriptStreamTest, FullDiskFailsTheWriteThatOverflowsTheBuffer) {
   ASSERT_GE(stream_.Open("/dev/full"), 0);
   std::string chunk(256 * 1024, 'z');
   bool failed = false;
-  for (int i = 0; i < 8 && !failed; ++i) {
+  for (int i = 0; i < 64 && !failed; ++i) {
     failed = !stream_.WriteBytes(chunk.data(), chunk.size());
   }
   EXPECT_TRUE(failed);

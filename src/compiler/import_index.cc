@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "base/huge_pages.h"
+
 namespace zemc {
 namespace {
 
@@ -24,9 +26,11 @@ size_t ImportIndex::HashOf(const void* list, const char* module,
   return static_cast<size_t>(hash ^ hash >> 29);
 }
 
+ImportIndex::~ImportIndex() { FreeZeroed(slots_, size_ * sizeof(Slot)); }
+
 size_t ImportIndex::SlotOf(const void* list, const char* module,
                            const char* method) const {
-  const size_t mask = slots_.size() - 1;
+  const size_t mask = size_ - 1;
   for (size_t i = HashOf(list, module, method) & mask;; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];
     if (slot.list == nullptr) return i;
@@ -44,23 +48,31 @@ const ImportEntry* ImportIndex::Find(const void* list, const char* module,
 }
 
 void ImportIndex::Add(const void* list, const ImportEntry* entry) {
-  if (2 * (used_ + 1) > slots_.size()) Grow();
+  // Without the memory to grow, the pair goes unindexed: a later equal
+  // pair is then registered once more, which imports it twice.
+  if (2 * (used_ + 1) > size_ && !Grow()) return;
   Slot& slot = slots_[SlotOf(list, entry->Module, entry->Method)];
   if (slot.list != nullptr) return;  // added before: the first entry stays
   slot = {list, entry};
   ++used_;
 }
 
-void ImportIndex::Grow() {
-  std::vector<Slot> old(slots_.empty() ? 256 : 2 * slots_.size(), Slot{});
-  old.swap(slots_);
-  const size_t mask = slots_.size() - 1;
-  for (const Slot& slot : old) {
+bool ImportIndex::Grow() {
+  const size_t size = size_ == 0 ? 256 : 2 * size_;
+  auto* slots = static_cast<Slot*>(AllocateZeroed(size * sizeof(Slot)));
+  if (slots == nullptr) return false;
+  const size_t mask = size - 1;
+  for (size_t k = 0; k < size_; ++k) {
+    const Slot& slot = slots_[k];
     if (slot.list == nullptr) continue;
     size_t i = HashOf(slot.list, slot.entry->Module, slot.entry->Method) & mask;
-    while (slots_[i].list != nullptr) i = (i + 1) & mask;
-    slots_[i] = slot;
+    while (slots[i].list != nullptr) i = (i + 1) & mask;
+    slots[i] = slot;
   }
+  FreeZeroed(slots_, size_ * sizeof(Slot));
+  slots_ = slots;
+  size_ = size;
+  return true;
 }
 
 }  // namespace zemc

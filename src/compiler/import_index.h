@@ -11,7 +11,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "compiler/model.h"
 
@@ -19,6 +18,11 @@ namespace zemc {
 
 class ImportIndex {
  public:
+  ImportIndex() = default;
+  ~ImportIndex();
+  ImportIndex(const ImportIndex&) = delete;
+  ImportIndex& operator=(const ImportIndex&) = delete;
+
   // The entry of the pair in the list, or null when none was added. The
   // texts are compared by their bytes, the list by address.
   const ImportEntry* Find(const void* list, const char* module,
@@ -37,9 +41,11 @@ class ImportIndex {
                        const char* method);
   // The slot of the pair, or the empty slot where it would go.
   size_t SlotOf(const void* list, const char* module, const char* method) const;
-  void Grow();
+  // False when the memory is refused; the table then stays as it was.
+  bool Grow();
 
-  std::vector<Slot> slots_;
+  Slot* slots_ = nullptr;
+  size_t size_ = 0;  // slots, a power of two
   size_t used_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "xml/element_index.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "base/huge_pages.h"
@@ -59,7 +60,11 @@ bool ElementIndex::Build(const char* text, uint32_t length) {
   }
   text_ = text;
   length_ = length;
-  openLeads_.assign(kLeadKeys, 0);
+  openLeads_ = static_cast<uint32_t*>(std::calloc(kLeadKeys, sizeof(uint32_t)));
+  if (openLeads_ == nullptr) {
+    Clear();
+    return false;
+  }
   for (uint32_t at = 0;;) {
     const char* found = NextOpen(text + at, text + length);
     if (found == nullptr) break;
@@ -74,8 +79,8 @@ bool ElementIndex::Build(const char* text, uint32_t length) {
     return false;
   }
   open_.shrink_to_fit();
-  openLeads_.clear();
-  openLeads_.shrink_to_fit();
+  std::free(openLeads_);
+  openLeads_ = nullptr;
   return true;
 }
 
@@ -174,7 +179,8 @@ void ElementIndex::Clear() {
   size_ = 0;
   mappedBytes_ = 0;
   open_.clear();
-  openLeads_.clear();
+  std::free(openLeads_);
+  openLeads_ = nullptr;
 }
 
 }  // namespace zemc

@@ -86,9 +86,10 @@ class ElementIndex {
   std::vector<Open> open_;  // elements whose end tag is still to come
   // How many open elements' names begin with each pair of bytes (or are
   // one byte long): most names share no such beginning with an open one
-  // and need no comparing. Kept while the index is built.
+  // and need no comparing. Kept while the index is built, in zero pages
+  // of the heap: a document's names touch only a few of them.
   static constexpr uint32_t kLeadKeys = 256 + 65536;
-  std::vector<uint32_t> openLeads_;
+  uint32_t* openLeads_ = nullptr;
 };
 
 }  // namespace zemc
