@@ -102,6 +102,11 @@ char* CompilerBase::ReadChildText(const XmlElement* parent, const char* name) {
   return NoteCopy(zemc::ReadChildText(pool, parent, name), refused);
 }
 
+char* CompilerBase::ReadChildText(const ChildValues& values, uint32_t k) {
+  uint32_t refused = pool.refused;
+  return NoteCopy(values.Text(pool, k), refused);
+}
+
 char* CompilerBase::CopyElementText(const XmlElement* element) {
   uint32_t refused = pool.refused;
   return NoteCopy(zemc::CopyElementText(pool, element), refused);

@@ -17,6 +17,7 @@
 #include "diag/line_index.h"
 #include "diag/messages.h"
 #include "xml/element_index.h"
+#include "xml/value_readers.h"
 #include "xml/xml_element.h"
 
 namespace zemc {
@@ -73,6 +74,8 @@ class CompilerBase {
   char* CopyToPool(const char* source, uint32_t n);
   int32_t ReadChildInteger(const XmlElement* parent, const char* name);
   char* ReadChildText(const XmlElement* parent, const char* name);
+  // ReadChildText of a child found with others.
+  char* ReadChildText(const ChildValues& values, uint32_t k);
   char* CopyElementText(const XmlElement* element);
 
   // True once the pool has refused an allocation in this compile. Readers

@@ -256,15 +256,25 @@ bool ReadTarget(CompilerBase& compiler, const NodeOwner& owner, Node* node,
   return true;
 }
 
-// Id, Desp, Target and the small values, up to the debug section.
+// Id, Desp, Target and the small values, up to the debug section. A node
+// is mostly these children: they are found together, then read in turn.
 bool ReadNodeValues(CompilerBase& compiler, const NodeOwner& owner,
                     Node* node, const XmlElement* element, char** target) {
-  node->Id = static_cast<uint32_t>(compiler.ReadChildInteger(element, "Id"));
+  enum { kId, kDesp, kTarget, kType, kLevel, kStyle, kIsDebug };
+  // IsDebug only counts in virtual mode; a node without one would make
+  // the walk go on to the node's end.
+  const ChildValues values =
+      owner.virtualMode
+          ? ChildValues(element, {"Id", "Desp", "Target", "Type", "Level",
+                                  "Style", "IsDebug"})
+          : ChildValues(element,
+                        {"Id", "Desp", "Target", "Type", "Level", "Style"});
+  node->Id = static_cast<uint32_t>(values.Integer(kId));
   if (node->Id >= kNodeIdLimit) {
     compiler.Report<Msg::kNodeIdOutOfRange>(node->Id, kNodeIdLimit);
     return false;
   }
-  node->Desp = compiler.ReadChildText(element, "Desp");
+  node->Desp = compiler.ReadChildText(values, kDesp);
   if (node->Desp == nullptr) {
     compiler.Report<Msg::kNodeDespMissing>(node->Id);
     return false;
@@ -274,18 +284,15 @@ bool ReadNodeValues(CompilerBase& compiler, const NodeOwner& owner,
   // sign and must not cut the text.
   const char* at = FindGbkCharacter(node->Desp, '@');
   if (at != nullptr) node->Desp += at - node->Desp + 1;
-  *target = compiler.ReadChildText(element, "Target");
+  *target = compiler.ReadChildText(values, kTarget);
   if (*target == nullptr) {
     compiler.Report<Msg::kNodeTargetMissing>(node->Id);
     return false;
   }
-  node->Type =
-      static_cast<uint32_t>(compiler.ReadChildInteger(element, "Type"));
-  node->Level = compiler.ReadChildInteger(element, "Level");
-  node->Style = compiler.ReadChildInteger(element, "Style");
-  if (owner.virtualMode) {
-    node->IsDebug = compiler.ReadChildInteger(element, "IsDebug") > 0 ? 1 : 0;
-  }
+  node->Type = static_cast<uint32_t>(values.Integer(kType));
+  node->Level = values.Integer(kLevel);
+  node->Style = values.Integer(kStyle);
+  if (owner.virtualMode) node->IsDebug = values.Integer(kIsDebug) > 0 ? 1 : 0;
   return true;
 }
 

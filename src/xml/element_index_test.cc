@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "fuzz/index_model.h"
 #include "gtest/gtest.h"
@@ -89,18 +90,27 @@ TEST(ElementIndexTest, LookupsGiveTheScannersRecords) {
   }
 }
 
+// A document, its index, and its root element <Node> found through it.
+struct IndexedNode {
+  explicit IndexedNode(std::string document) : text(std::move(document)) {
+    EXPECT_TRUE(index.Build(text.data(), static_cast<uint32_t>(text.size())));
+    SourceBuffer source = {sizeof(SourceBuffer), &text[0],
+                           static_cast<uint32_t>(text.size())};
+    EXPECT_EQ(FindRootElement(&source, &root, "Node", &index), 0u);
+    EXPECT_NE(root.index, nullptr);
+  }
+  std::string text;
+  ElementIndex index;
+  XmlElement root = EmptyElement();
+};
+
 // The first of each name anywhere below, as one lookup per name gives it.
 TEST(ElementIndexTest, ReadsTheIntegersOfSeveralNamesInOneWalk) {
-  std::string text =
+  IndexedNode node(
       "<Node><Logic><Total>3</Total><RET1>5</RET1><X><RET0> 7</RET0></X>"
-      "<RET1>6</RET1><RET3/><RET2>x</RET2></Logic></Node>";
-  ElementIndex index;
-  ASSERT_TRUE(index.Build(text.data(), static_cast<uint32_t>(text.size())));
-  SourceBuffer source = {sizeof(SourceBuffer), &text[0],
-                         static_cast<uint32_t>(text.size())};
-  XmlElement root = EmptyElement(), logic = EmptyElement();
-  ASSERT_EQ(FindRootElement(&source, &root, "Node", &index), 0u);
-  ASSERT_EQ(FindFirstChild(&root, &logic, "Logic"), 0u);
+      "<RET1>6</RET1><RET3/><RET2>x</RET2></Logic></Node>");
+  XmlElement logic = EmptyElement();
+  ASSERT_EQ(FindFirstChild(&node.root, &logic, "Logic"), 0u);
   ASSERT_NE(logic.index, nullptr);
   const char* names[] = {"RET0", "RET1", "RET2", "RET3", "RET4",
                          "RET5", "RET6", "RET7", "Total"};
@@ -113,6 +123,32 @@ TEST(ElementIndexTest, ReadsTheIntegersOfSeveralNamesInOneWalk) {
     EXPECT_EQ(values[k], expected[k]) << names[k];
     EXPECT_EQ(values[k], ReadChildInteger(&plain, names[k])) << names[k];
   }
+}
+
+// Texts and integers of names found together, a name asked for twice
+// among them, read as the one-name readers read them.
+TEST(ElementIndexTest, ChildValuesReadAsTheOneNameReaders) {
+  IndexedNode indexed(
+      "<Node><Id> 4</Id><Desp> a </Desp><X><Type>2</Type></X><Type>3</Type>"
+      "<Target></Target></Node>");
+  const XmlElement& node = indexed.root;
+  const char* names[] = {"Id", "Desp", "Type", "Target", "Level", "Id"};
+  const ChildValues values(
+      &node, {names[0], names[1], names[2], names[3], names[4], names[5]});
+  BlockPool pool;
+  for (uint32_t k = 0; k < 6; ++k) {
+    EXPECT_EQ(values.Integer(k), ReadChildInteger(&node, names[k])) << k;
+    const char* together = values.Text(pool, k);
+    const char* alone = ReadChildText(pool, &node, names[k]);
+    ASSERT_EQ(together == nullptr, alone == nullptr) << k;
+    if (alone != nullptr) {
+      EXPECT_STREQ(together, alone) << k;
+    }
+  }
+  EXPECT_EQ(values.Integer(2), 2) << "the first Type in document order";
+  EXPECT_STREQ(values.Text(pool, 3), "");
+  EXPECT_EQ(values.Text(pool, 4), nullptr);
+  EXPECT_EQ(values.Integer(5), 4);
 }
 
 TEST(ElementIndexTest, RecordsFoundBeforeTheIndexWasClearedScan) {

@@ -242,26 +242,31 @@ bool WalksIndex(const XmlElement* parent) {
 }
 
 // For each usable name, the first entry of it in the range (the index's
-// size for none): one walk for all of them.
+// size for none): one walk for all of them, which ends once every name is
+// found.
 void WalkToEach(const Range& range, const IndexedRange& where,
                 const char* const* names, const IndexedName* prepared,
                 uint32_t count, uint32_t* first) {
   const ElementIndex& index = *range.index;
   const uint32_t size = index.size();
-  uint32_t left = 0;
+  uint32_t keys[kMaxValueChildren];
+  uint32_t remaining = 0;  // bit k: name k is still to be found
   for (uint32_t k = 0; k < count; ++k) {
     first[k] = size;
-    if (prepared[k].usable) ++left;
+    keys[k] = prepared[k].key;
+    if (prepared[k].usable) remaining |= 1u << k;
   }
   for (uint32_t i = range.from;
-       left > 0 && i < size && index[i].open < where.end; ++i) {
+       remaining != 0 && i < size && index[i].open < where.end; ++i) {
     if (index[i].open < where.start) continue;
-    for (uint32_t k = 0; k < count; ++k) {
-      if (first[k] == size && prepared[k].usable &&
-          index[i].name == prepared[k].key &&
+    const uint32_t key = index[i].name;
+    // A name may be asked for twice: every remaining one is compared.
+    for (uint32_t left = remaining; left != 0; left &= left - 1) {
+      const auto k = static_cast<uint32_t>(__builtin_ctz(left));
+      if (key == keys[k] &&
           NameAtEntry(index, i, names[k], prepared[k].length)) {
         first[k] = i;
-        --left;
+        remaining &= ~(1u << k);
       }
     }
   }

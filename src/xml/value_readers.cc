@@ -53,6 +53,26 @@ void ReadChildIntegers(const XmlElement* parent, const char* const* names,
   }
 }
 
+static_assert(ChildValues::kMaxNames <= kMaxValueChildren,
+              "the names of a ChildValues are found in one walk");
+
+ChildValues::ChildValues(const XmlElement* parent,
+                         std::initializer_list<const char*> names) {
+  const auto count = static_cast<uint32_t>(names.size());
+  for (uint32_t& status : statuses_) status = 1;  // not found
+  if (count > kMaxNames) return;
+  FindValueChildren(parent, names.begin(), count, children_, statuses_);
+}
+
+int32_t ChildValues::Integer(uint32_t k) const {
+  return k < kMaxNames && statuses_[k] == 0 ? IntegerOf(children_[k]) : 0;
+}
+
+char* ChildValues::Text(BlockPool& pool, uint32_t k) const {
+  if (k >= kMaxNames || statuses_[k] != 0) return nullptr;
+  return CopyElementText(pool, &children_[k]);
+}
+
 char* ReadChildText(BlockPool& pool, const XmlElement* parent,
                     const char* name) {
   XmlElement child = EmptyElement();

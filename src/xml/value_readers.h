@@ -4,6 +4,7 @@
 #define ZEMC_XML_VALUE_READERS_H_
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "base/block_pool.h"
 #include "xml/xml_element.h"
@@ -21,6 +22,24 @@ void ReadChildIntegers(const XmlElement* parent, const char* const* names,
 // missing or memory runs out. A present but empty child gives "".
 char* ReadChildText(BlockPool& pool, const XmlElement* parent,
                     const char* name);
+
+// The children of a few names, found in one walk over the parent, to be
+// read as values afterwards. Finding them has no effect of its own: each
+// value is read (parsed, copied into the pool) only when asked for, so a
+// reader keeps its order of checks, messages and allocations.
+class ChildValues {
+ public:
+  static constexpr uint32_t kMaxNames = 8;
+  // At most kMaxNames names; the names must outlive the record.
+  ChildValues(const XmlElement* parent, std::initializer_list<const char*> names);
+  // ReadChildInteger and ReadChildText of the k-th name.
+  int32_t Integer(uint32_t k) const;
+  char* Text(BlockPool& pool, uint32_t k) const;
+
+ private:
+  XmlElement children_[kMaxNames];
+  uint32_t statuses_[kMaxNames];
+};
 
 // A pooled, trimmed copy of a found element's own content; null on failure.
 char* CopyElementText(BlockPool& pool, const XmlElement* element);
