@@ -180,7 +180,7 @@ bool ReadLogic(CompilerBase& compiler, Node* node,
     compiler.Report<Msg::kLogicMissing>();
     return false;
   }
-  static constexpr const char* kNames[kLogicCodes] = {
+  static constexpr ChildName kNames[kLogicCodes] = {
       "RET0", "RET1", "RET2", "RET3", "RET4", "RET5", "RET6", "RET7"};
   int32_t values[kLogicCodes];
   ReadChildIntegers(&logic, kNames, kLogicCodes, values);
@@ -260,15 +260,13 @@ bool ReadTarget(CompilerBase& compiler, const NodeOwner& owner, Node* node,
 // is mostly these children: they are found together, then read in turn.
 bool ReadNodeValues(CompilerBase& compiler, const NodeOwner& owner,
                     Node* node, const XmlElement* element, char** target) {
-  enum { kId, kDesp, kTarget, kType, kLevel, kStyle, kIsDebug };
+  enum { kId, kDesp, kTarget, kType, kLevel, kStyle, kIsDebug, kNames };
+  static constexpr ChildName kValueNames[kNames] = {
+      "Id", "Desp", "Target", "Type", "Level", "Style", "IsDebug"};
   // IsDebug only counts in virtual mode; a node without one would make
   // the walk go on to the node's end.
-  const ChildValues values =
-      owner.virtualMode
-          ? ChildValues(element, {"Id", "Desp", "Target", "Type", "Level",
-                                  "Style", "IsDebug"})
-          : ChildValues(element,
-                        {"Id", "Desp", "Target", "Type", "Level", "Style"});
+  const ChildValues values(element, kValueNames,
+                           owner.virtualMode ? kIsDebug + 1 : kIsDebug);
   node->Id = static_cast<uint32_t>(values.Integer(kId));
   if (node->Id >= kNodeIdLimit) {
     compiler.Report<Msg::kNodeIdOutOfRange>(node->Id, kNodeIdLimit);

@@ -37,7 +37,7 @@ class ElementIndex {
   // byte and its last two. Names of three bytes or fewer are equal when
   // their keys are; longer ones need the bytes between compared as well.
   // (Names that share their first bytes are common: RET0 to RET7.)
-  static uint32_t NameKey(const char* name, uint32_t n) {
+  static constexpr uint32_t NameKey(const char* name, uint32_t n) {
     if (n == 0) return 0;
     const auto byte = [name](uint32_t i) {
       return uint32_t{static_cast<unsigned char>(name[i])};

@@ -112,16 +112,17 @@ TEST(ElementIndexTest, ReadsTheIntegersOfSeveralNamesInOneWalk) {
   XmlElement logic = EmptyElement();
   ASSERT_EQ(FindFirstChild(&node.root, &logic, "Logic"), 0u);
   ASSERT_NE(logic.index, nullptr);
-  const char* names[] = {"RET0", "RET1", "RET2", "RET3", "RET4",
-                         "RET5", "RET6", "RET7", "Total"};
+  const ChildName names[] = {"RET0", "RET1", "RET2", "RET3", "RET4",
+                             "RET5", "RET6", "RET7", "Total"};
   int32_t values[9];
   ReadChildIntegers(&logic, names, 9, values);
   XmlElement plain = logic;
   plain.index = nullptr;
   const int32_t expected[9] = {7, 5, 0, 0, 0, 0, 0, 0, 3};
   for (int k = 0; k < 9; ++k) {
-    EXPECT_EQ(values[k], expected[k]) << names[k];
-    EXPECT_EQ(values[k], ReadChildInteger(&plain, names[k])) << names[k];
+    EXPECT_EQ(values[k], expected[k]) << names[k].text;
+    EXPECT_EQ(values[k], ReadChildInteger(&plain, names[k].text))
+        << names[k].text;
   }
 }
 
@@ -132,14 +133,13 @@ TEST(ElementIndexTest, ChildValuesReadAsTheOneNameReaders) {
       "<Node><Id> 4</Id><Desp> a </Desp><X><Type>2</Type></X><Type>3</Type>"
       "<Target></Target></Node>");
   const XmlElement& node = indexed.root;
-  const char* names[] = {"Id", "Desp", "Type", "Target", "Level", "Id"};
-  const ChildValues values(
-      &node, {names[0], names[1], names[2], names[3], names[4], names[5]});
+  const ChildName names[] = {"Id", "Desp", "Type", "Target", "Level", "Id"};
+  const ChildValues values(&node, names, 6);
   BlockPool pool;
   for (uint32_t k = 0; k < 6; ++k) {
-    EXPECT_EQ(values.Integer(k), ReadChildInteger(&node, names[k])) << k;
+    EXPECT_EQ(values.Integer(k), ReadChildInteger(&node, names[k].text)) << k;
     const char* together = values.Text(pool, k);
-    const char* alone = ReadChildText(pool, &node, names[k]);
+    const char* alone = ReadChildText(pool, &node, names[k].text);
     ASSERT_EQ(together == nullptr, alone == nullptr) << k;
     if (alone != nullptr) {
       EXPECT_STREQ(together, alone) << k;

@@ -69,20 +69,14 @@ uint32_t WalkTo(const ElementIndex& index, uint32_t from, uint32_t start,
   return size;
 }
 
-// A name as the index compares it; not `usable` when the scanner must
-// judge it. A name of fewer than 255 bytes matches an entry only when all
-// its bytes are those of the entry's name: a name no tag can have (a byte
-// no name holds, a digit first) matches none, and the scanner finds none.
-struct IndexedName {
-  uint32_t length = 0;
-  uint32_t key = 0;
-  // Words only: a flag of one byte among them keeps the record from
-  // coming back whole in registers.
-  uint32_t usable = 0;
-};
-
-IndexedName PrepareName(const char* name) {
-  IndexedName prepared;
+// A name as the index compares it (see ChildName). A name of fewer than
+// 255 bytes matches an entry only when all its bytes are those of the
+// entry's name: a name no tag can have (a byte no name holds, a digit
+// first) matches none, and the scanner finds none. One lookup of a name
+// counts it with strlen, which is quicker than ChildName's loop.
+ChildName PrepareName(const char* name) {
+  ChildName prepared;
+  prepared.text = name;
   const size_t n = std::strlen(name);
   if (n == 0 || n >= 255) return prepared;
   prepared.length = static_cast<uint32_t>(n);
@@ -154,7 +148,7 @@ uint32_t FillFromEntry(XmlElement* found, const Range& range,
 
 uint32_t IndexedLookup(XmlElement* found, const Range& range, const char* name,
                        uint32_t startCode, uint32_t endCode) {
-  const IndexedName prepared = PrepareName(name);
+  const ChildName prepared = PrepareName(name);
   const uint32_t n = prepared.length;
   if (!prepared.usable || range.length < uint64_t{n} + 2) return kUndecided;
   const IndexedRange where = LocateRange(range);
@@ -245,8 +239,7 @@ bool WalksIndex(const XmlElement* parent) {
 // size for none): one walk for all of them, which ends once every name is
 // found.
 void WalkToEach(const Range& range, const IndexedRange& where,
-                const char* const* names, const IndexedName* prepared,
-                uint32_t count, uint32_t* first) {
+                const ChildName* prepared, uint32_t count, uint32_t* first) {
   const ElementIndex& index = *range.index;
   const uint32_t size = index.size();
   uint32_t keys[kMaxValueChildren];
@@ -264,7 +257,7 @@ void WalkToEach(const Range& range, const IndexedRange& where,
     for (uint32_t left = remaining; left != 0; left &= left - 1) {
       const auto k = static_cast<uint32_t>(__builtin_ctz(left));
       if (key == keys[k] &&
-          NameAtEntry(index, i, names[k], prepared[k].length)) {
+          NameAtEntry(index, i, prepared[k].text, prepared[k].length)) {
         first[k] = i;
         remaining &= ~(1u << k);
       }
@@ -305,10 +298,10 @@ uint32_t FindValueChild(const XmlElement* parent, XmlElement* element,
   return FindChild(parent, element, name, kValueChildCodes);
 }
 
-void FindValueChildren(const XmlElement* parent, const char* const* names,
+void FindValueChildren(const XmlElement* parent, const ChildName* names,
                        uint32_t count, XmlElement* elements,
                        uint32_t* statuses) {
-  IndexedName prepared[kMaxValueChildren];
+  ChildName prepared[kMaxValueChildren];
   uint32_t first[kMaxValueChildren];
   IndexedRange where;
   Range range = {};
@@ -318,12 +311,12 @@ void FindValueChildren(const XmlElement* parent, const char* const* names,
     where = LocateRange(range);
   }
   for (uint32_t k = 0; k < count && where.usable; ++k) {
-    prepared[k] = names[k] != nullptr ? PrepareName(names[k]) : IndexedName();
+    prepared[k] = names[k];
     if (range.length < uint64_t{prepared[k].length} + 2) {
       prepared[k].usable = 0;
     }
   }
-  if (where.usable) WalkToEach(range, where, names, prepared, count, first);
+  if (where.usable) WalkToEach(range, where, prepared, count, first);
   const ChildLookupCodes& codes = kValueChildCodes;
   for (uint32_t k = 0; k < count; ++k) {
     XmlElement* element = &elements[k];
@@ -335,7 +328,7 @@ void FindValueChildren(const XmlElement* parent, const char* const* names,
     }
     if (status == kUndecided) {
       *element = EmptyElement();
-      statuses[k] = FindChild(parent, element, names[k], codes);
+      statuses[k] = FindChild(parent, element, names[k].text, codes);
     } else {
       statuses[k] = FinishChild(parent, element, status, codes);
     }

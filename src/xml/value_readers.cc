@@ -39,7 +39,7 @@ int32_t ReadChildInteger(const XmlElement* parent, const char* name) {
   return IntegerOf(child);
 }
 
-void ReadChildIntegers(const XmlElement* parent, const char* const* names,
+void ReadChildIntegers(const XmlElement* parent, const ChildName* names,
                        uint32_t count, int32_t* values) {
   XmlElement children[kMaxValueChildren];
   uint32_t statuses[kMaxValueChildren];
@@ -56,12 +56,11 @@ void ReadChildIntegers(const XmlElement* parent, const char* const* names,
 static_assert(ChildValues::kMaxNames <= kMaxValueChildren,
               "the names of a ChildValues are found in one walk");
 
-ChildValues::ChildValues(const XmlElement* parent,
-                         std::initializer_list<const char*> names) {
-  const auto count = static_cast<uint32_t>(names.size());
+ChildValues::ChildValues(const XmlElement* parent, const ChildName* names,
+                         uint32_t count) {
   for (uint32_t& status : statuses_) status = 1;  // not found
   if (count > kMaxNames) return;
-  FindValueChildren(parent, names.begin(), count, children_, statuses_);
+  FindValueChildren(parent, names, count, children_, statuses_);
 }
 
 int32_t ChildValues::Integer(uint32_t k) const {

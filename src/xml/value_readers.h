@@ -4,9 +4,9 @@
 #define ZEMC_XML_VALUE_READERS_H_
 
 #include <cstdint>
-#include <initializer_list>
 
 #include "base/block_pool.h"
+#include "xml/navigation.h"
 #include "xml/xml_element.h"
 
 namespace zemc {
@@ -15,7 +15,7 @@ namespace zemc {
 // missing, or its content is 31 bytes or longer.
 int32_t ReadChildInteger(const XmlElement* parent, const char* name);
 // ReadChildInteger for each name, into `values`.
-void ReadChildIntegers(const XmlElement* parent, const char* const* names,
+void ReadChildIntegers(const XmlElement* parent, const ChildName* names,
                        uint32_t count, int32_t* values);
 
 // A pooled, trimmed copy of the child's content; null when the child is
@@ -30,8 +30,10 @@ char* ReadChildText(BlockPool& pool, const XmlElement* parent,
 class ChildValues {
  public:
   static constexpr uint32_t kMaxNames = 8;
-  // At most kMaxNames names; the names must outlive the record.
-  ChildValues(const XmlElement* parent, std::initializer_list<const char*> names);
+  // The first `count` names, at most kMaxNames; they must outlive the
+  // record.
+  ChildValues(const XmlElement* parent, const ChildName* names,
+              uint32_t count);
   // ReadChildInteger and ReadChildText of the k-th name.
   int32_t Integer(uint32_t k) const;
   char* Text(BlockPool& pool, uint32_t k) const;

@@ -60,7 +60,7 @@ inline std::string CompareValueChildren(const zemc::XmlElement& element,
                                         const std::vector<std::string>& names) {
   for (size_t first = 0; first < names.size();
        first += zemc::kMaxValueChildren) {
-    const char* batch[zemc::kMaxValueChildren];
+    zemc::ChildName batch[zemc::kMaxValueChildren];
     uint32_t n = 0;
     for (; n < zemc::kMaxValueChildren && first + n < names.size(); ++n) {
       batch[n] = names[first + n].c_str();
@@ -70,9 +70,9 @@ inline std::string CompareValueChildren(const zemc::XmlElement& element,
     zemc::FindValueChildren(&element, batch, n, together, statuses);
     for (uint32_t k = 0; k < n; ++k) {
       zemc::XmlElement alone = zemc::EmptyElement();
-      if (statuses[k] != zemc::FindValueChild(&plain, &alone, batch[k]) ||
+      if (statuses[k] != zemc::FindValueChild(&plain, &alone, batch[k].text) ||
           !SameRecord(together[k], alone)) {
-        return std::string("the lookup of ") + batch[k] +
+        return std::string("the lookup of ") + batch[k].text +
                " among others differs";
       }
     }
