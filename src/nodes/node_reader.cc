@@ -131,16 +131,15 @@ bool ReadDebugSection(CompilerBase& compiler, Node* node,
 
 // Takes the section's Arg texts, at most 32 and no more than its Total, and
 // fails unless exactly Total were taken.
+// `element` is the section's element, null when the node has none.
 bool ReadArgSection(CompilerBase& compiler, const ArgSection& section,
-                    const XmlElement* nodeElement, uint32_t* count,
-                    char*** args) {
-  XmlElement element = EmptyElement();
-  if (FindFirstChild(nodeElement, &element, section.name) != 0) {
+                    const XmlElement* element, uint32_t* count, char*** args) {
+  if (element == nullptr) {
     compiler.Report(section.missing);
     return false;
   }
   uint32_t total =
-      static_cast<uint32_t>(compiler.ReadChildInteger(&element, "Total"));
+      static_cast<uint32_t>(compiler.ReadChildInteger(element, "Total"));
   *count = 0;
   if (total == 0) return true;
   uint32_t wanted = std::min(total, kMaxArgs);
@@ -152,7 +151,7 @@ bool ReadArgSection(CompilerBase& compiler, const ArgSection& section,
   const bool keepNull = !compiler.Makes(section.valueFailed.id());
   uint32_t taken = 0;
   XmlElement arg = EmptyElement();
-  while (taken < wanted && NextChild(&element, &arg, "Arg") == 0) {
+  while (taken < wanted && NextChild(element, &arg, "Arg") == 0) {
     char* text = compiler.CopyElementText(&arg);
     // A caller may keep an entry it cannot take as null, but not one that
     // memory refused: that ends the section as any other lost value does.
@@ -172,18 +171,17 @@ bool ReadArgSection(CompilerBase& compiler, const ArgSection& section,
   return true;
 }
 
-bool ReadLogic(CompilerBase& compiler, Node* node,
-               const XmlElement* nodeElement) {
+// `logic` is the node's Logic element, null when it has none.
+bool ReadLogic(CompilerBase& compiler, Node* node, const XmlElement* logic) {
   node->NoLogic = 1;
-  XmlElement logic = EmptyElement();
-  if (FindFirstChild(nodeElement, &logic, "Logic") != 0) {
+  if (logic == nullptr) {
     compiler.Report<Msg::kLogicMissing>();
     return false;
   }
   static constexpr ChildName kNames[kLogicCodes] = {
       "RET0", "RET1", "RET2", "RET3", "RET4", "RET5", "RET6", "RET7"};
   int32_t values[kLogicCodes];
-  ReadChildIntegers(&logic, kNames, kLogicCodes, values);
+  ReadChildIntegers(logic, kNames, kLogicCodes, values);
   for (uint32_t code = 0; code < kLogicCodes; ++code) {
     node->Logic[code] = static_cast<uint32_t>(values[code]);
     if (node->Logic[code] != 0) node->NoLogic = 0;
@@ -256,23 +254,32 @@ bool ReadTarget(CompilerBase& compiler, const NodeOwner& owner, Node* node,
   return true;
 }
 
-// Id, Desp, Target and the small values, up to the debug section. A node
-// is mostly these children: they are found together, then read in turn.
+// The children of a node that are read, found together in one walk: a
+// node is mostly these. IsDebug only counts in virtual mode; a node
+// without one would make the walk go on to the node's end.
+enum NodeChild {
+  kChildId, kChildDesp, kChildTarget, kChildType, kChildLevel, kChildStyle,
+  kChildInArgs, kChildOutArgs, kChildLogic, kChildIsDebug, kNodeChildren
+};
+constexpr ChildName kNodeChildNames[kNodeChildren] = {
+    "Id",    "Desp",    "Target", "Type",  "Level",
+    "Style", "InArgs", "OutArgs", "Logic", "IsDebug"};
+
+ChildValues FindNodeChildren(const NodeOwner& owner,
+                             const XmlElement* element) {
+  return ChildValues(element, kNodeChildNames,
+                     owner.virtualMode ? kChildIsDebug + 1 : kChildIsDebug);
+}
+
+// Id, Desp, Target and the small values, up to the debug section.
 bool ReadNodeValues(CompilerBase& compiler, const NodeOwner& owner,
-                    Node* node, const XmlElement* element, char** target) {
-  enum { kId, kDesp, kTarget, kType, kLevel, kStyle, kIsDebug, kNames };
-  static constexpr ChildName kValueNames[kNames] = {
-      "Id", "Desp", "Target", "Type", "Level", "Style", "IsDebug"};
-  // IsDebug only counts in virtual mode; a node without one would make
-  // the walk go on to the node's end.
-  const ChildValues values(element, kValueNames,
-                           owner.virtualMode ? kIsDebug + 1 : kIsDebug);
-  node->Id = static_cast<uint32_t>(values.Integer(kId));
+                    Node* node, const ChildValues& values, char** target) {
+  node->Id = static_cast<uint32_t>(values.Integer(kChildId));
   if (node->Id >= kNodeIdLimit) {
     compiler.Report<Msg::kNodeIdOutOfRange>(node->Id, kNodeIdLimit);
     return false;
   }
-  node->Desp = compiler.ReadChildText(values, kDesp);
+  node->Desp = compiler.ReadChildText(values, kChildDesp);
   if (node->Desp == nullptr) {
     compiler.Report<Msg::kNodeDespMissing>(node->Id);
     return false;
@@ -282,32 +289,32 @@ bool ReadNodeValues(CompilerBase& compiler, const NodeOwner& owner,
   // sign and must not cut the text.
   const char* at = FindGbkCharacter(node->Desp, '@');
   if (at != nullptr) node->Desp += at - node->Desp + 1;
-  *target = compiler.ReadChildText(values, kTarget);
+  *target = compiler.ReadChildText(values, kChildTarget);
   if (*target == nullptr) {
     compiler.Report<Msg::kNodeTargetMissing>(node->Id);
     return false;
   }
-  node->Type = static_cast<uint32_t>(values.Integer(kType));
-  node->Level = values.Integer(kLevel);
-  node->Style = values.Integer(kStyle);
-  if (owner.virtualMode) node->IsDebug = values.Integer(kIsDebug) > 0 ? 1 : 0;
+  node->Type = static_cast<uint32_t>(values.Integer(kChildType));
+  node->Level = values.Integer(kChildLevel);
+  node->Style = values.Integer(kChildStyle);
+  if (owner.virtualMode) node->IsDebug = values.Integer(kChildIsDebug) > 0 ? 1 : 0;
   return true;
 }
 
 // The three sections every node has, each reported with the node's Id.
 bool ReadNodeSections(CompilerBase& compiler, Node* node,
-                      const XmlElement* element) {
-  if (!ReadArgSection(compiler, kInArgs, element, &node->InArgCount,
-                      &node->InArgs)) {
+                      const ChildValues& values) {
+  if (!ReadArgSection(compiler, kInArgs, values.Element(kChildInArgs),
+                      &node->InArgCount, &node->InArgs)) {
     compiler.Report<Msg::kNodeInArgsFailed>(node->Id);
     return false;
   }
-  if (!ReadArgSection(compiler, kOutArgs, element, &node->OutArgCount,
-                      &node->OutArgs)) {
+  if (!ReadArgSection(compiler, kOutArgs, values.Element(kChildOutArgs),
+                      &node->OutArgCount, &node->OutArgs)) {
     compiler.Report<Msg::kNodeOutArgsFailed>(node->Id);
     return false;
   }
-  if (!ReadLogic(compiler, node, element)) {
+  if (!ReadLogic(compiler, node, values.Element(kChildLogic))) {
     compiler.Report<Msg::kNodeLogicFailed>(node->Id);
     return false;
   }
@@ -345,13 +352,14 @@ bool ReadNode(CompilerBase& compiler, const NodeOwner& owner,
   if (node == nullptr) return false;
   node->Offset = compiler.currentElement;
   char* target = nullptr;
-  if (!ReadNodeValues(compiler, owner, node, element, &target)) return false;
+  const ChildValues values = FindNodeChildren(owner, element);
+  if (!ReadNodeValues(compiler, owner, node, values, &target)) return false;
   if (node->IsDebug == 1 && !ReadDebugSection(compiler, node, element)) {
     compiler.Report<Msg::kNodeDebugFailed>(node->Id);
     return false;
   }
   if (!ReadTarget(compiler, owner, node, target, nameRefused) ||
-      !ReadNodeSections(compiler, node, element)) {
+      !ReadNodeSections(compiler, node, values)) {
     return false;
   }
   // Grow the slots before the node claims a role, so that a failure here

@@ -57,7 +57,7 @@ struct ChildName {
 
 // FindValueChild for each of up to kMaxValueChildren names at once, into
 // records of their own; with the document's index, one walk finds them all.
-constexpr uint32_t kMaxValueChildren = 8;
+constexpr uint32_t kMaxValueChildren = 16;
 void FindValueChildren(const XmlElement* parent, const ChildName* names,
                        uint32_t count, XmlElement* elements,
                        uint32_t* statuses);

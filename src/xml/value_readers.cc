@@ -67,6 +67,10 @@ int32_t ChildValues::Integer(uint32_t k) const {
   return k < kMaxNames && statuses_[k] == 0 ? IntegerOf(children_[k]) : 0;
 }
 
+const XmlElement* ChildValues::Element(uint32_t k) const {
+  return k < kMaxNames && statuses_[k] == 0 ? &children_[k] : nullptr;
+}
+
 char* ChildValues::Text(BlockPool& pool, uint32_t k) const {
   if (k >= kMaxNames || statuses_[k] != 0) return nullptr;
   return CopyElementText(pool, &children_[k]);

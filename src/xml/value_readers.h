@@ -29,7 +29,7 @@ char* ReadChildText(BlockPool& pool, const XmlElement* parent,
 // reader keeps its order of checks, messages and allocations.
 class ChildValues {
  public:
-  static constexpr uint32_t kMaxNames = 8;
+  static constexpr uint32_t kMaxNames = 12;
   // The first `count` names, at most kMaxNames; they must outlive the
   // record.
   ChildValues(const XmlElement* parent, const ChildName* names,
@@ -37,6 +37,8 @@ class ChildValues {
   // ReadChildInteger and ReadChildText of the k-th name.
   int32_t Integer(uint32_t k) const;
   char* Text(BlockPool& pool, uint32_t k) const;
+  // The child of the k-th name as FindFirstChild finds it, or null.
+  const XmlElement* Element(uint32_t k) const;
 
  private:
   XmlElement children_[kMaxNames];
