@@ -139,6 +139,10 @@ uint32_t CompilerBase::LoadSourceFile(const char* path) {
   return 0;
 }
 
+void CompilerBase::ReleaseSourceBeforeWriting() {
+  if (flowChecks == FlowChecks::kOff) ReleaseSource(&source);
+}
+
 SourcePosition CompilerBase::Locate(uint32_t offset) {
   if (lines_ == nullptr) {
     lines_ = std::make_unique<LineIndex>(source.text, source.length,

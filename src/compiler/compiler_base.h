@@ -103,6 +103,11 @@ class CompilerBase {
   // (printing nothing), or the code of the line printed for a text that
   // cannot become GBK (186 to 188).
   uint32_t LoadSourceFile(const char* path);
+  // Once the model stands, the script is written from it alone: the text
+  // stays only where a located line may still need it (flow checks on).
+  // Its pages, given back before the script's are taken, are reused for
+  // them instead of fresh ones.
+  void ReleaseSourceBeforeWriting();
 
   // The Python the script is written for: it chooses the templates' texts
   // and which words cannot be names. Set before the compile.

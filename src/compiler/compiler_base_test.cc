@@ -147,6 +147,25 @@ TEST(CompilerBase, ValueReadersUseThePool) {
   compiler.Close();
 }
 
+// Without flow checks nothing locates an element once the model stands,
+// so the text is given back before the script takes its pages; with them
+// a write error may still need it.
+TEST(CompilerPipeline, TextIsGivenBackBeforeWritingOnlyWithoutFlowChecks) {
+  const std::string source =
+      zemc_test::CasesRoot() + "/nodes-every-type/source.xml";
+  for (FlowChecks checks : {FlowChecks::kOff, FlowChecks::kWarn}) {
+    zemc_test::TempDir temp;
+    const std::string script = temp.File("out.py");
+    MessageSink sink;
+    ProjectCompiler compiler(sink.file());
+    compiler.flowChecks = checks;
+    ASSERT_EQ(compiler.Compile(source.c_str(), script.c_str(), 0), 1u)
+        << sink.Text();
+    EXPECT_EQ(compiler.source.text == nullptr, checks == FlowChecks::kOff);
+    EXPECT_TRUE(zemc_test::FileExists(script));
+  }
+}
+
 struct LoadFailureCase {
   const char* name;
   const char* contents;  // null: no file at all

@@ -40,6 +40,7 @@ uint32_t PackageCompiler::Compile(const char* sourcePath,
     ReleaseSource(&source);
     return 0;
   }
+  ReleaseSourceBeforeWriting();
   // The model stands whole here, so any refusal is the writers'; a script
   // written without that memory is not the script of the document.
   if (!WritePackageScript(destinationPath) || MemoryRefused()) {

@@ -35,6 +35,7 @@ uint32_t ProjectCompiler::Compile(const char* sourcePath,
     ReleaseSource(&source);
     return 0;
   }
+  ReleaseSourceBeforeWriting();
   // The model stands whole here, so any refusal is the writers'; a script
   // written without that memory is not the script of the document.
   if (WriteScript(destinationPath) == 0 || MemoryRefused()) {
