@@ -267,7 +267,10 @@ uint32_t FindInvalidGbk(const char* text, uint32_t length) {
     const unsigned char trail = s[i + 1];
     if (trail < 0x40 || trail == 0x7F || trail == 0xFF) return i;
     if (!assigned.Has(c, trail)) return i;
-    i = SkipAscii(s, i + 2, length);
+    i += 2;
+    // GBK characters come in runs (descriptions): the next byte decides
+    // before any skipping of ASCII starts.
+    if (i < length && s[i] < 0x80) i = SkipAscii(s, i, length);
   }
   return length;
 }
