@@ -20,6 +20,8 @@ void AdviseHugePages(void* memory, uint64_t size) {
 #endif
 }
 
+bool IsMappedTable(uint64_t size) { return size >= kHugePageSize / 4; }
+
 }  // namespace
 
 void* AllocateHugeAligned(uint64_t size) {
@@ -54,12 +56,6 @@ void* MapZeroed(uint64_t size) {
 void UnmapZeroed(void* memory, uint64_t size) {
   if (memory != nullptr) munmap(memory, RoundUp(size, kHugePageSize));
 }
-
-namespace {
-
-bool IsMappedTable(uint64_t size) { return size >= kHugePageSize / 4; }
-
-}  // namespace
 
 void* AllocateZeroed(uint64_t size) {
   return IsMappedTable(size) ? MapZeroed(size) : std::calloc(1, size);

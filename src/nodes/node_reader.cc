@@ -13,9 +13,9 @@ namespace zemc {
 
 namespace {
 
-// The two argument sections differ only in these.
+// The two argument sections differ only in these (their elements are found
+// with the node's other children).
 struct ArgSection {
-  const char* name;
   MessageOf<> missing;
   // An entry it cannot take ends the section with this line; a compiler
   // that never prints it keeps a null entry instead.
@@ -24,12 +24,10 @@ struct ArgSection {
   bool decodeEntities;
 };
 
-constexpr ArgSection kInArgs = {"InArgs", Msg::kInArgsMissing,
-                                Msg::kInArgValueFailed,
+constexpr ArgSection kInArgs = {Msg::kInArgsMissing, Msg::kInArgValueFailed,
                                 Msg::kInArgsTotalIncorrect, true};
 
-constexpr ArgSection kOutArgs = {"OutArgs", Msg::kOutArgsMissing,
-                                 Msg::kOutArgValueFailed,
+constexpr ArgSection kOutArgs = {Msg::kOutArgsMissing, Msg::kOutArgValueFailed,
                                  Msg::kOutArgsTotalIncorrect, false};
 
 // Makes a pooled array of pointers hold at least `needed` entries (never
@@ -130,8 +128,8 @@ bool ReadDebugSection(CompilerBase& compiler, Node* node,
 }
 
 // Takes the section's Arg texts, at most 32 and no more than its Total, and
-// fails unless exactly Total were taken.
-// `element` is the section's element, null when the node has none.
+// fails unless exactly Total were taken. `element` is the section's
+// element, null when the node has none.
 bool ReadArgSection(CompilerBase& compiler, const ArgSection& section,
                     const XmlElement* element, uint32_t* count, char*** args) {
   if (element == nullptr) {
@@ -297,7 +295,9 @@ bool ReadNodeValues(CompilerBase& compiler, const NodeOwner& owner,
   node->Type = static_cast<uint32_t>(values.Integer(kChildType));
   node->Level = values.Integer(kChildLevel);
   node->Style = values.Integer(kChildStyle);
-  if (owner.virtualMode) node->IsDebug = values.Integer(kChildIsDebug) > 0 ? 1 : 0;
+  if (owner.virtualMode) {
+    node->IsDebug = values.Integer(kChildIsDebug) > 0 ? 1 : 0;
+  }
   return true;
 }
 
