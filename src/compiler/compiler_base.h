@@ -92,12 +92,6 @@ class CompilerBase {
   const ImportEntry* FindImport(const void* list, const char* module,
                                 const char* method) const;
   void AddImport(const void* list, const ImportEntry* entry);
-  // The first pair registered again in the other form, as "module.method"
-  // (empty if none), and the element that asked for it: the script keeps
-  // the first form, so that call reaches the other function.
-  std::string importInBothForms;
-  uint32_t importInBothFormsAt = 0;
-  uint32_t importInBothFormsLaterIsEntry = 0;
 
   // Loads the source and brings its text to GBK; 0, or the loader's status
   // (printing nothing), or the code of the line printed for a text that
@@ -130,6 +124,10 @@ class CompilerBase {
   // The line and column of an offset, for messages that point at an
   // element.
   SourcePosition Locate(uint32_t offset);
+
+  // A reader goes on after the failure it has just reported: a failure
+  // after this starts a chain of its own, located again.
+  void FailureTolerated() { lastLineWasError_ = false; }
 
   // With flow checks on, a failure also names the element it happened at,
   // in the form editors read.

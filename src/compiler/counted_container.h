@@ -59,6 +59,9 @@ int ReadCountedMembers(CompilerBase& compiler, const XmlElement* container,
   if (total == 0) return 1;
   XmlElement element = EmptyElement();
   while (NextChild(container, &element, member) == 0) {
+    // A failure inside a member is located at the member itself (a Field,
+    // say), where the user has to type, not at the record around it.
+    ElementScope scope(compiler, &element);
     if (!read(&element, *count)) {
       compiler.Report(messages.memberFailed, *count);
       break;
@@ -69,7 +72,9 @@ int ReadCountedMembers(CompilerBase& compiler, const XmlElement* container,
     compiler.Report(messages.totalIncorrect, ownerIndex);
     return 0;
   }
-  return compiler.MemoryRefused() ? 0 : 1;
+  if (compiler.MemoryRefused()) return 0;
+  compiler.FailureTolerated();
+  return 1;
 }
 
 // Finds the container inside `parent` and reads it into a new list, which

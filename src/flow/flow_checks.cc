@@ -1,7 +1,9 @@
 #include "flow/flow_checks.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -37,6 +39,30 @@ class Findings {
 
 const char* TextOf(const char* text) { return text != nullptr ? text : ""; }
 
+// The imports of one node-import list, found by module and function: an
+// entry keeps the form of the first node that asked for its pair.
+class ImportForms {
+ public:
+  explicit ImportForms(const ImportEntry* list) {
+    for (const ImportEntry* e = list; e != nullptr; e = e->Next) {
+      if (e->Module != nullptr && e->Method != nullptr) {
+        byMethod_.emplace(e->Method, e);
+      }
+    }
+  }
+
+  const ImportEntry* Find(const char* module, const char* method) const {
+    auto range = byMethod_.equal_range(method);
+    for (auto it = range.first; it != range.second; ++it) {
+      if (std::strcmp(it->second->Module, module) == 0) return it->second;
+    }
+    return nullptr;
+  }
+
+ private:
+  std::unordered_multimap<std::string_view, const ImportEntry*> byMethod_;
+};
+
 // A node table and how the findings name what holds it.
 struct NodeOwner {
   const NodeTable* table;
@@ -46,6 +72,7 @@ struct NodeOwner {
   bool virtualMode;
   // The inline functions the script defines (none in a package).
   const std::unordered_set<std::string>* inlines;
+  const ImportForms* imports;  // where the table's calls were registered
 };
 
 // A placeholder writes no function unless virtual mode stubs it.
@@ -67,20 +94,41 @@ void CheckJump(const NodeOwner& o, const Node& node, uint32_t code,
   }
 }
 
+// A list imports each pair once, in the form of the first node that asked
+// for it, so a call in the other form reaches the other function.
+void CheckImportForm(const NodeOwner& o, const Node& node,
+                     Findings* findings) {
+  const bool asEntry = node.Type == kComponentCallNode;
+  if (node.IsDebug != 0 || node.Module == nullptr || node.Method == nullptr ||
+      !(asEntry || node.Type == kListCallNode || node.Type == kArgCallNode)) {
+    return;
+  }
+  const ImportEntry* entry = o.imports->Find(node.Module, node.Method);
+  if (entry == nullptr || (entry->IsEntry == 1) == asEntry) return;
+  const std::string target = std::string(node.Module) + "." + node.Method;
+  findings->Add<Msg::kImportFormDiffers>(node.Offset, o.owner, target.c_str(),
+                                         asEntry ? "component" : "function",
+                                         asEntry ? "function" : "component");
+}
+
 void CheckNode(const NodeOwner& o, const Node& node, bool reached,
                Findings* findings) {
-  uint32_t codes = JumpCodesOf(node.Type);
-  if (node.Type == kExceptionDefaultNode) codes |= 1u;  // its handler
+  uint32_t codes = JumpCodesOf(node);
+  if (node.Type == kExceptionDefaultNode && node.IsDebug == 0) {
+    codes |= 1u;  // its handler
+  }
   for (uint32_t code = 0; code < kLogicCodes; ++code) {
     if ((codes >> code & 1u) != 0) CheckJump(o, node, code, findings);
   }
-  // A placeholder is never meant to be jumped to: it stands unreached to
-  // keep its import or reserve a place in the flow.
-  if (!reached && node.Type != kPlaceholderNode) {
+  // A placeholder without a function is never meant to be jumped to: it
+  // stands unreached to keep its import or reserve a place in the flow.
+  if (!reached && HasFunction(node, o.virtualMode)) {
     findings->Add<Msg::kNodeNotReached>(node.Offset, o.owner, o.name.c_str(),
                                         node.Id);
   }
-  if (node.Type == kInlineNode && o.inlines->count(TextOf(node.Method)) == 0) {
+  // A debug stub stands in for the whole node: it calls no inline function.
+  if (node.Type == kInlineNode && node.IsDebug == 0 &&
+      o.inlines->count(TextOf(node.Method)) == 0) {
     findings->Add<Msg::kInlineUndefined>(node.Offset, o.owner, o.name.c_str(),
                                          node.Id, TextOf(node.Method));
   }
@@ -88,6 +136,7 @@ void CheckNode(const NodeOwner& o, const Node& node, bool reached,
     findings->Add<Msg::kNodeTwice>(node.Offset, o.owner, o.name.c_str(),
                                    node.Id);
   }
+  CheckImportForm(o, node, findings);
 }
 
 void CheckNodes(const NodeOwner& o, Findings* findings) {
@@ -114,6 +163,7 @@ void CheckTrade(const Trade& trade, bool virtualMode,
   if (steps == nullptr) return;
   const std::string tradeName = std::string("Trade(") + trade.Name + ")";
   const std::vector<bool> reached = ReachableSteps(*steps);
+  const ImportForms imports(trade.NodeImports);
   for (uint32_t id = 0; id < kStepSlots; ++id) {
     const Step* step = steps->Slots[id];
     if (step == nullptr) continue;
@@ -132,8 +182,9 @@ void CheckTrade(const Trade& trade, bool virtualMode,
                                      step->Id);
     }
     const std::string name = tradeName + ".Step[" + std::to_string(id) + "]";
-    CheckNodes({step->Nodes, name, "step", &trade, virtualMode, &inlines},
-               findings);
+    CheckNodes(
+        {step->Nodes, name, "step", &trade, virtualMode, &inlines, &imports},
+        findings);
   }
 }
 
@@ -186,6 +237,7 @@ std::vector<Finding> CheckPackage(const Package& package) {
   std::reverse(components.begin(), components.end());
   std::unordered_set<std::string> refImpls;
   const std::unordered_set<std::string> noInlines;
+  const ImportForms imports(package.Imports);
   for (const Component* component : components) {
     const char* refImpl = TextOf(component->RefImpl);
     if (!refImpls.insert(refImpl).second) {
@@ -194,24 +246,11 @@ std::vector<Finding> CheckPackage(const Package& package) {
     }
     const std::string name = std::string("Component(") + refImpl + ")";
     CheckNodes(
-        {component->Nodes, name, "component", component, false, &noInlines},
+        {component->Nodes, name, "component", component, false, &noInlines,
+         &imports},
         &findings);
   }
   return findings.InDocumentOrder();
-}
-
-void AddImportFormFinding(const std::string& target, uint32_t offset,
-                          bool laterIsEntry, std::vector<Finding>* findings) {
-  if (target.empty()) return;
-  Findings one;
-  one.Add<Msg::kImportFormDiffers>(offset, nullptr, target.c_str(),
-                                   laterIsEntry ? "component" : "function",
-                                   laterIsEntry ? "function" : "component");
-  Finding finding = one.InDocumentOrder().front();
-  auto at = std::upper_bound(
-      findings->begin(), findings->end(), offset,
-      [](uint32_t o, const Finding& f) { return o < f.offset; });
-  findings->insert(at, std::move(finding));
 }
 
 }  // namespace zemc

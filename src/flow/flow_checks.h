@@ -25,12 +25,6 @@ struct Finding {
 std::vector<Finding> CheckProject(const Project& project, bool virtualMode);
 std::vector<Finding> CheckPackage(const Package& package);
 
-// A call whose target a node list had already registered in the other
-// form (a function, a component entry): the script imports the first form
-// only. Added to the findings in document order.
-void AddImportFormFinding(const std::string& target, uint32_t offset,
-                          bool laterIsEntry, std::vector<Finding>* findings);
-
 }  // namespace zemc
 
 #endif  // ZEMC_FLOW_FLOW_CHECKS_H_

@@ -5,9 +5,6 @@
 namespace zemc {
 
 bool ReportFindings(CompilerBase& compiler, std::vector<Finding> findings) {
-  AddImportFormFinding(compiler.importInBothForms,
-                       compiler.importInBothFormsAt,
-                       compiler.importInBothFormsLaterIsEntry != 0, &findings);
   for (const Finding& finding : findings) {
     const std::string suffix = " [W" + std::to_string(finding.code) + "]";
     compiler.PrintLocated(finding.offset, "warning", finding.text.c_str(),

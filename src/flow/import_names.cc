@@ -102,9 +102,13 @@ bool EndsWith(std::string_view text, std::string_view suffix) {
          text.substr(text.size() - suffix.size()) == suffix;
 }
 
-bool IsBuiltin(std::string_view name) {
+// A package script leaves out the built-ins only trades use, so their
+// names are free for its imports.
+bool IsBuiltin(std::string_view name, CompilerKind kind) {
   for (int b = 0; b < kBuiltinCount; ++b) {
-    if (name == BuiltinPythonName(static_cast<Builtin>(b))) return true;
+    const Builtin builtin = static_cast<Builtin>(b);
+    if (kind == CompilerKind::kPackage && IsTradeBuiltin(builtin)) continue;
+    if (name == BuiltinPythonName(builtin)) return true;
   }
   return false;
 }
@@ -190,7 +194,7 @@ class ProjectNames {
   const std::vector<const Trade*>& trades() const { return newestFirst_; }
 
   bool Defines(std::string_view name) const {
-    if (IsBuiltin(name)) return true;
+    if (IsBuiltin(name, CompilerKind::kProject)) return true;
     if (StartsWith(name, "INLINE_") && inlines_.count(name.substr(7)) != 0) {
       return true;
     }
@@ -268,7 +272,9 @@ class PackageNames {
   }
 
   bool Defines(std::string_view name) const {
-    if (IsBuiltin(name) || NamesEntry(name)) return true;
+    if (IsBuiltin(name, CompilerKind::kPackage) || NamesEntry(name)) {
+      return true;
+    }
     const size_t cut = name.find('_');
     if (cut == std::string_view::npos) return false;
     auto range = byUniqueName_.equal_range(name.substr(0, cut));

@@ -18,8 +18,27 @@ uint32_t JumpCodesOf(uint32_t type) {
   }
 }
 
+uint32_t JumpCodesOf(const Node& node) {
+  // The reader keeps a debug Result as 0 or 1.
+  if (node.IsDebug != 0) return (1u << 0) | (1u << 1);
+  return JumpCodesOf(node.Type);
+}
+
 bool NamesJump(const Node& node, uint32_t code, const NodeTable& table) {
   return node.Logic[code] != 0 || NodeAt(&table, 0) != nullptr;
+}
+
+const Node* EntryNode(const NodeTable& table) {
+  return table.Entry != nullptr ? NodeAt(&table, table.Entry->Id) : nullptr;
+}
+
+const Node* FalseExitNode(const NodeTable& table) {
+  return table.FalseExit != nullptr ? NodeAt(&table, table.FalseExit->Id)
+                                    : nullptr;
+}
+
+const Step* FirstStep(const StepTable& table) {
+  return table.Entry != nullptr ? table.Slots[table.Entry->Id] : nullptr;
 }
 
 namespace {
@@ -36,15 +55,15 @@ void Reach(const Node* node, std::vector<bool>* seen,
 std::vector<bool> ReachableNodes(const NodeTable& table) {
   std::vector<bool> seen(table.SlotCount, false);
   std::vector<const Node*> pending;
-  Reach(table.Entry, &seen, &pending);
-  if (table.FalseExit != nullptr) Reach(table.FalseExit, &seen, &pending);
+  Reach(EntryNode(table), &seen, &pending);
+  Reach(FalseExitNode(table), &seen, &pending);
   while (!pending.empty()) {
     const Node* node = pending.back();
     pending.pop_back();
-    if (node->Type == kExceptionDefaultNode) {
+    if (node->Type == kExceptionDefaultNode && node->IsDebug == 0) {
       Reach(NodeAt(&table, node->Logic[0]), &seen, &pending);
     }
-    const uint32_t codes = JumpCodesOf(node->Type);
+    const uint32_t codes = JumpCodesOf(*node);
     for (uint32_t code = 0; code < kLogicCodes; ++code) {
       if ((codes >> code & 1u) == 0) continue;
       Reach(NodeAt(&table, node->Logic[code]), &seen, &pending);
@@ -61,7 +80,7 @@ std::vector<bool> ReachableSteps(const StepTable& table) {
     seen[step->Id] = true;
     pending.push_back(step);
   };
-  reach(table.Entry);
+  reach(FirstStep(table));
   while (!pending.empty()) {
     const Step* step = pending.back();
     pending.pop_back();

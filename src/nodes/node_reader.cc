@@ -75,6 +75,7 @@ bool ReadDebugCodes(CompilerBase& compiler, Node* node,
   XmlElement element = EmptyElement();
   while (kept < kMaxDebugCodes &&
          NextChild(codesElement, &element, "Code") == 0) {
+    ElementScope scope(compiler, &element);
     char* text = compiler.CopyElementText(&element);
     if (text == nullptr) {
       compiler.Report<Msg::kDebugCodeCopyFailed>(node->Id);
@@ -105,6 +106,7 @@ bool ReadDebugSection(CompilerBase& compiler, Node* node,
     compiler.Report<Msg::kDebugMissing>();
     return false;
   }
+  ElementScope scope(compiler, &debug);
   node->DebugResult = compiler.ReadChildInteger(&debug, "Result") > 0 ? 1 : 0;
   char* text = compiler.ReadChildText(&debug, "Return");
   if (text == nullptr) {
@@ -136,6 +138,7 @@ bool ReadArgSection(CompilerBase& compiler, const ArgSection& section,
     compiler.Report(section.missing);
     return false;
   }
+  ElementScope scope(compiler, element);
   uint32_t total =
       static_cast<uint32_t>(compiler.ReadChildInteger(element, "Total"));
   *count = 0;
@@ -150,6 +153,7 @@ bool ReadArgSection(CompilerBase& compiler, const ArgSection& section,
   uint32_t taken = 0;
   XmlElement arg = EmptyElement();
   while (taken < wanted && NextChild(element, &arg, "Arg") == 0) {
+    ElementScope argScope(compiler, &arg);
     char* text = compiler.CopyElementText(&arg);
     // A caller may keep an entry it cannot take as null, but not one that
     // memory refused: that ends the section as any other lost value does.
@@ -399,6 +403,7 @@ int ReadNodeList(CompilerBase& compiler, const NodeOwner& owner,
     if (!ReadNode(compiler, owner, built, &element, &nameRefused)) {
       compiler.Report<Msg::kNodeFailed>();
       if (compiler.MemoryRefused() || nameRefused) return 0;
+      compiler.FailureTolerated();
       break;
     }
     ++built->Count;

@@ -42,14 +42,7 @@ int RegisterImport(CompilerBase& compiler, ImportEntry** list,
                    uint32_t isEntry, char* module, char* method) {
   if (list == nullptr || module == nullptr || method == nullptr) return 0;
   // An equal pair keeps its first entry and that entry's form.
-  if (const ImportEntry* first = compiler.FindImport(list, module, method)) {
-    if (first->IsEntry != isEntry && compiler.importInBothForms.empty()) {
-      compiler.importInBothForms = std::string(module) + "." + method;
-      compiler.importInBothFormsAt = compiler.currentElement;
-      compiler.importInBothFormsLaterIsEntry = isEntry;
-    }
-    return 1;
-  }
+  if (compiler.FindImport(list, module, method) != nullptr) return 1;
   ImportEntry* entry = compiler.pool.New<ImportEntry>();
   if (entry == nullptr) {
     compiler.Report<kAllocFailed>();

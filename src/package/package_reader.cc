@@ -122,7 +122,9 @@ int ReadComponents(CompilerBase& compiler, Package* package,
   }
   // A component beyond Total that failed for want of memory is no document
   // fault to overlook.
-  return compiler.MemoryRefused() ? 0 : 1;
+  if (compiler.MemoryRefused()) return 0;
+  compiler.FailureTolerated();
+  return 1;
 }
 
 }  // namespace

@@ -98,6 +98,7 @@ int WriteComponentEntry(CompilerBase& compiler, const Component& component,
 
 int WriteComponent(CompilerBase& compiler, const Component& component,
                    const PackageBuiltinNames& builtins) {
+  ElementScope scope(compiler, component.Offset);
   if (component.Nodes != nullptr) {
     NodeEmitterContext context = MakeComponentNodeContext(component, builtins);
     if (!WriteNodes(compiler, context, component.Nodes)) {

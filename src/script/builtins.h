@@ -37,6 +37,14 @@ int WriteBuiltin(CompilerBase& compiler, Builtin builtin, char** name,
 // "Write_Inline_SetGlobalError" for SetErrorToGlobal.
 const char* BuiltinWriterName(Builtin builtin);
 
+// True for the built-ins only a project script writes (its trades use
+// them).
+constexpr bool IsTradeBuiltin(Builtin builtin) {
+  return builtin == Builtin::kTradeInitialize ||
+         builtin == Builtin::kCheckRequest ||
+         builtin == Builtin::kCheckResponse;
+}
+
 // The name the script defines the built-in under.
 const char* BuiltinPythonName(Builtin builtin);
 constexpr int kBuiltinCount = static_cast<int>(Builtin::kSwitchToAsyncMode) + 1;

@@ -87,6 +87,23 @@ constexpr BuiltinOrder<PackageBuiltinNames> kPackageOrder[] = {
      nullptr, Msg::kSwitchToAsyncModeFailed},
 };
 
+// The import-name check takes a package script's built-ins to be all but
+// the trades' own: the table must agree.
+constexpr bool PackageOrderLeavesOutTradeBuiltins() {
+  size_t count = 0;
+  for (const auto& entry : kPackageOrder) {
+    if (IsTradeBuiltin(entry.builtin)) return false;
+    ++count;
+  }
+  size_t tradeOnly = 0;
+  for (int b = 0; b < kBuiltinCount; ++b) {
+    if (IsTradeBuiltin(static_cast<Builtin>(b))) ++tradeOnly;
+  }
+  return count + tradeOnly == kBuiltinCount;
+}
+static_assert(PackageOrderLeavesOutTradeBuiltins(),
+              "a package script writes every built-in but the trades' own");
+
 template <class Names, size_t N>
 int WriteInOrder(CompilerBase& compiler, Names* names,
                  const BuiltinOrder<Names> (&order)[N]) {

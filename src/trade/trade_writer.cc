@@ -118,6 +118,7 @@ int WriteInlineFunction(ProjectCompiler& compiler,
                         const PyFunction& function) {
   ScriptStream* stream = compiler.outputStream;
   if (stream == nullptr) return 0;
+  ElementScope scope(compiler, function.Offset);
   char stamp[kTimestampSize] = {};
   FormatTimestamp(stamp);
   if (!stream->Write(trade_text::kInlineFunctionComment,
@@ -133,6 +134,7 @@ int WriteInlineFunction(ProjectCompiler& compiler,
 int WriteTrade(ProjectCompiler& compiler, const Trade& trade,
                const BuiltinNames& builtins) {
   if (trade.Steps == nullptr || trade.Steps->Count == 0) return 1;
+  ElementScope scope(compiler, trade.Offset);
   if (!WriteSteps(compiler, trade, *trade.Steps, builtins)) {
     compiler.Report<Msg::kTradeStepsWriteFailed>(trade.Name, trade.Desp);
     return 0;
@@ -144,6 +146,7 @@ int WriteSteps(ProjectCompiler& compiler, const Trade& trade,
                const StepTable& steps, const BuiltinNames& builtins) {
   for (const Step* step : steps.Slots) {
     if (step == nullptr) continue;
+    ElementScope scope(compiler, step->Offset);
     // Such a step could only ever run itself again.
     if (step->True == step->Id && step->False == step->Id) {
       compiler.Report<Msg::kStepSelfLoop>(trade.Name, step->Id);
