@@ -78,6 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
                          false},
         ClashCase{"names of one length", {{0, "ab", "c"}, {0, "ab", "d"}},
                          false},
+        ClashCase{"a name the start of another",
+                         {{0, "bank", "util"}, {0, "bank_util", "fmt"}},
+                         false},
         ClashCase{"an inline function", {{0, "INLINE", "CALC"}},
                          true, "INLINE_CALC", kScript, "INLINE.CALC"},
         ClashCase{"no such inline function", {{0, "INLINE", "CALD"}},
@@ -155,6 +158,15 @@ INSTANTIATE_TEST_SUITE_P(
                          true, "F1A_Pay_NODE5", kScript, "F1A.Pay_NODE5"},
         ClashCase{"no such node", {{0, "F1A", "Pay_NODE6"}}, false},
         ClashCase{"another unique name", {{0, "F1B", "Pay_NODE5"}},
+                         false},
+        ClashCase{"a built-in", {{0, "ZEMC", "Builtin_BoolFrame"}},
+                         true, "ZEMC_Builtin_BoolFrame", kScript,
+                         "ZEMC.Builtin_BoolFrame"},
+        // A package script writes none of the built-ins only trades use.
+        ClashCase{"the built-ins of trades",
+                         {{0, "ZEMC", "Builtin_CheckRequest"},
+                          {0, "ZEMC_Builtin", "CheckResponse"},
+                          {1, "ZEMC", "Builtin_TradeInitialize"}},
                          false}));
 
 }  // namespace

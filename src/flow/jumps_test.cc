@@ -32,19 +32,74 @@ TEST(JumpsTest, NodesReachedFollowTheJumpsEachTypeWrites) {
             Reached(ReachableNodes(*step->Nodes)));
 }
 
-TEST(JumpsTest, TheExceptionDefaultsHandlerIsReached) {
+// The handler runs only once its Type-6 node has set it: a failure before
+// that goes to the false exit.
+TEST(JumpsTest, TheHandlerIsReachedOnlyThroughItsExceptionDefaultNode) {
+  for (const bool setterReached : {true, false}) {
+    CapturedCompiler compiler;
+    ModelBuilder model(*compiler);
+    Segment* segment = model.AddSegment(model.NewProject(), "S", "seg");
+    Step* step =
+        model.AddNodeStep(model.AddTrade(segment, "T", "trade"), 1, "s", 0, 0);
+    model.AddNode(step, 1, kEntryNode, "entry", setterReached ? 2 : 3);
+    Node* handlerSetter = model.AddNode(step, 2, kExceptionDefaultNode, "d", 3);
+    handlerSetter->Logic[0] = 9;
+    step->Nodes->ExceptionDefault = handlerSetter;
+    model.AddNode(step, 3, kTrueExitNode, "ok", 0);
+    model.AddNode(step, 9, kTrueExitNode, "handler", 0);
+    EXPECT_EQ(setterReached ? (std::vector<uint32_t>{1, 2, 3, 9})
+                            : (std::vector<uint32_t>{1, 3}),
+              Reached(ReachableNodes(*step->Nodes)))
+        << setterReached;
+  }
+}
+
+// A debug stub's function takes its canned result, which the reader keeps
+// as 0 or 1, through the jumps of a call, whatever the stub's Type.
+TEST(JumpsTest, ADebugStubJumpsOnTheCodesItsResultCanHold) {
+  for (const uint32_t type : {kPlaceholderNode, kComponentCallNode,
+                              kListCallNode, kArgCallNode}) {
+    CapturedCompiler compiler;
+    ModelBuilder model(*compiler);
+    Segment* segment = model.AddSegment(model.NewProject(), "S", "seg");
+    Step* step =
+        model.AddNodeStep(model.AddTrade(segment, "T", "trade"), 1, "s", 0, 0);
+    model.AddNode(step, 1, kEntryNode, "entry", 2);
+    Node* stub = model.AddNode(step, 2, type, "stub", 4);
+    stub->IsDebug = 1;
+    stub->Logic[0] = 3;
+    stub->Logic[2] = 5;
+    model.AddNode(step, 3, kTrueExitNode, "on 0", 0);
+    model.AddNode(step, 4, kTrueExitNode, "on 1", 0);
+    model.AddNode(step, 5, kTrueExitNode, "on 2", 0);
+    EXPECT_EQ((std::vector<uint32_t>{1, 2, 3, 4}),
+              Reached(ReachableNodes(*step->Nodes)))
+        << type;
+  }
+}
+
+// The writers name the entry node, the failure target and the first step
+// by Id, so a later element of that Id is where the script starts.
+TEST(JumpsTest, ReachabilityStartsFromTheRecordsTheScriptCalls) {
   CapturedCompiler compiler;
   ModelBuilder model(*compiler);
   Segment* segment = model.AddSegment(model.NewProject(), "S", "seg");
-  Step* step =
-      model.AddNodeStep(model.AddTrade(segment, "T", "trade"), 1, "s", 0, 0);
-  model.AddNode(step, 1, kEntryNode, "entry", 2);
-  Node* handlerSetter = model.AddNode(step, 2, kExceptionDefaultNode, "d", 3);
-  handlerSetter->Logic[0] = 9;
-  step->Nodes->ExceptionDefault = handlerSetter;
-  model.AddNode(step, 3, kTrueExitNode, "ok", 0);
-  model.AddNode(step, 9, kFalseExitNode, "handler", 0);
-  EXPECT_EQ((std::vector<uint32_t>{1, 2, 3, 9}),
+  Trade* trade = model.AddTrade(segment, "T", "trade");
+  model.AddNodeStep(trade, 1, "replaced", 2, 0);
+  Step* step = model.AddNodeStep(trade, 1, "runs", 3, 0);
+  model.AddNodeStep(trade, 2, "after the replaced one", 0, 0);
+  model.AddNodeStep(trade, 3, "after the one that runs", 0, 0);
+  EXPECT_EQ((std::vector<uint32_t>{1, 3}),
+            Reached(ReachableSteps(*trade->Steps)));
+
+  model.AddNode(step, 1, kEntryNode, "replaced entry", 2);
+  model.AddNode(step, 4, kFalseExitNode, "replaced false exit", 0);
+  model.AddNode(step, 1, kArgCallNode, "runs first", 3);
+  model.AddNode(step, 4, kTrueExitNode, "the failure target", 0)->Logic[1] = 6;
+  model.AddNode(step, 2, kTrueExitNode, "after the replaced entry", 0);
+  model.AddNode(step, 3, kTrueExitNode, "after the one that runs", 0);
+  model.AddNode(step, 6, kTrueExitNode, "after an exit", 0);
+  EXPECT_EQ((std::vector<uint32_t>{1, 3, 4}),
             Reached(ReachableNodes(*step->Nodes)));
 }
 
