@@ -98,18 +98,6 @@ class Workspace(object):
         return ran
 
 
-WORKSPACE = None
-
-
-def setUpModule():
-    global WORKSPACE
-    WORKSPACE = Workspace()
-
-
-def tearDownModule():
-    WORKSPACE.temp.Remove()
-
-
 def Plans(answers):
     """Every combination of the answers each target may give."""
     names = sorted(answers)
@@ -118,10 +106,18 @@ def Plans(answers):
 
 
 class FlowChecksRunTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.workspace = Workspace()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.workspace.temp.Remove()
+
     def Check(self, case, flags, answers, functions):
-        script = os.path.join(WORKSPACE.temp.path, case + ".py")
+        script = os.path.join(self.workspace.temp.path, case + ".py")
         unreached = Compile(case, script, *flags)
-        ran = set(name for name in WORKSPACE.Run(script, Plans(answers))
+        ran = set(name for name in self.workspace.Run(script, Plans(answers))
                   if name.startswith("TT1_STEP"))
         self.assertEqual(set(), unreached & ran, "reported unreached, yet ran")
         self.assertEqual(set(functions) - unreached, ran)
