@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "compiler/compiler_base.h"
-#include "compiler/model.h"
+#include "model/project.h"
 #include "xml/navigation.h"
 #include "xml/xml_element.h"
 

@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "compiler/model.h"
+#include "model/project.h"
 
 namespace zemc {
 

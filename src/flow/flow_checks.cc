@@ -8,7 +8,7 @@
 #include <unordered_set>
 
 #include "diag/messages.h"
-#include "flow/jumps.h"
+#include "flow/reachability.h"
 
 namespace zemc {
 namespace {
@@ -113,10 +113,7 @@ void CheckImportForm(const NodeOwner& o, const Node& node,
 
 void CheckNode(const NodeOwner& o, const Node& node, bool reached,
                Findings* findings) {
-  uint32_t codes = JumpCodesOf(node);
-  if (node.Type == kExceptionDefaultNode && node.IsDebug == 0) {
-    codes |= 1u;  // its handler
-  }
+  const uint32_t codes = LinkCodesOf(node);
   for (uint32_t code = 0; code < kLogicCodes; ++code) {
     if ((codes >> code & 1u) != 0) CheckJump(o, node, code, findings);
   }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "compiler/model.h"
-#include "package/package_model.h"
+#include "model/project.h"
+#include "model/package.h"
 
 namespace zemc {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "harness/model_builder.h"
-#include "package/package_model.h"
+#include "model/package.h"
 
 namespace zemc_test {
 namespace {

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "base/source_encoding.h"
-#include "flow/jumps.h"
+#include "flow/reachability.h"
 
 namespace zemc {
 namespace {
@@ -131,7 +131,7 @@ class NodeDrawer {
 
   // The box a flow into this table arrives at, and the boxes a step that
   // ends True or False leaves from; kNoBox for an empty table.
-  size_t Head() const { return BoxOf(table_.Entry, first_); }
+  size_t Head() const { return BoxOf(EntryNode(table_), first_); }
   size_t TrueTail() const {
     for (uint32_t id = 0; id < table_.SlotCount; ++id) {
       const Node* node = NodeAt(&table_, id);
@@ -139,7 +139,7 @@ class NodeDrawer {
     }
     return Head();
   }
-  size_t FalseTail() const { return BoxOf(table_.FalseExit, Head()); }
+  size_t FalseTail() const { return BoxOf(FalseExitNode(table_), Head()); }
 
  private:
   size_t BoxOf(const Node* node, size_t otherwise) const {
@@ -155,7 +155,7 @@ class NodeDrawer {
   void AddJumpsOf(const Node& node) {
     std::map<uint32_t, std::string> codesByTarget;
     std::vector<uint32_t> order;
-    const uint32_t codes = JumpCodesOf(node.Type);
+    const uint32_t codes = TakenJumpCodes(node);
     for (uint32_t code = 0; code < kLogicCodes; ++code) {
       if ((codes >> code & 1u) == 0 || !NamesJump(node, code, table_)) {
         continue;
@@ -169,8 +169,9 @@ class NodeDrawer {
       AddEdge(diagram_, from, TargetBox(target), EdgeKind::kJump,
               codesByTarget[target]);
     }
-    if (node.Type == kExceptionDefaultNode && NamesJump(node, 0, table_)) {
-      AddEdge(diagram_, from, TargetBox(node.Logic[0]), EdgeKind::kHandler, "");
+    if (InstallsHandler(node) && NamesJump(node, kHandlerCode, table_)) {
+      AddEdge(diagram_, from, TargetBox(node.Logic[kHandlerCode]),
+              EdgeKind::kHandler, "");
     }
   }
 

@@ -1,6 +1,6 @@
 // The picture of one trade or component as plain data: which boxes, which
 // edges between them, which steps group the boxes. Built from the model and
-// the jumps of flow/jumps.h, so a diagram shows exactly the paths the
+// the jump rules of model/jump_rules.h, so a diagram shows exactly the paths the
 // written script takes; laying it out is the renderer's business.
 #ifndef ZEMC_FLOWCHART_DIAGRAM_H_
 #define ZEMC_FLOWCHART_DIAGRAM_H_
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "compiler/model.h"
-#include "package/package_model.h"
+#include "model/project.h"
+#include "model/package.h"
 
 namespace zemc {
 

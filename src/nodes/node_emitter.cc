@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/jump_rules.h"
 #include "nodes/node_writers.h"
 
 namespace zemc {

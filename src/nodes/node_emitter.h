@@ -13,7 +13,7 @@
 #include <string>
 
 #include "compiler/compiler_base.h"
-#include "compiler/model.h"
+#include "model/project.h"
 #include "script/builtin_names.h"
 
 namespace zemc {

@@ -1,6 +1,7 @@
 #include "nodes/node_frame.h"
 
 #include "base/timestamp.h"
+#include "model/jump_rules.h"
 #include "nodes/nodes_templates.h"
 
 namespace zemc {
@@ -9,11 +10,6 @@ using namespace nodes_text;
 
 std::string NodeFunctionName(const NodeEmitterContext& context, uint32_t id) {
   return context.functionPrefix + std::to_string(id);
-}
-
-const Node* HandlerNode(const NodeTable* table) {
-  if (table == nullptr || table->ExceptionDefault == nullptr) return nullptr;
-  return NodeAt(table, table->ExceptionDefault->Logic[0]);
 }
 
 std::string CallName(const Node* node) {
@@ -88,7 +84,9 @@ bool WriteResultCodeLog(const NodeFunction& f) {
 
 bool WriteJumpChain(const NodeFunction& f) {
   bool anyJump = false;
+  const uint32_t codes = WrittenJumpCodes(*f.node);
   for (uint32_t code = 0; code < kLogicCodes; ++code) {
+    if ((codes >> code & 1u) == 0) continue;
     const Node* target = f.Target(code);
     if (target == nullptr) continue;
     if (!f.Write(anyJump ? kNodeJumpElif : kNodeJumpIf, code) ||

@@ -25,9 +25,6 @@ inline const char* ArgAt(char* const* args, uint32_t count, uint32_t i) {
 
 std::string NodeFunctionName(const NodeEmitterContext& context, uint32_t id);
 
-// The jump target of code 0 of the table's Type-6 node, or null.
-const Node* HandlerNode(const NodeTable* table);
-
 // The name a node calls: "Module_Method", or Method alone without a module.
 std::string CallName(const Node* node);
 

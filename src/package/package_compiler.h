@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "package/package_model.h"
+#include "model/package.h"
 #include "compiler/compiler_base.h"
 
 namespace zemc {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "package/package_model.h"
+#include "model/package.h"
 
 namespace zemc {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "package/package_model.h"
+#include "model/package.h"
 
 namespace zemc {
 namespace {

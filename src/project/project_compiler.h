@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "compiler/compiler_base.h"
-#include "compiler/model.h"
+#include "model/project.h"
 
 namespace zemc {
 

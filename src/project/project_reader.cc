@@ -7,7 +7,7 @@
 
 #include "base/python_text.h"
 #include "compiler/counted_container.h"
-#include "compiler/model.h"
+#include "model/project.h"
 #include "project/project_compiler.h"
 #include "project/regulation_reader.h"
 #include "xml/navigation.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "harness/harness.h"
-#include "compiler/model.h"
+#include "model/project.h"
 #include "project/project_compiler.h"
 
 namespace zemc_test {

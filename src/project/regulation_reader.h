@@ -3,7 +3,7 @@
 #ifndef ZEMC_PROJECT_REGULATION_READER_H_
 #define ZEMC_PROJECT_REGULATION_READER_H_
 
-#include "compiler/model.h"
+#include "model/project.h"
 #include "project/project_compiler.h"
 #include "xml/xml_element.h"
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "compiler/compiler_base.h"
-#include "compiler/model.h"
+#include "model/project.h"
 #include "script/builtin_names.h"
 
 namespace zemc {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/timestamp.h"
-#include "flow/jumps.h"
+#include "model/jump_rules.h"
 #include "nodes/node_emitter.h"
 #include "trade/trade_templates.h"
 

@@ -7,7 +7,7 @@
 #ifndef ZEMC_TRADE_TRADE_WRITER_H_
 #define ZEMC_TRADE_TRADE_WRITER_H_
 
-#include "compiler/model.h"
+#include "model/project.h"
 #include "project/project_compiler.h"
 #include "script/builtin_names.h"
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "compiler/model.h"
+#include "model/project.h"
 #include "harness/harness.h"
 #include "project/project_compiler.h"
 

@@ -1,45 +1,6 @@
-#include "flow/jumps.h"
+#include "flow/reachability.h"
 
 namespace zemc {
-
-uint32_t JumpCodesOf(uint32_t type) {
-  switch (type) {
-    case kListCallNode:
-    case kArgCallNode:
-      return 0xFF;
-    case kEntryNode:
-    case kExceptionDefaultNode:
-      return 1u << 1;
-    case kInlineNode:
-    case kComponentCallNode:
-      return (1u << 0) | (1u << 1);
-    default:
-      return 0;
-  }
-}
-
-uint32_t JumpCodesOf(const Node& node) {
-  // The reader keeps a debug Result as 0 or 1.
-  if (node.IsDebug != 0) return (1u << 0) | (1u << 1);
-  return JumpCodesOf(node.Type);
-}
-
-bool NamesJump(const Node& node, uint32_t code, const NodeTable& table) {
-  return node.Logic[code] != 0 || NodeAt(&table, 0) != nullptr;
-}
-
-const Node* EntryNode(const NodeTable& table) {
-  return table.Entry != nullptr ? NodeAt(&table, table.Entry->Id) : nullptr;
-}
-
-const Node* FalseExitNode(const NodeTable& table) {
-  return table.FalseExit != nullptr ? NodeAt(&table, table.FalseExit->Id)
-                                    : nullptr;
-}
-
-const Step* FirstStep(const StepTable& table) {
-  return table.Entry != nullptr ? table.Slots[table.Entry->Id] : nullptr;
-}
 
 namespace {
 
@@ -60,10 +21,7 @@ std::vector<bool> ReachableNodes(const NodeTable& table) {
   while (!pending.empty()) {
     const Node* node = pending.back();
     pending.pop_back();
-    if (node->Type == kExceptionDefaultNode && node->IsDebug == 0) {
-      Reach(NodeAt(&table, node->Logic[0]), &seen, &pending);
-    }
-    const uint32_t codes = JumpCodesOf(*node);
+    const uint32_t codes = LinkCodesOf(*node);
     for (uint32_t code = 0; code < kLogicCodes; ++code) {
       if ((codes >> code & 1u) == 0) continue;
       Reach(NodeAt(&table, node->Logic[code]), &seen, &pending);

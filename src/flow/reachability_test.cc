@@ -1,4 +1,4 @@
-#include "flow/jumps.h"
+#include "flow/reachability.h"
 
 #include "harness/model_builder.h"
 

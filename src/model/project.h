@@ -4,8 +4,8 @@
 // members in the reverse of document order. Jump targets stay Ids and are
 // resolved through slot tables when the script is written; an empty slot
 // means no target.
-#ifndef ZEMC_COMPILER_MODEL_H_
-#define ZEMC_COMPILER_MODEL_H_
+#ifndef ZEMC_MODEL_PROJECT_H_
+#define ZEMC_MODEL_PROJECT_H_
 
 #include <cstdint>
 
@@ -189,4 +189,4 @@ struct Project {
 
 }  // namespace zemc
 
-#endif  // ZEMC_COMPILER_MODEL_H_
+#endif  // ZEMC_MODEL_PROJECT_H_

@@ -1,12 +1,12 @@
 // The model of a Package document. Nodes, node tables and import entries
 // are the project's records; a package has one import list for the whole
 // document.
-#ifndef ZEMC_PACKAGE_PACKAGE_MODEL_H_
-#define ZEMC_PACKAGE_PACKAGE_MODEL_H_
+#ifndef ZEMC_MODEL_PACKAGE_H_
+#define ZEMC_MODEL_PACKAGE_H_
 
 #include <cstdint>
 
-#include "compiler/model.h"
+#include "model/project.h"
 
 namespace zemc {
 
@@ -34,4 +34,4 @@ struct Package {
 
 }  // namespace zemc
 
-#endif  // ZEMC_PACKAGE_PACKAGE_MODEL_H_
+#endif  // ZEMC_MODEL_PACKAGE_H_
