@@ -71,9 +71,14 @@ TEST(ZemflowTest, UnreadableDocumentsPrintZemcsChainAndWriteNothing) {
 TEST(ZemflowTest, BadCommandLinesGiveTheUsageAndStatusTwo) {
   TempDir dir;
   const std::string page = dir.File("page.html");
+  // An empty OUT is no request for the default beside the document.
+  const std::string document = dir.File("bank.xml");
+  WriteFileBytes(document, ReadFileBytes(Example("zbank.xml")));
   const std::vector<std::vector<std::string>> cases = {
       {},
       {"-x", Example("zbank.xml")},
+      {document, "-o", ""},
+      {document, "-o="},
       {Example("zbank.xml"), "-o", dir.File("page.png")},
       {Example("zbank.xml"), "-o", page, "--trade", "NOPE"},
       {Example("zbank.xml"), "-o", page, "--component", "Debit"},
@@ -81,12 +86,14 @@ TEST(ZemflowTest, BadCommandLinesGiveTheUsageAndStatusTwo) {
   };
   for (const auto& words : cases) {
     const ProcessResult run = Zemflow(words);
-    const std::string what = words.empty() ? "(none)" : words.back();
+    std::string what = "words:";
+    for (const std::string& word : words) what += " [" + word + "]";
     EXPECT_EQ(2, run.status) << what;
     EXPECT_EQ(0u, run.err.find("zemflow: ")) << what;
     EXPECT_EQ(1u, CountOccurrences(run.err, "usage: zemflow DOCUMENT")) << what;
     EXPECT_EQ("", run.out) << what;
     EXPECT_FALSE(FileExists(page)) << what;
+    EXPECT_FALSE(FileExists(dir.File("bank.html"))) << what;
   }
   const ProcessResult help = Zemflow({"--help"});
   EXPECT_EQ(0, help.status);
