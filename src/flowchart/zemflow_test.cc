@@ -218,6 +218,30 @@ TEST(ZemflowTest, FindingsStandUnderTheirTrade) {
   EXPECT_EQ(1u, CountOccurrences(page, "<p class=\"none\">No findings.</p>"));
 }
 
+// A finding's text as the flow checks made it, nothing after it; a node of
+// a Type no writer knows is still drawn, in a box of its own kind.
+TEST(ZemflowTest, FindingTextsAndNodesOfUnknownTypeComeThroughWhole) {
+  TempDir dir;
+  std::string document = ReadFileBytes(Example("zbank.xml"));
+  const size_t jump = document.find("<RET0>9</RET0>");
+  ASSERT_NE(std::string::npos, jump);
+  document.replace(jump, 14, "<RET0>77</RET0>");
+  const size_t type = document.find("<Type>11</Type>", jump);
+  ASSERT_NE(std::string::npos, type);
+  document.replace(type, 15, "<Type>9</Type>");
+  WriteFileBytes(dir.File("odd.xml"), document);
+
+  const ProcessResult run =
+      Zemflow({dir.File("odd.xml"), "-o", dir.File("odd.html")});
+  ASSERT_EQ(0, run.status) << run.err;
+  const std::string page = ReadFileBytes(dir.File("odd.html"));
+  EXPECT_EQ(std::string::npos, page.find('\0'));
+  EXPECT_EQ(1u, CountOccurrences(page, "RET0 jumps to node 77, which the step "
+                                       "does not have</li>"));
+  EXPECT_EQ(1u, CountOccurrences(
+                    page, "<g id=\"t1_s9_n2\" class=\"node other_node\""));
+}
+
 // A long trade: 100 steps, every fifth calling a component, the others of
 // 30 nodes whose calls all fail over to the false exit. Laid out as one
 // graph this took Graphviz time growing with the square of the trade;
