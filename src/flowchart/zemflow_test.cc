@@ -218,8 +218,10 @@ TEST(ZemflowTest, FindingsStandUnderTheirTrade) {
   EXPECT_EQ(1u, CountOccurrences(page, "<p class=\"none\">No findings.</p>"));
 }
 
-// A finding's text as the flow checks made it, nothing after it; a node of
-// a Type no writer knows is still drawn, in a box of its own kind.
+// A finding's text as the flow checks made it, nothing after it: the page
+// blanks control characters, so a NUL kept in the text would show only as
+// a space before "</li>". A node of a Type no writer knows is still drawn,
+// in a box of its own kind.
 TEST(ZemflowTest, FindingTextsAndNodesOfUnknownTypeComeThroughWhole) {
   TempDir dir;
   std::string document = ReadFileBytes(Example("zbank.xml"));
