@@ -85,6 +85,43 @@ TEST(FlowDocumentTest, PackageIsChosenByItsRootElement) {
   EXPECT_EQ("Debit", document.diagrams[1].name);
 }
 
+// The root element alone says which kind a document is: an element of the
+// other kind below it, or one written in a comment or DOCTYPE before it
+// (the readers find elements there too), changes nothing.
+TEST(FlowDocumentTest, KindIsTheRootElementsWhateverElseTheTextHolds) {
+  TempDir dir;
+  struct {
+    const char* name;
+    const char* example;
+    const char* before;  // `insert` goes before its first occurrence
+    const char* insert;
+    DocumentKind kind;
+  } cases[] = {
+      {"package-holding-project.xml", "bankpkg.xml", "</Package>",
+       "<Project><Name>P</Name></Project>", DocumentKind::kPackage},
+      {"project-holding-package.xml", "zbank.xml", "</Project>",
+       "<Package><Name>K</Name></Package>", DocumentKind::kProject},
+      {"package-after-doctype.xml", "bankpkg.xml", "<Package>",
+       "<!DOCTYPE Package [<!ENTITY p \"<Project></Project>\">]>\n",
+       DocumentKind::kPackage},
+      {"project-after-comment.xml", "zbank.xml", "<Project>",
+       "<!-- <Package></Package> -->\n", DocumentKind::kProject},
+  };
+  for (const auto& c : cases) {
+    std::string text = ReadFileBytes(Example(c.example));
+    const size_t at = text.find(c.before);
+    ASSERT_NE(std::string::npos, at) << c.name;
+    text.insert(at, c.insert);
+    const std::string path = dir.File(c.name);
+    WriteFileBytes(path, text);
+    FlowDocument document;
+    std::string errors;
+    EXPECT_TRUE(Read(path, false, &document, &errors)) << c.name << errors;
+    EXPECT_EQ(c.kind, document.kind) << c.name;
+    EXPECT_EQ(2u, document.diagrams.size()) << c.name;
+  }
+}
+
 // What cannot be read prints the chain zemc prints for it, without the
 // progress lines, and leaves no diagrams.
 TEST(FlowDocumentTest, FailuresPrintTheirChain) {

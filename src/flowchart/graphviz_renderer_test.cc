@@ -111,6 +111,25 @@ TEST(GraphvizRendererTest, DotTextIsTheGraphWithoutLayout) {
   EXPECT_EQ(0, Count(dot, "\\bbb="));
 }
 
+// A step no path reaches is grey as a frame and inside it: its drawing is
+// still placed in the frame, whose class says why it is grey.
+TEST(GraphvizRendererTest, UnreachableStepKeepsItsClass) {
+  Diagram diagram = SmallDiagram();
+  diagram.clusters[0].unreachable = true;
+  diagram.boxes[0].unreachable = true;
+  GraphvizRenderer renderer;
+  std::string svg;
+  std::string error;
+  ASSERT_TRUE(renderer.Svg(diagram, &svg, &error)) << error;
+  EXPECT_EQ(1, Count(svg, "<g id=\"t9_s1\" class=\"node step unreachable\""));
+  EXPECT_EQ(1, Count(svg, "<g id=\"t9_s1_nodes\" class=\"graph\""));
+  EXPECT_EQ(1,
+            Count(svg, "<g id=\"t9_s1_n1\" class=\"node entry unreachable\""));
+  std::string dot;
+  ASSERT_TRUE(renderer.Dot(diagram, &dot, &error)) << error;
+  EXPECT_EQ(1, Count(dot, "class=\"step unreachable\""));
+}
+
 TEST(GraphvizRendererTest, EmptyDiagramStillDraws) {
   GraphvizRenderer renderer;
   Diagram diagram;

@@ -129,8 +129,14 @@ TEST(PageWriterTest, PackageListsComponentsWithoutSegments) {
             CountOccurrences(page, "<span class=\"kind\">Component</span>"));
   EXPECT_EQ(
       1u, CountOccurrences(page, "<li><a href=\"#diagram-c2\">Debit</a></li>"));
+  // A package has no steps: its legend names none, but a jump may still
+  // miss its node.
   EXPECT_EQ(0u, CountOccurrences(page, "debug stub"));
   EXPECT_EQ(0u, CountOccurrences(page, "step ended True"));
+  EXPECT_EQ(0u, CountOccurrences(page, "step calling a component"));
+  EXPECT_EQ(0u, CountOccurrences(page, "step without nodes"));
+  EXPECT_EQ(1u, CountOccurrences(page, "missing jump target"));
+  EXPECT_EQ(1u, CountOccurrences(page, "exception handler"));
 }
 
 TEST(PageWriterTest, InlineSvgKeepsTheSvgElementOnly) {

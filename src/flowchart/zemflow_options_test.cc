@@ -61,6 +61,8 @@ TEST(ZemflowOptionsTest, BadCommandLinesSayWhatIsWrong) {
       {{"a.xml", "-x"}, "unknown option -x"},
       {{"a.xml", "--trades", "W"}, "unknown option --trades"},
       {{"a.xml", "-o"}, "-o needs a value"},
+      {{"a.xml", "-o", ""}, "-o needs a value"},
+      {{"a.xml", "-o="}, "-o= needs a value"},
       {{"a.xml", "--trade"}, "--trade needs a value"},
       {{"a.xml", "--component="}, "--component= needs a value"},
       {{"a.xml", "--trade", "T", "--component", "C"},

@@ -71,9 +71,14 @@ TEST(ZemflowTest, UnreadableDocumentsPrintZemcsChainAndWriteNothing) {
 TEST(ZemflowTest, BadCommandLinesGiveTheUsageAndStatusTwo) {
   TempDir dir;
   const std::string page = dir.File("page.html");
+  // An empty OUT is no request for the default beside the document.
+  const std::string document = dir.File("bank.xml");
+  WriteFileBytes(document, ReadFileBytes(Example("zbank.xml")));
   const std::vector<std::vector<std::string>> cases = {
       {},
       {"-x", Example("zbank.xml")},
+      {document, "-o", ""},
+      {document, "-o="},
       {Example("zbank.xml"), "-o", dir.File("page.png")},
       {Example("zbank.xml"), "-o", page, "--trade", "NOPE"},
       {Example("zbank.xml"), "-o", page, "--component", "Debit"},
@@ -81,12 +86,14 @@ TEST(ZemflowTest, BadCommandLinesGiveTheUsageAndStatusTwo) {
   };
   for (const auto& words : cases) {
     const ProcessResult run = Zemflow(words);
-    const std::string what = words.empty() ? "(none)" : words.back();
+    std::string what = "words:";
+    for (const std::string& word : words) what += " [" + word + "]";
     EXPECT_EQ(2, run.status) << what;
     EXPECT_EQ(0u, run.err.find("zemflow: ")) << what;
     EXPECT_EQ(1u, CountOccurrences(run.err, "usage: zemflow DOCUMENT")) << what;
     EXPECT_EQ("", run.out) << what;
     EXPECT_FALSE(FileExists(page)) << what;
+    EXPECT_FALSE(FileExists(dir.File("bank.html"))) << what;
   }
   const ProcessResult help = Zemflow({"--help"});
   EXPECT_EQ(0, help.status);
@@ -209,6 +216,32 @@ TEST(ZemflowTest, FindingsStandUnderTheirTrade) {
             CountOccurrences(
                 page, "<g id=\"t1_s1_missing_n77\" class=\"node missing\""));
   EXPECT_EQ(1u, CountOccurrences(page, "<p class=\"none\">No findings.</p>"));
+}
+
+// A finding's text as the flow checks made it, nothing after it: the page
+// blanks control characters, so a NUL kept in the text would show only as
+// a space before "</li>". A node of a Type no writer knows is still drawn,
+// in a box of its own kind.
+TEST(ZemflowTest, FindingTextsAndNodesOfUnknownTypeComeThroughWhole) {
+  TempDir dir;
+  std::string document = ReadFileBytes(Example("zbank.xml"));
+  const size_t jump = document.find("<RET0>9</RET0>");
+  ASSERT_NE(std::string::npos, jump);
+  document.replace(jump, 14, "<RET0>77</RET0>");
+  const size_t type = document.find("<Type>11</Type>", jump);
+  ASSERT_NE(std::string::npos, type);
+  document.replace(type, 15, "<Type>9</Type>");
+  WriteFileBytes(dir.File("odd.xml"), document);
+
+  const ProcessResult run =
+      Zemflow({dir.File("odd.xml"), "-o", dir.File("odd.html")});
+  ASSERT_EQ(0, run.status) << run.err;
+  const std::string page = ReadFileBytes(dir.File("odd.html"));
+  EXPECT_EQ(std::string::npos, page.find('\0'));
+  EXPECT_EQ(1u, CountOccurrences(page, "RET0 jumps to node 77, which the step "
+                                       "does not have</li>"));
+  EXPECT_EQ(1u, CountOccurrences(
+                    page, "<g id=\"t1_s9_n2\" class=\"node other_node\""));
 }
 
 // A long trade: 100 steps, every fifth calling a component, the others of
