@@ -2,8 +2,7 @@
 
 #include <cstdio>
 
-#include "package/package_compiler.h"
-#include "project/project_compiler.h"
+#include "pipeline/compile.h"
 
 namespace zemc {
 
@@ -20,27 +19,24 @@ FlowChecks FlowChecksOf(const CompileOptions& options) {
   }
 }
 
+CompileSettings SettingsOf(const CompileOptions& options) {
+  CompileSettings settings;
+  settings.sourcePath = options.sourcePath;
+  settings.destinationPath = options.destinationPath;
+  settings.document.virtualMode = options.virtualMode != 0;
+  settings.document.flavour = options.scriptFlavour;
+  settings.flowChecks = FlowChecksOf(options);
+  return settings;
+}
+
 }  // namespace
 
 uint32_t CompileProject(const CompileOptions& options) {
-  ProjectCompiler compiler(stdout);
-  compiler.flowChecks = FlowChecksOf(options);
-  compiler.SetScriptFlavour(options.scriptFlavour);
-  uint32_t result = compiler.Compile(options.sourcePath,
-                                     options.destinationPath,
-                                     options.virtualMode != 0 ? 1 : 0);
-  compiler.Close();
-  return result != 0 ? 1 : 0;
+  return CompileProject(SettingsOf(options), stdout) ? 1 : 0;
 }
 
 uint32_t CompilePackage(const CompileOptions& options) {
-  PackageCompiler compiler(stdout);
-  compiler.flowChecks = FlowChecksOf(options);
-  compiler.SetScriptFlavour(options.scriptFlavour);
-  uint32_t result =
-      compiler.Compile(options.sourcePath, options.destinationPath);
-  compiler.Close();
-  return result != 0 ? 1 : 0;
+  return CompilePackage(SettingsOf(options), stdout) ? 1 : 0;
 }
 
 }  // namespace zemc

@@ -18,7 +18,7 @@ std::vector<std::string> Texts(const std::vector<Finding>& findings) {
 
 class FlowChecksTest : public testing::Test {
  protected:
-  FlowChecksTest() : model_(*compiler_) {
+  FlowChecksTest() : model_(pool_) {
     project_ = model_.NewProject();
     segment_ = model_.AddSegment(project_, "S", "seg");
     trade_ = model_.AddTrade(segment_, "T", "trade");
@@ -36,7 +36,7 @@ class FlowChecksTest : public testing::Test {
     return Texts(CheckProject(*project_, virtualMode));
   }
 
-  CapturedCompiler compiler_;
+  BlockPool pool_;
   ModelBuilder model_;
   Project* project_;
   Segment* segment_;

@@ -4,23 +4,20 @@
 
 namespace zemc {
 
-bool ReportFindings(CompilerBase& compiler, std::vector<Finding> findings) {
+bool ReportFindings(Diagnostics& diag, const std::vector<Finding>& findings) {
   for (const Finding& finding : findings) {
     const std::string suffix = " [W" + std::to_string(finding.code) + "]";
-    compiler.PrintLocated(finding.offset, "warning", finding.text.c_str(),
-                          suffix.c_str());
+    diag.PrintLocated(finding.offset, "warning", finding.text.c_str(),
+                      suffix.c_str());
   }
-  if (compiler.flowChecks != FlowChecks::kError || findings.empty()) {
-    return true;
-  }
-  compiler.Report<Msg::kWarningsAsErrors>(
-      static_cast<uint32_t>(findings.size()));
+  if (diag.flowChecks != FlowChecks::kError || findings.empty()) return true;
+  diag.Report<Msg::kWarningsAsErrors>(static_cast<uint32_t>(findings.size()));
   return false;
 }
 
-void ReportImportClash(CompilerBase& compiler, const ImportClash& clash) {
-  compiler.Report<Msg::kImportNameClash>(
-      clash.name.c_str(), clash.first.c_str(), clash.second.c_str());
+void ReportImportClash(Diagnostics& diag, const ImportClash& clash) {
+  diag.Report<Msg::kImportNameClash>(clash.name.c_str(), clash.first.c_str(),
+                                     clash.second.c_str());
 }
 
 }  // namespace zemc

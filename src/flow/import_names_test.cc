@@ -31,8 +31,8 @@ class ProjectImportNames : public testing::TestWithParam<ClashCase> {};
 
 TEST_P(ProjectImportNames, FindsTheClash) {
   const ClashCase& c = GetParam();
-  CapturedCompiler compiler;
-  ModelBuilder model(*compiler);
+  BlockPool pool;
+  ModelBuilder model(pool);
   Project* project = model.NewProject();
   Segment* segment = model.AddSegment(project, "SEG", "segment");
   model.AddFunction(segment, "CALC", "inline", "");
@@ -118,9 +118,9 @@ class PackageImportNames : public testing::TestWithParam<ClashCase> {};
 // Component "Pay" with unique name "F1A" and node 5.
 TEST_P(PackageImportNames, FindsTheClash) {
   const ClashCase& c = GetParam();
-  CapturedCompiler compiler;
-  ModelBuilder model(*compiler);
-  BlockPool& pool = compiler->pool;
+  BlockPool pool;
+  ModelBuilder model(pool);
+   
   Package package{};
   Component* component = pool.New<Component>();
   component->RefImpl = model.Text("Pay");

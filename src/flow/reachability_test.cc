@@ -14,8 +14,8 @@ std::vector<uint32_t> Reached(const std::vector<bool>& seen) {
 }
 
 TEST(JumpsTest, NodesReachedFollowTheJumpsEachTypeWrites) {
-  CapturedCompiler compiler;
-  ModelBuilder model(*compiler);
+  BlockPool pool;
+  ModelBuilder model(pool);
   Segment* segment = model.AddSegment(model.NewProject(), "S", "seg");
   Trade* trade = model.AddTrade(segment, "T", "trade");
   Step* step = model.AddNodeStep(trade, 1, "step", 0, 0);
@@ -36,8 +36,8 @@ TEST(JumpsTest, NodesReachedFollowTheJumpsEachTypeWrites) {
 // that goes to the false exit.
 TEST(JumpsTest, TheHandlerIsReachedOnlyThroughItsExceptionDefaultNode) {
   for (const bool setterReached : {true, false}) {
-    CapturedCompiler compiler;
-    ModelBuilder model(*compiler);
+    BlockPool pool;
+    ModelBuilder model(pool);
     Segment* segment = model.AddSegment(model.NewProject(), "S", "seg");
     Step* step =
         model.AddNodeStep(model.AddTrade(segment, "T", "trade"), 1, "s", 0, 0);
@@ -59,8 +59,8 @@ TEST(JumpsTest, TheHandlerIsReachedOnlyThroughItsExceptionDefaultNode) {
 TEST(JumpsTest, ADebugStubJumpsOnTheCodesItsResultCanHold) {
   for (const uint32_t type : {kPlaceholderNode, kComponentCallNode,
                               kListCallNode, kArgCallNode}) {
-    CapturedCompiler compiler;
-    ModelBuilder model(*compiler);
+    BlockPool pool;
+    ModelBuilder model(pool);
     Segment* segment = model.AddSegment(model.NewProject(), "S", "seg");
     Step* step =
         model.AddNodeStep(model.AddTrade(segment, "T", "trade"), 1, "s", 0, 0);
@@ -81,8 +81,8 @@ TEST(JumpsTest, ADebugStubJumpsOnTheCodesItsResultCanHold) {
 // The writers name the entry node, the failure target and the first step
 // by Id, so a later element of that Id is where the script starts.
 TEST(JumpsTest, ReachabilityStartsFromTheRecordsTheScriptCalls) {
-  CapturedCompiler compiler;
-  ModelBuilder model(*compiler);
+  BlockPool pool;
+  ModelBuilder model(pool);
   Segment* segment = model.AddSegment(model.NewProject(), "S", "seg");
   Trade* trade = model.AddTrade(segment, "T", "trade");
   model.AddNodeStep(trade, 1, "replaced", 2, 0);
@@ -104,8 +104,8 @@ TEST(JumpsTest, ReachabilityStartsFromTheRecordsTheScriptCalls) {
 }
 
 TEST(JumpsTest, StepsReachedFromTheFirstStep) {
-  CapturedCompiler compiler;
-  ModelBuilder model(*compiler);
+  BlockPool pool;
+  ModelBuilder model(pool);
   Segment* segment = model.AddSegment(model.NewProject(), "S", "seg");
   Trade* trade = model.AddTrade(segment, "T", "trade");
   model.AddNodeStep(trade, 3, "first", 5, 3);   // retries itself on False
@@ -119,8 +119,8 @@ TEST(JumpsTest, StepsReachedFromTheFirstStep) {
 }
 
 TEST(JumpsTest, ZeroIsAJumpOnlyWhenTheTableHoldsNodeZero) {
-  CapturedCompiler compiler;
-  ModelBuilder model(*compiler);
+  BlockPool pool;
+  ModelBuilder model(pool);
   Segment* segment = model.AddSegment(model.NewProject(), "S", "seg");
   Step* step =
       model.AddNodeStep(model.AddTrade(segment, "T", "trade"), 1, "s", 0, 0);

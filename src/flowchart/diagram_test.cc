@@ -49,7 +49,7 @@ std::vector<std::string> Edges(const Diagram& diagram) {
 
 class DiagramTest : public ::testing::Test {
  protected:
-  DiagramTest() : build_(*compiler_) {
+  DiagramTest() : build_(pool_) {
     Project* project = build_.NewProject();
     segment_ = build_.AddSegment(project, "SEG", "segment");
   }
@@ -62,7 +62,7 @@ class DiagramTest : public ::testing::Test {
     return node;
   }
 
-  CapturedCompiler compiler_;
+  BlockPool pool_;
   ModelBuilder build_;
   Segment* segment_ = nullptr;
 };

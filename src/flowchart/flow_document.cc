@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "base/source_encoding.h"
-#include "package/package_compiler.h"
-#include "project/project_compiler.h"
+#include "pipeline/document_kinds.h"
+#include "pipeline/document_session.h"
 #include "xml/navigation.h"
 
 namespace zemc {
@@ -172,32 +172,28 @@ void AddPackage(const Package& package, FlowDocument* document) {
   document->groups.push_back(std::move(group));
 }
 
-bool ReadProject(const char* path, bool virtualMode, FILE* errors,
-                 FlowDocument* document) {
-  MessageBuffer messages;
-  ProjectCompiler compiler(messages.stream());
-  if (compiler.Read(path, virtualMode ? 1 : 0) == 0) {
-    messages.PassFailureLines(errors);
-    return false;
-  }
-  AddProject(*compiler.project, document);
-  PlaceFindings(
-      CheckProject(*compiler.project, virtualMode),
-      [&](uint32_t offset) { return compiler.Locate(offset); }, document);
-  return true;
+void AddModel(const Project& project, FlowDocument* document) {
+  AddProject(project, document);
+}
+void AddModel(const Package& package, FlowDocument* document) {
+  AddPackage(package, document);
 }
 
-bool ReadPackage(const char* path, FILE* errors, FlowDocument* document) {
+template <class Kind>
+bool Read(const char* path, bool virtualMode, FILE* errors,
+          FlowDocument* document) {
   MessageBuffer messages;
-  PackageCompiler compiler(messages.stream());
-  if (compiler.Read(path) == 0) {
+  DocumentSession<Kind> session(messages.stream());
+  DocumentSettings settings;
+  settings.virtualMode = virtualMode;
+  if (session.Read(path, settings) == nullptr) {
     messages.PassFailureLines(errors);
     return false;
   }
-  AddPackage(*compiler.package, document);
+  AddModel(*session.model, document);
   PlaceFindings(
-      CheckPackage(*compiler.package),
-      [&](uint32_t offset) { return compiler.Locate(offset); }, document);
+      Kind::Check(*session.model, virtualMode),
+      [&](uint32_t offset) { return session.diag.Locate(offset); }, document);
   return true;
 }
 
@@ -207,8 +203,8 @@ bool ReadFlowDocument(const char* path, bool virtualMode, FILE* errors,
                       FlowDocument* document) {
   *document = FlowDocument();
   return IsPackageDocument(path)
-             ? ReadPackage(path, errors, document)
-             : ReadProject(path, virtualMode, errors, document);
+             ? Read<PackageDocument>(path, false, errors, document)
+             : Read<ProjectDocument>(path, virtualMode, errors, document);
 }
 
 void PlaceFindings(const std::vector<Finding>& findings,

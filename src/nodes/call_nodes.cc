@@ -16,11 +16,11 @@ bool MethodEmpty(const Node* node) {
   return node->Method == nullptr || node->Method[0] == '\0';
 }
 
-// A missing method is refused by a compiler that makes the check. True
+// A missing method is refused by a ctx that makes the check. True
 // after the refusal was printed.
 template <Msg kNoMethod>
 bool RefusedForMissingMethod(const NodeFunction& f) {
-  if (!f.compiler.Makes(kNoMethod) || !MethodEmpty(f.node)) return false;
+  if (!f.ctx.diag.Makes(kNoMethod) || !MethodEmpty(f.node)) return false;
   FailLogic<kNoMethod>(f);
   return true;
 }

@@ -73,7 +73,7 @@ int WriteNodeFunction(const NodeFunction& f) {
 
 }  // namespace
 
-int WriteNodes(CompilerBase& compiler, const NodeEmitterContext& context,
+int WriteNodes(WriterContext& ctx, const NodeEmitterContext& context,
                const NodeTable* table) {
   if (table == nullptr || !table->Ready || table->Entry == nullptr) return 0;
   const Node* handler = HandlerNode(table);
@@ -88,8 +88,8 @@ int WriteNodes(CompilerBase& compiler, const NodeEmitterContext& context,
   for (uint32_t id = 0; id < slots; ++id) {
     const Node* node = NodeAt(table, id);
     if (node == nullptr) continue;
-    ElementScope scope(compiler, node->Offset);
-    const NodeFunction function{compiler, context,   table,   node, handler,
+    ElementScope scope(ctx.diag, node->Offset);
+    const NodeFunction function{ctx, context,   table,   node, handler,
                                 builtins, names[id], failure, names};
     if (!WriteNodeFunction(function)) return 0;
   }

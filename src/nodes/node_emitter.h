@@ -5,14 +5,14 @@
 // is the failure target, how the messages name the owner, the comment above
 // each function, and two small template details. NodeEmitterContext holds
 // exactly those differences; everything else is written once. The codes of
-// the messages come with the compiler's kind.
+// the messages come with the ctx's kind.
 #ifndef ZEMC_NODES_NODE_EMITTER_H_
 #define ZEMC_NODES_NODE_EMITTER_H_
 
 #include <cstdint>
 #include <string>
 
-#include "compiler/compiler_base.h"
+#include "script/writer_context.h"
 #include "model/project.h"
 #include "script/builtin_names.h"
 
@@ -57,7 +57,7 @@ NodeEmitterContext MakeStepNodeContext(const Trade& trade, const Step& step,
 // Writes the node functions of a table in ascending Id order. 1 or 0; the
 // writers print their own lines. A table without an entry node writes
 // nothing and returns 0.
-int WriteNodes(CompilerBase& compiler, const NodeEmitterContext& context,
+int WriteNodes(WriterContext& ctx, const NodeEmitterContext& context,
                const NodeTable* table);
 
 // The failure target expression of a table: the default exception node, or

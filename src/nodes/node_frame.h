@@ -30,7 +30,7 @@ std::string CallName(const Node* node);
 
 // One node function being written, with what all its pieces take.
 struct NodeFunction {
-  CompilerBase& compiler;
+  WriterContext& ctx;
   const NodeEmitterContext& context;
   const NodeTable* table;
   const Node* node;
@@ -44,8 +44,7 @@ struct NodeFunction {
 
   template <char... Kinds, class... A>
   bool Write(const Template<Kinds...>& tmpl, const A&... args) const {
-    return compiler.outputStream != nullptr &&
-           compiler.outputStream->Write(tmpl, args...);
+    return ctx.out.Write(tmpl, args...);
   }
   const char* Failure() const { return failure.c_str(); }
   // The node that result code `code` jumps to, or null.
@@ -60,17 +59,17 @@ struct NodeFunction {
 // lines also the argument's index; type lines also the node's Type.
 template <Msg M>
 int FailLogic(const NodeFunction& f) {
-  f.compiler.Report<M>(f.context.logicOwner.c_str(), f.node->Id);
+  f.ctx.diag.Report<M>(f.context.logicOwner.c_str(), f.node->Id);
   return 0;
 }
 template <Msg M>
 int FailOutArg(const NodeFunction& f, uint32_t index) {
-  f.compiler.Report<M>(f.context.argOwner.c_str(), f.node->Id, index);
+  f.ctx.diag.Report<M>(f.context.argOwner.c_str(), f.node->Id, index);
   return 0;
 }
 template <Msg M>
 int FailType(const NodeFunction& f) {
-  f.compiler.Report<M>(f.context.typeOwner.c_str(), f.node->Id, f.node->Type);
+  f.ctx.diag.Report<M>(f.context.typeOwner.c_str(), f.node->Id, f.node->Type);
   return 0;
 }
 

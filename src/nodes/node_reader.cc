@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "base/python_text.h"
-#include "compiler/counted_container.h"
+#include "read/counted_container.h"
 #include "xml/navigation.h"
 #include "xml/value_readers.h"
 
@@ -17,7 +17,7 @@ namespace {
 // with the node's other children).
 struct ArgSection {
   MessageOf<> missing;
-  // An entry it cannot take ends the section with this line; a compiler
+  // An entry it cannot take ends the section with this line; a ctx
   // that never prints it keeps a null entry instead.
   MessageOf<> valueFailed;
   MessageOf<> totalIncorrect;
@@ -50,17 +50,17 @@ bool Reserve(BlockPool& pool, T*** array, uint32_t* capacity, uint32_t needed,
 // other text is taken as it is. Null, after printing, when it cannot be
 // decoded.
 template <Msg kOdd, Msg kAllocFailed>
-char* DecodeMarkedText(CompilerBase& compiler, char* text, uint32_t nodeId) {
+char* DecodeMarkedText(ReaderContext& ctx, char* text, uint32_t nodeId) {
   if (text[0] != '#') return text;
   const char* digits = text + 1;
   uint32_t length = static_cast<uint32_t>(std::strlen(digits));
   if (length % 2 != 0) {
-    compiler.Report<kOdd>(nodeId);
+    ctx.diag.Report<kOdd>(nodeId);
     return nullptr;
   }
-  auto* decoded = static_cast<char*>(compiler.pool.Allocate(length + 32));
+  auto* decoded = static_cast<char*>(ctx.pool.Allocate(length + 32));
   if (decoded == nullptr) {
-    compiler.Report<kAllocFailed>(nodeId);
+    ctx.diag.Report<kAllocFailed>(nodeId);
     return nullptr;
   }
   return DecodeHexText(digits, decoded);
@@ -68,28 +68,28 @@ char* DecodeMarkedText(CompilerBase& compiler, char* text, uint32_t nodeId) {
 
 // The Code texts of a debug section. Only 64 fit the writers, so the rest
 // are dropped and the count says what was kept.
-bool ReadDebugCodes(CompilerBase& compiler, Node* node,
+bool ReadDebugCodes(ReaderContext& ctx, Node* node,
                     const XmlElement* codesElement, uint32_t total) {
   uint32_t capacity = 0;
   uint32_t kept = 0;
   XmlElement element = EmptyElement();
   while (kept < kMaxDebugCodes &&
          NextChild(codesElement, &element, "Code") == 0) {
-    ElementScope scope(compiler, &element);
-    char* text = compiler.CopyElementText(&element);
+    ElementScope scope = ctx.Scope(&element);
+    char* text = ctx.CopyElementText(&element);
     if (text == nullptr) {
-      compiler.Report<Msg::kDebugCodeCopyFailed>(node->Id);
+      ctx.diag.Report<Msg::kDebugCodeCopyFailed>(node->Id);
       return false;
     }
     text = DecodeMarkedText<Msg::kDebugCodeOdd, Msg::kDebugCodeAlloc>(
-        compiler, text, node->Id);
+        ctx, text, node->Id);
     if (text == nullptr) return false;
     // Total is only a first guess at the size: the Code elements decide.
     uint32_t needed =
         kept == 0 ? std::min(std::max(total, 1u), kMaxDebugCodes) : kept + 1;
-    if (!Reserve(compiler.pool, &node->DebugCodes, &capacity, needed,
+    if (!Reserve(ctx.pool, &node->DebugCodes, &capacity, needed,
                  kMaxDebugCodes)) {
-      compiler.Report<Msg::kArgListAlloc>();
+      ctx.diag.Report<Msg::kArgListAlloc>();
       return false;
     }
     node->DebugCodes[kept++] = text;
@@ -99,73 +99,73 @@ bool ReadDebugCodes(CompilerBase& compiler, Node* node,
 }
 
 // The canned result of a debug node, which stands in for its call.
-bool ReadDebugSection(CompilerBase& compiler, Node* node,
+bool ReadDebugSection(ReaderContext& ctx, Node* node,
                       const XmlElement* nodeElement) {
   XmlElement debug = EmptyElement();
   if (FindFirstChild(nodeElement, &debug, "Debug") != 0) {
-    compiler.Report<Msg::kDebugMissing>();
+    ctx.diag.Report<Msg::kDebugMissing>();
     return false;
   }
-  ElementScope scope(compiler, &debug);
-  node->DebugResult = compiler.ReadChildInteger(&debug, "Result") > 0 ? 1 : 0;
-  char* text = compiler.ReadChildText(&debug, "Return");
+  ElementScope scope = ctx.Scope(&debug);
+  node->DebugResult = ctx.ReadChildInteger(&debug, "Result") > 0 ? 1 : 0;
+  char* text = ctx.ReadChildText(&debug, "Return");
   if (text == nullptr) {
-    compiler.Report<Msg::kDebugReturnMissing>(node->Id);
+    ctx.diag.Report<Msg::kDebugReturnMissing>(node->Id);
     return false;
   }
   node->DebugReturn =
       DecodeMarkedText<Msg::kDebugReturnOdd, Msg::kDebugReturnAlloc>(
-          compiler, text, node->Id);
+          ctx, text, node->Id);
   if (node->DebugReturn == nullptr) return false;
   XmlElement codesElement = EmptyElement();
   if (FindFirstChild(&debug, &codesElement, "Codes") != 0) {
-    compiler.Report<Msg::kDebugCodesMissing>();
+    ctx.diag.Report<Msg::kDebugCodesMissing>();
     return false;
   }
   uint32_t total =
-      static_cast<uint32_t>(compiler.ReadChildInteger(&codesElement, "Total"));
+      static_cast<uint32_t>(ctx.ReadChildInteger(&codesElement, "Total"));
   node->DebugCodeCount = 0;
   if (total == 0) return true;
-  return ReadDebugCodes(compiler, node, &codesElement, total);
+  return ReadDebugCodes(ctx, node, &codesElement, total);
 }
 
 // Takes the section's Arg texts, at most 32 and no more than its Total, and
 // fails unless exactly Total were taken. `element` is the section's
 // element, null when the node has none.
-bool ReadArgSection(CompilerBase& compiler, const ArgSection& section,
+bool ReadArgSection(ReaderContext& ctx, const ArgSection& section,
                     const XmlElement* element, uint32_t* count, char*** args) {
   if (element == nullptr) {
-    compiler.Report(section.missing);
+    ctx.diag.Report(section.missing);
     return false;
   }
-  ElementScope scope(compiler, element);
+  ElementScope scope = ctx.Scope(element);
   uint32_t total =
-      static_cast<uint32_t>(compiler.ReadChildInteger(element, "Total"));
+      static_cast<uint32_t>(ctx.ReadChildInteger(element, "Total"));
   *count = 0;
   if (total == 0) return true;
   uint32_t wanted = std::min(total, kMaxArgs);
-  char** list = compiler.pool.NewArray<char*>(wanted);
+  char** list = ctx.pool.NewArray<char*>(wanted);
   if (list == nullptr) {
-    compiler.Report<Msg::kArgListAlloc>();
+    ctx.diag.Report<Msg::kArgListAlloc>();
     return false;
   }
-  const bool keepNull = !compiler.Makes(section.valueFailed.id());
+  const bool keepNull = !ctx.diag.Makes(section.valueFailed.id());
   uint32_t taken = 0;
   XmlElement arg = EmptyElement();
   while (taken < wanted && NextChild(element, &arg, "Arg") == 0) {
-    ElementScope argScope(compiler, &arg);
-    char* text = compiler.CopyElementText(&arg);
+    ElementScope argScope = ctx.Scope(&arg);
+    char* text = ctx.CopyElementText(&arg);
     // A caller may keep an entry it cannot take as null, but not one that
     // memory refused: that ends the section as any other lost value does.
-    if (text == nullptr && (!keepNull || compiler.MemoryRefused())) {
-      if (!keepNull) compiler.Report(section.valueFailed);
+    if (text == nullptr && (!keepNull || ctx.MemoryRefused())) {
+      if (!keepNull) ctx.diag.Report(section.valueFailed);
       break;
     }
     if (text != nullptr && section.decodeEntities) DecodeEntities(text);
     list[taken++] = text;
   }
   if (taken != total) {
-    compiler.Report(section.totalIncorrect);
+    ctx.diag.Report(section.totalIncorrect);
     return false;
   }
   *count = total;
@@ -174,10 +174,10 @@ bool ReadArgSection(CompilerBase& compiler, const ArgSection& section,
 }
 
 // `logic` is the node's Logic element, null when it has none.
-bool ReadLogic(CompilerBase& compiler, Node* node, const XmlElement* logic) {
+bool ReadLogic(ReaderContext& ctx, Node* node, const XmlElement* logic) {
   node->NoLogic = 1;
   if (logic == nullptr) {
-    compiler.Report<Msg::kLogicMissing>();
+    ctx.diag.Report<Msg::kLogicMissing>();
     return false;
   }
   static constexpr ChildName kNames[kLogicCodes] = {
@@ -200,7 +200,7 @@ bool IsCallType(uint32_t type) { return type == 1 || type == 7 || type == 11; }
 // and in a bare call, except that a component entry (Type 7) only ever
 // appears inside "COMP_%s_ENTRY" and "%s_%s". An empty method is left to
 // the writers that refuse it, when they do.
-bool TargetFormsNames(const CompilerBase& compiler, const Node* node,
+bool TargetFormsNames(ReaderContext& ctx, const Node* node,
                       ScriptFlavour flavour) {
   const char* method = node->Method;
   if (node->Module == nullptr) {
@@ -209,15 +209,15 @@ bool TargetFormsNames(const CompilerBase& compiler, const Node* node,
   }
   if (!IsPythonName(node->Module, flavour)) return false;
   if (method[0] == '\0') {
-    return compiler.Makes(Msg::kListCallNoMethod) && IsCallType(node->Type);
+    return ctx.diag.Makes(Msg::kListCallNoMethod) && IsCallType(node->Type);
   }
   return node->Type == 7 ? IsPythonNamePart(method)
                          : IsPythonName(method, flavour);
 }
 
-bool RefuseTarget(CompilerBase& compiler, const Node* node, bool* nameRefused) {
+bool RefuseTarget(ReaderContext& ctx, const Node* node, bool* nameRefused) {
   const bool split = node->Module != nullptr;
-  compiler.Report<Msg::kNodeTargetNotPython>(
+  ctx.diag.Report<Msg::kNodeTargetNotPython>(
       node->Id, split ? node->Module : "", split ? "." : "", node->Method);
   *nameRefused = true;
   return false;
@@ -227,29 +227,29 @@ bool RefuseTarget(CompilerBase& compiler, const Node* node, bool* nameRefused) {
 // keeps its whole Target, the name of the inline function; the other flow
 // nodes keep none; every other node splits its Target and registers the
 // import. A Target that cannot form its names sets *nameRefused.
-bool ReadTarget(CompilerBase& compiler, const NodeOwner& owner, Node* node,
+bool ReadTarget(ReaderContext& ctx, const NodeOwner& owner, Node* node,
                 char* target, bool* nameRefused) {
   if (node->IsDebug == 1) return true;
   if (node->Type == 5) {
     node->Method = target;
     if (!IsPythonNamePart(target)) {
-      return RefuseTarget(compiler, node, nameRefused);
+      return RefuseTarget(ctx, node, nameRefused);
     }
   }
   if (IsFlowType(node->Type)) return true;
   node->HasTarget = 1;
   SplitReference(target, &node->Module, &node->Method);
-  if (!TargetFormsNames(compiler, node, compiler.scriptFlavour())) {
-    return RefuseTarget(compiler, node, nameRefused);
+  if (!TargetFormsNames(ctx, node, ctx.flavour)) {
+    return RefuseTarget(ctx, node, nameRefused);
   }
   if (node->Module == nullptr || node->Method == nullptr) return true;
-  if (!RegisterImport<Msg::kNodeImportAlloc>(compiler, owner.imports,
+  if (!RegisterImport<Msg::kNodeImportAlloc>(ctx, owner.imports,
                                              node->Type == 7 ? 1 : 0,
                                              node->Module, node->Method)) {
-    if (compiler.kind() == CompilerKind::kPackage) {
-      compiler.Report<Msg::kComponentNodeImportFailed>(owner.id, node->Id);
+    if (ctx.diag.kind() == CompilerKind::kPackage) {
+      ctx.diag.Report<Msg::kComponentNodeImportFailed>(owner.id, node->Id);
     } else {
-      compiler.Report<Msg::kStepNodeImportFailed>(owner.id, node->Id);
+      ctx.diag.Report<Msg::kStepNodeImportFailed>(owner.id, node->Id);
     }
     return false;
   }
@@ -274,16 +274,16 @@ ChildValues FindNodeChildren(const NodeOwner& owner,
 }
 
 // Id, Desp, Target and the small values, up to the debug section.
-bool ReadNodeValues(CompilerBase& compiler, const NodeOwner& owner,
+bool ReadNodeValues(ReaderContext& ctx, const NodeOwner& owner,
                     Node* node, const ChildValues& values, char** target) {
   node->Id = static_cast<uint32_t>(values.Integer(kChildId));
   if (node->Id >= kNodeIdLimit) {
-    compiler.Report<Msg::kNodeIdOutOfRange>(node->Id, kNodeIdLimit);
+    ctx.diag.Report<Msg::kNodeIdOutOfRange>(node->Id, kNodeIdLimit);
     return false;
   }
-  node->Desp = compiler.ReadChildText(values, kChildDesp);
+  node->Desp = ctx.ReadChildText(values, kChildDesp);
   if (node->Desp == nullptr) {
-    compiler.Report<Msg::kNodeDespMissing>(node->Id);
+    ctx.diag.Report<Msg::kNodeDespMissing>(node->Id);
     return false;
   }
   // The designer prefixes descriptions with a label and an at sign. A byte
@@ -291,9 +291,9 @@ bool ReadNodeValues(CompilerBase& compiler, const NodeOwner& owner,
   // sign and must not cut the text.
   const char* at = FindGbkCharacter(node->Desp, '@');
   if (at != nullptr) node->Desp += at - node->Desp + 1;
-  *target = compiler.ReadChildText(values, kChildTarget);
+  *target = ctx.ReadChildText(values, kChildTarget);
   if (*target == nullptr) {
-    compiler.Report<Msg::kNodeTargetMissing>(node->Id);
+    ctx.diag.Report<Msg::kNodeTargetMissing>(node->Id);
     return false;
   }
   node->Type = static_cast<uint32_t>(values.Integer(kChildType));
@@ -306,20 +306,20 @@ bool ReadNodeValues(CompilerBase& compiler, const NodeOwner& owner,
 }
 
 // The three sections every node has, each reported with the node's Id.
-bool ReadNodeSections(CompilerBase& compiler, Node* node,
+bool ReadNodeSections(ReaderContext& ctx, Node* node,
                       const ChildValues& values) {
-  if (!ReadArgSection(compiler, kInArgs, values.Element(kChildInArgs),
+  if (!ReadArgSection(ctx, kInArgs, values.Element(kChildInArgs),
                       &node->InArgCount, &node->InArgs)) {
-    compiler.Report<Msg::kNodeInArgsFailed>(node->Id);
+    ctx.diag.Report<Msg::kNodeInArgsFailed>(node->Id);
     return false;
   }
-  if (!ReadArgSection(compiler, kOutArgs, values.Element(kChildOutArgs),
+  if (!ReadArgSection(ctx, kOutArgs, values.Element(kChildOutArgs),
                       &node->OutArgCount, &node->OutArgs)) {
-    compiler.Report<Msg::kNodeOutArgsFailed>(node->Id);
+    ctx.diag.Report<Msg::kNodeOutArgsFailed>(node->Id);
     return false;
   }
-  if (!ReadLogic(compiler, node, values.Element(kChildLogic))) {
-    compiler.Report<Msg::kNodeLogicFailed>(node->Id);
+  if (!ReadLogic(ctx, node, values.Element(kChildLogic))) {
+    ctx.diag.Report<Msg::kNodeLogicFailed>(node->Id);
     return false;
   }
   return true;
@@ -327,10 +327,10 @@ bool ReadNodeSections(CompilerBase& compiler, Node* node,
 
 // Entry and exception default are unique per table; the first false exit
 // in document order is the fallback.
-bool ClaimRole(CompilerBase& compiler, NodeTable* table, Node* node) {
+bool ClaimRole(ReaderContext& ctx, NodeTable* table, Node* node) {
   if (node->Type == 2) {
     if (table->Entry != nullptr) {
-      compiler.Report<Msg::kMultiEntry>();
+      ctx.diag.Report<Msg::kMultiEntry>();
       return false;
     }
     table->Entry = node;
@@ -338,7 +338,7 @@ bool ClaimRole(CompilerBase& compiler, NodeTable* table, Node* node) {
     if (table->FalseExit == nullptr) table->FalseExit = node;
   } else if (node->Type == 6) {
     if (table->ExceptionDefault != nullptr) {
-      compiler.Report<Msg::kMultiException>();
+      ctx.diag.Report<Msg::kMultiException>();
       return false;
     }
     table->ExceptionDefault = node;
@@ -349,31 +349,31 @@ bool ClaimRole(CompilerBase& compiler, NodeTable* table, Node* node) {
 // One node, stored in the slot of its Id only once it is complete; a later
 // node with the same Id takes the slot. *nameRefused tells a Target that
 // cannot form its Python names from the other failures.
-bool ReadNode(CompilerBase& compiler, const NodeOwner& owner,
+bool ReadNode(ReaderContext& ctx, const NodeOwner& owner,
               NodeTable* table, const XmlElement* element, bool* nameRefused) {
-  ElementScope scope(compiler, element);
-  auto* node = NewRecord<Node, Msg::kNodeAlloc>(compiler);
+  ElementScope scope = ctx.Scope(element);
+  auto* node = NewRecord<Node, Msg::kNodeAlloc>(ctx);
   if (node == nullptr) return false;
-  node->Offset = compiler.currentElement;
+  node->Offset = ctx.diag.currentElement;
   char* target = nullptr;
   const ChildValues values = FindNodeChildren(owner, element);
-  if (!ReadNodeValues(compiler, owner, node, values, &target)) return false;
-  if (node->IsDebug == 1 && !ReadDebugSection(compiler, node, element)) {
-    compiler.Report<Msg::kNodeDebugFailed>(node->Id);
+  if (!ReadNodeValues(ctx, owner, node, values, &target)) return false;
+  if (node->IsDebug == 1 && !ReadDebugSection(ctx, node, element)) {
+    ctx.diag.Report<Msg::kNodeDebugFailed>(node->Id);
     return false;
   }
-  if (!ReadTarget(compiler, owner, node, target, nameRefused) ||
-      !ReadNodeSections(compiler, node, values)) {
+  if (!ReadTarget(ctx, owner, node, target, nameRefused) ||
+      !ReadNodeSections(ctx, node, values)) {
     return false;
   }
   // Grow the slots before the node claims a role, so that a failure here
   // leaves no half-stored node behind.
-  if (!Reserve(compiler.pool, &table->Slots, &table->SlotCount, node->Id + 1,
+  if (!Reserve(ctx.pool, &table->Slots, &table->SlotCount, node->Id + 1,
                kNodeSlots)) {
-    compiler.Report<Msg::kNodeSlotsAlloc>();
+    ctx.diag.Report<Msg::kNodeSlotsAlloc>();
     return false;
   }
-  if (!ClaimRole(compiler, table, node)) return false;
+  if (!ClaimRole(ctx, table, node)) return false;
   node->Present = 1;
   node->Replaced = table->Slots[node->Id];
   table->Slots[node->Id] = node;
@@ -382,28 +382,28 @@ bool ReadNode(CompilerBase& compiler, const NodeOwner& owner,
 
 }  // namespace
 
-int ReadNodeList(CompilerBase& compiler, const NodeOwner& owner,
+int ReadNodeList(ReaderContext& ctx, const NodeOwner& owner,
                  const XmlElement* implementation, NodeTable** table) {
   XmlElement nodes = EmptyElement();
   if (FindFirstChild(implementation, &nodes, "Nodes") != 0) {
-    compiler.Report<Msg::kNodesMissing>();
+    ctx.diag.Report<Msg::kNodesMissing>();
     return 0;
   }
-  auto* built = NewRecord<NodeTable, Msg::kNodeTableAlloc>(compiler);
+  auto* built = NewRecord<NodeTable, Msg::kNodeTableAlloc>(ctx);
   if (built == nullptr) return 0;
   built->Ready = 1;
   built->NodeTotal =
-      static_cast<uint32_t>(compiler.ReadChildInteger(&nodes, "NodeTotal"));
+      static_cast<uint32_t>(ctx.ReadChildInteger(&nodes, "NodeTotal"));
   // A failed node ends the list, not the step: the nodes before it stay.
   // A node lost to memory is no document fault, and fails the list; so does
   // a Target the script could only turn into Python it cannot load.
   XmlElement element = EmptyElement();
   while (NextChild(&nodes, &element, "Node") == 0) {
     bool nameRefused = false;
-    if (!ReadNode(compiler, owner, built, &element, &nameRefused)) {
-      compiler.Report<Msg::kNodeFailed>();
-      if (compiler.MemoryRefused() || nameRefused) return 0;
-      compiler.FailureTolerated();
+    if (!ReadNode(ctx, owner, built, &element, &nameRefused)) {
+      ctx.diag.Report<Msg::kNodeFailed>();
+      if (ctx.MemoryRefused() || nameRefused) return 0;
+      ctx.diag.FailureTolerated();
       break;
     }
     ++built->Count;
@@ -412,7 +412,7 @@ int ReadNodeList(CompilerBase& compiler, const NodeOwner& owner,
   return 1;
 }
 
-void AddImportEntry(CompilerBase& compiler, ImportEntry** list,
+void AddImportEntry(ReaderContext& ctx, ImportEntry** list,
                     ImportEntry* entry, uint32_t isEntry, char* module,
                     char* method) {
   entry->IsEntry = isEntry;
@@ -420,7 +420,7 @@ void AddImportEntry(CompilerBase& compiler, ImportEntry** list,
   entry->Method = method;
   entry->Next = *list;
   *list = entry;
-  compiler.AddImport(list, entry);
+  ctx.AddImport(list, entry);
 }
 
 }  // namespace zemc

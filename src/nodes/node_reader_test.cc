@@ -517,30 +517,23 @@ TEST(DebugNodeTest, CodesBeyondSixtyFourAreDropped) {
   }
 }
 
-// The node-list reader on its own, in a compiler of the given kind.
+// The node-list reader on its own, with the codes of the given kind.
 class NodeListRun {
  public:
   NodeListRun(const std::string& implementation, zemc::CompilerKind kind,
-              uint32_t failAllocationAt) {
-    sink_ = open_memstream(&buffer_, &bufferSize_);
-    compiler_ = std::make_unique<zemc::CompilerBase>(sink_, zemc::FaultPlan{},
-                                                     kind);
+              uint32_t failAllocationAt)
+      : diag_(kind) {
     TempDir dir;
     WriteFileBytes(dir.File("n.xml"), implementation);
-    EXPECT_EQ(0u, compiler_->LoadSourceFile(dir.File("n.xml").c_str()));
+    EXPECT_EQ(0u, document_.Load(dir.File("n.xml").c_str(), *diag_));
     zemc::XmlElement element = zemc::EmptyElement();
-    EXPECT_EQ(0u, zemc::FindRootElement(&compiler_->source, &element,
+    EXPECT_EQ(0u, zemc::FindRootElement(&document_.source, &element,
                                         "Implementation"));
-    compiler_->pool.FailAllocationAt(failAllocationAt);
+    pool_.FailAllocationAt(failAllocationAt);
+    zemc::ReaderContext ctx(document_, *diag_, pool_);
     zemc::NodeOwner owner = {12, &imports_, false};
-    result_ = zemc::ReadNodeList(*compiler_, owner, &element, &table_);
-    std::fflush(sink_);
-    out_.assign(buffer_, bufferSize_);
-  }
-  ~NodeListRun() {
-    compiler_.reset();
-    std::fclose(sink_);
-    std::free(buffer_);
+    result_ = zemc::ReadNodeList(ctx, owner, &element, &table_);
+    out_ = diag_.Messages();
   }
 
   int result() const { return result_; }
@@ -549,10 +542,9 @@ class NodeListRun {
   ImportEntry* imports() const { return imports_; }
 
  private:
-  char* buffer_ = nullptr;
-  size_t bufferSize_ = 0;
-  FILE* sink_ = nullptr;
-  std::unique_ptr<zemc::CompilerBase> compiler_;
+  CapturedDiagnostics diag_;
+  zemc::SourceDocument document_;
+  zemc::BlockPool pool_;
   NodeTable* table_ = nullptr;
   ImportEntry* imports_ = nullptr;
   int result_ = 0;

@@ -1,6 +1,6 @@
 // Test fixture of the node writers: builds node tables by hand in a pool,
-// the way the document reader leaves them, writes them through a compiler
-// into a temporary script and keeps the script and the printed lines as
+// the way the document reader leaves them, writes them into a temporary
+// script and keeps the script and the printed lines as
 // UTF-8 text with every timestamp normalised.
 #ifndef ZEMC_NODES_NODE_TEST_FIXTURE_H_
 #define ZEMC_NODES_NODE_TEST_FIXTURE_H_
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "harness/harness.h"
+#include "harness/model_builder.h"
 #include "nodes/node_emitter.h"
 
 namespace zemc {
@@ -100,26 +101,19 @@ class NodeTableFixture : public ::testing::Test {
     node->DebugCodeCount = static_cast<uint32_t>(codes.size());
   }
 
-  // Writes the table through the context with a compiler of kind_; keeps
+  // Writes the table through the context with the codes of kind_; keeps
   // script_ and messages_.
   int Write(const NodeEmitterContext& context) {
     zemc_test::TempDir dir;
-    char* buffer = nullptr;
-    size_t size = 0;
-    FILE* messages = open_memstream(&buffer, &size);
-    int result = 0;
-    {
-      CompilerBase compiler(messages, faults_, kind_);
-      const std::string path = dir.File("nodes.py");
-      EXPECT_TRUE(compiler.OpenScript(path.c_str()));
-      result = WriteNodes(compiler, context, table_);
-      compiler.CloseScript();
-      script_ = zemc_test::NormaliseTimestamps(
-          zemc_test::GbkToUtf8(zemc_test::ReadFileBytes(path)));
-    }
-    std::fclose(messages);
-    messages_ = std::string(buffer, size);
-    std::free(buffer);
+    zemc_test::WriterBench bench(kind_, faults_);
+    const std::string path = dir.File("nodes.py");
+    EXPECT_TRUE(bench.Open(path));
+    WriterContext ctx = bench.Context();
+    const int result = WriteNodes(ctx, context, table_);
+    bench.Close();
+    script_ = zemc_test::NormaliseTimestamps(
+        zemc_test::GbkToUtf8(zemc_test::ReadFileBytes(path)));
+    messages_ = bench.Messages();
     return result;
   }
 

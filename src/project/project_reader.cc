@@ -1,14 +1,11 @@
-// Reading a Project document into the model: the head, the segments, their
-// inline Python functions and trades, and each trade's reference
-// dictionaries. Regulations are read by regulation_reader.cc.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "base/python_text.h"
-#include "compiler/counted_container.h"
+#include "read/counted_container.h"
 #include "model/project.h"
-#include "project/project_compiler.h"
+#include "project/project_reader.h"
 #include "project/regulation_reader.h"
 #include "xml/navigation.h"
 #include "xml/value_readers.h"
@@ -27,13 +24,13 @@ struct TextValue {
 };
 
 template <class T, size_t N>
-bool ReadTextValues(CompilerBase& compiler, const XmlElement* element,
+bool ReadTextValues(ReaderContext& ctx, const XmlElement* element,
                     T* record, const TextValue<T> (&values)[N],
                     uint32_t index) {
   for (const TextValue<T>& value : values) {
-    char* text = compiler.ReadChildText(element, value.name);
+    char* text = ctx.ReadChildText(element, value.name);
     if (text == nullptr) {
-      compiler.Report(value.missing, index);
+      ctx.diag.Report(value.missing, index);
       return false;
     }
     record->*value.field = text;
@@ -102,90 +99,90 @@ constexpr ContainerSpec kRespon = {
     "Respon", "Field", Msg::kResponMissing, Msg::kResponAlloc,
     {Msg::kResponFieldFailed, Msg::kResponTotalIncorrect}};
 
-Field* ReadField(CompilerBase& compiler, const XmlElement* element,
+Field* ReadField(ReaderContext& ctx, const XmlElement* element,
                  uint32_t index) {
-  auto* field = NewRecord<Field, Msg::kFieldAlloc>(compiler);
+  auto* field = NewRecord<Field, Msg::kFieldAlloc>(ctx);
   if (field == nullptr) return nullptr;
-  if (!ReadTextValues(compiler, element, field, kFieldValues, index)) {
+  if (!ReadTextValues(ctx, element, field, kFieldValues, index)) {
     return nullptr;
   }
-  field->Type = compiler.ReadChildInteger(element, "Type");
-  field->Length = compiler.ReadChildInteger(element, "Length");
-  field->Optional = compiler.ReadChildInteger(element, "Optional");
+  field->Type = ctx.ReadChildInteger(element, "Type");
+  field->Length = ctx.ReadChildInteger(element, "Length");
+  field->Optional = ctx.ReadChildInteger(element, "Optional");
   return field;
 }
 
 // Reference dictionaries are checked only; nothing is written for them.
-Context* ReadContext(CompilerBase& compiler, const XmlElement* element,
+Context* ReadContext(ReaderContext& ctx, const XmlElement* element,
                      uint32_t index) {
-  auto* context = NewRecord<Context, Msg::kContextAlloc>(compiler);
+  auto* context = NewRecord<Context, Msg::kContextAlloc>(ctx);
   if (context == nullptr) return nullptr;
-  context->Id = compiler.ReadChildInteger(element, "Id");
+  context->Id = ctx.ReadChildInteger(element, "Id");
   // Desp is optional, but a copy lost to memory fails the context.
-  context->Desp = compiler.ReadChildText(element, "Desp");
-  if (context->Desp == nullptr && compiler.MemoryRefused()) return nullptr;
+  context->Desp = ctx.ReadChildText(element, "Desp");
+  if (context->Desp == nullptr && ctx.MemoryRefused()) return nullptr;
   auto readField = [&](const XmlElement* member, uint32_t memberIndex) {
-    return ReadField(compiler, member, memberIndex);
+    return ReadField(ctx, member, memberIndex);
   };
-  if (!ReadCountedContainer(compiler, element, kRequest, index,
+  if (!ReadCountedContainer(ctx, element, kRequest, index,
                             &context->Request, readField)) {
-    compiler.Report<Msg::kContextRequestFailed>();
+    ctx.diag.Report<Msg::kContextRequestFailed>();
     return nullptr;
   }
-  if (!ReadCountedContainer(compiler, element, kRespon, index, &context->Respon,
+  if (!ReadCountedContainer(ctx, element, kRespon, index, &context->Respon,
                             readField)) {
-    compiler.Report<Msg::kContextResponFailed>();
+    ctx.diag.Report<Msg::kContextResponFailed>();
     return nullptr;
   }
   return context;
 }
 
-Trade* ReadTrade(ProjectCompiler& compiler, const XmlElement* element,
+Trade* ReadTrade(ReaderContext& ctx, const XmlElement* element,
                  uint32_t index) {
-  ElementScope scope(compiler, element);
-  auto* trade = NewRecord<Trade, Msg::kTradeAlloc>(compiler);
+  ElementScope scope = ctx.Scope(element);
+  auto* trade = NewRecord<Trade, Msg::kTradeAlloc>(ctx);
   if (trade == nullptr) return nullptr;
-  trade->Offset = compiler.currentElement;
+  trade->Offset = ctx.diag.currentElement;
   trade->Index = index;
-  if (!ReadTextValues(compiler, element, trade, kTradeValues, index)) {
+  if (!ReadTextValues(ctx, element, trade, kTradeValues, index)) {
     return nullptr;
   }
   // Every function of the trade is named after it ("M%s_ENTRY",
   // "T%s_STEP%u_IMPL"); a name of digits only is fine behind the prefix.
   if (!IsPythonNamePart(trade->Name)) {
-    compiler.Report<Msg::kTradeNameNotPython>(static_cast<int32_t>(index),
+    ctx.diag.Report<Msg::kTradeNameNotPython>(static_cast<int32_t>(index),
                                               trade->Name);
     return nullptr;
   }
   auto readContext = [&](const XmlElement* member, uint32_t memberIndex) {
-    return ReadContext(compiler, member, memberIndex);
+    return ReadContext(ctx, member, memberIndex);
   };
-  if (!ReadCountedContainer(compiler, element, kRefDicts, index,
+  if (!ReadCountedContainer(ctx, element, kRefDicts, index,
                             &trade->RefDicts, readContext)) {
-    compiler.Report<Msg::kTradeRefDictsFailed>(static_cast<int32_t>(index));
+    ctx.diag.Report<Msg::kTradeRefDictsFailed>(static_cast<int32_t>(index));
     return nullptr;
   }
-  if (!ReadRegulation(compiler, trade, element)) {
-    compiler.Report<Msg::kTradeStepsFailed>(static_cast<int32_t>(index));
+  if (!ReadRegulation(ctx, trade, element)) {
+    ctx.diag.Report<Msg::kTradeStepsFailed>(static_cast<int32_t>(index));
     return nullptr;
   }
   return trade;
 }
 
 // Data holds the function's Python source as pairs of hexadecimal digits.
-PyFunction* ReadPyFunction(CompilerBase& compiler, const XmlElement* element,
+PyFunction* ReadPyFunction(ReaderContext& ctx, const XmlElement* element,
                            uint32_t index) {
-  ElementScope scope(compiler, element);
-  auto* function = NewRecord<PyFunction, Msg::kPyFunctionAlloc>(compiler);
+  ElementScope scope = ctx.Scope(element);
+  auto* function = NewRecord<PyFunction, Msg::kPyFunctionAlloc>(ctx);
   if (function == nullptr) return nullptr;
-  function->Offset = compiler.currentElement;
-  if (!ReadTextValues(compiler, element, function, kPyFunctionValues, index)) {
+  function->Offset = ctx.diag.currentElement;
+  if (!ReadTextValues(ctx, element, function, kPyFunctionValues, index)) {
     return nullptr;
   }
   uint32_t length = static_cast<uint32_t>(std::strlen(function->Data));
-  auto* source = static_cast<char*>(compiler.pool.Allocate(length + 1));
+  auto* source = static_cast<char*>(ctx.pool.Allocate(length + 1));
   if (source == nullptr) {
-    compiler.Report<Msg::kPyFunctionSourceAlloc>();
+    ctx.diag.Report<Msg::kPyFunctionSourceAlloc>();
     return nullptr;
   }
   function->Data = DecodeHexText(function->Data, source);
@@ -193,78 +190,80 @@ PyFunction* ReadPyFunction(CompilerBase& compiler, const XmlElement* element,
   return function;
 }
 
-Segment* ReadSegment(ProjectCompiler& compiler, const XmlElement* element,
+Segment* ReadSegment(ReaderContext& ctx, const XmlElement* element,
                      uint32_t index) {
-  ElementScope scope(compiler, element);
-  auto* segment = NewRecord<Segment, Msg::kSegmentAlloc>(compiler);
+  ElementScope scope = ctx.Scope(element);
+  auto* segment = NewRecord<Segment, Msg::kSegmentAlloc>(ctx);
   if (segment == nullptr) return nullptr;
-  segment->Offset = compiler.currentElement;
-  if (!ReadTextValues(compiler, element, segment, kSegmentValues, index)) {
+  segment->Offset = ctx.diag.currentElement;
+  if (!ReadTextValues(ctx, element, segment, kSegmentValues, index)) {
     return nullptr;
   }
   segment->Index = index;
-  compiler.Report<Msg::kPreprocessingSegment>(segment->Name, segment->Desp);
+  ctx.diag.Report<Msg::kPreprocessingSegment>(segment->Name, segment->Desp);
   auto readFunction = [&](const XmlElement* member, uint32_t memberIndex) {
-    return ReadPyFunction(compiler, member, memberIndex);
+    return ReadPyFunction(ctx, member, memberIndex);
   };
-  if (!ReadCountedContainer(compiler, element, kPyFunctions, index,
+  if (!ReadCountedContainer(ctx, element, kPyFunctions, index,
                             &segment->PyFunctions, readFunction)) {
-    compiler.Report<Msg::kSegmentPyFunctionsFailed>(
+    ctx.diag.Report<Msg::kSegmentPyFunctionsFailed>(
         static_cast<int32_t>(index));
     return nullptr;
   }
   auto readTrade = [&](const XmlElement* member, uint32_t memberIndex) {
-    return ReadTrade(compiler, member, memberIndex);
+    return ReadTrade(ctx, member, memberIndex);
   };
-  if (!ReadCountedContainer(compiler, element, kTFDS, index, &segment->TFDS,
+  if (!ReadCountedContainer(ctx, element, kTFDS, index, &segment->TFDS,
                             readTrade)) {
-    compiler.Report<Msg::kSegmentTfdsFailed>(static_cast<int32_t>(index));
+    ctx.diag.Report<Msg::kSegmentTfdsFailed>(static_cast<int32_t>(index));
     return nullptr;
   }
-  compiler.Report<Msg::kSegmentProcessed>();
+  ctx.diag.Report<Msg::kSegmentProcessed>();
   return segment;
 }
 
 // The head joins the project only when all five values were read.
-bool ReadHead(CompilerBase& compiler, const XmlElement* root,
+bool ReadHead(ReaderContext& ctx, const XmlElement* root,
               Project* project) {
-  ElementScope scope(compiler, root);
-  auto* head = NewRecord<ProjectHead, Msg::kHeadAlloc>(compiler);
+  ElementScope scope = ctx.Scope(root);
+  auto* head = NewRecord<ProjectHead, Msg::kHeadAlloc>(ctx);
   if (head == nullptr) return false;
-  head->Offset = compiler.currentElement;
-  if (!ReadTextValues(compiler, root, head, kHeadValues, 0)) return false;
+  head->Offset = ctx.diag.currentElement;
+  if (!ReadTextValues(ctx, root, head, kHeadValues, 0)) return false;
   project->Head = head;
   return true;
 }
 
 }  // namespace
 
-int ProjectCompiler::BuildProjectObject() {
-  project = nullptr;
+bool ReadProject(ReaderContext& ctx, Project** model) {
+  *model = nullptr;
   XmlElement root = EmptyElement();
-  if (FindRootElement(&source, &root, "Project", &elements) != 0) {
-    Report<Msg::kProjectRootMissing>();
-    return 0;
+  if (!ctx.FindRoot("Project", &root)) {
+    ctx.diag.Report<Msg::kProjectRootMissing>();
+    return false;
   }
-  project = NewRecord<Project, Msg::kProjectAlloc>(*this);
-  if (project == nullptr) return 0;
-  if (!ReadHead(*this, &root, project)) {
-    Report<Msg::kHeadReadFailed>();
-    return 0;
+  auto* project = NewRecord<Project, Msg::kProjectAlloc>(ctx);
+  *model = project;
+  if (project == nullptr) return false;
+  if (!ReadHead(ctx, &root, project)) {
+    ctx.diag.Report<Msg::kHeadReadFailed>();
+    return false;
   }
-  Report<Msg::kCompilingProject>(project->Head->Name, project->Head->Desp);
+  ctx.diag.Report<Msg::kCompilingProject>(project->Head->Name,
+                                          project->Head->Desp);
   auto readSegment = [&](const XmlElement* member, uint32_t index) {
-    return ReadSegment(*this, member, index);
+    return ReadSegment(ctx, member, index);
   };
-  if (!ReadCountedContainer(*this, &root, kSegments, 0, &project->Segments,
+  if (!ReadCountedContainer(ctx, &root, kSegments, 0, &project->Segments,
                             readSegment)) {
-    Report<Msg::kProjectSegmentsFailed>();
-    return 0;
+    ctx.diag.Report<Msg::kProjectSegmentsFailed>();
+    return false;
   }
   // Whatever a reader did without, the model is not whole.
-  if (MemoryRefused()) return 0;
-  Report<Msg::kObjectCompiled>();
-  return 1;
+  if (ctx.MemoryRefused()) return false;
+  ctx.diag.Report<Msg::kObjectCompiled>();
+  return true;
 }
 
 }  // namespace zemc

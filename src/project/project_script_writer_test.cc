@@ -7,7 +7,7 @@
 namespace zemc {
 namespace {
 
-using zemc_test::CapturedCompiler;
+using zemc_test::WriterBench;
 using zemc_test::ModelBuilder;
 using zemc_test::NormaliseTimestamps;
 using zemc_test::TempDir;
@@ -37,8 +37,8 @@ Trade* AddSimpleTrade(ModelBuilder& model, Segment* segment, const char* name,
 
 TEST(WriteScriptTest, ImportsComeTradeByTradeNewestFirstNodeThenStep) {
   TempDir dir;
-  CapturedCompiler compiler;
-  ModelBuilder model(*compiler);
+  WriterBench bench;
+  ModelBuilder model(bench);
   Project* project = model.NewProject();
   Segment* older = model.AddSegment(project, "OLD", "older segment");
   AddSimpleTrade(model, older, "TA", "modA", "stepA");
@@ -47,7 +47,7 @@ TEST(WriteScriptTest, ImportsComeTradeByTradeNewestFirstNodeThenStep) {
   model.AddImport(&tb->NodeImports, 0, "plainMod", "plainFn");
   model.AddImport(&tb->NodeImports, 1, "compMod", "compFn");
 
-  WrittenScript out = WriteToFile(compiler, dir.File("imports.py"));
+  WrittenScript out = WriteToFile(bench, dir.File("imports.py"));
   ASSERT_EQ(out.result, 1) << out.messages;
   EXPECT_EQ(out.messages, "");
   EXPECT_EQ(ImportLines(out.text),
@@ -59,13 +59,13 @@ TEST(WriteScriptTest, ImportsComeTradeByTradeNewestFirstNodeThenStep) {
 
 TEST(WriteScriptTest, WithoutImportsTheGlobalsFollowTheImportHead) {
   TempDir dir;
-  CapturedCompiler compiler;
-  ModelBuilder model(*compiler);
+  WriterBench bench;
+  ModelBuilder model(bench);
   Project* project = model.NewProject();
   Segment* segment = model.AddSegment(project, "S", "segment");
   model.AddTrade(segment, "EMPTY", "no steps");
 
-  WrittenScript out = WriteToFile(compiler, dir.File("none.py"));
+  WrittenScript out = WriteToFile(bench, dir.File("none.py"));
   ASSERT_EQ(out.result, 1) << out.messages;
   EXPECT_EQ(ImportLines(out.text), "");
 }
@@ -74,14 +74,13 @@ TEST(WriteScriptTest, VirtualModeChangesOnlyTheHeadsDashedLine) {
   TempDir dir;
   std::string scripts[2];
   for (uint32_t mode = 0; mode < 2; ++mode) {
-    CapturedCompiler compiler;
-    compiler->virtualMode = mode;
-    ModelBuilder model(*compiler);
+    WriterBench bench;
+    ModelBuilder model(bench);
     Project* project = model.NewProject();
     Segment* segment = model.AddSegment(project, "S", "segment");
     AddSimpleTrade(model, segment, "T1", "mod", "fn");
     WrittenScript out =
-        WriteToFile(compiler, dir.File("mode" + std::to_string(mode)));
+        WriteToFile(bench, dir.File("mode" + std::to_string(mode)), mode != 0);
     ASSERT_EQ(out.result, 1) << out.messages;
     scripts[mode] = NormaliseTimestamps(out.text);
   }
@@ -96,21 +95,19 @@ TEST(WriteScriptTest, VirtualModeChangesOnlyTheHeadsDashedLine) {
   EXPECT_EQ(scripts[0].substr(plain.size()), scripts[1].substr(debug.size()));
 }
 
-// The pipeline reports a destination that cannot be written; the writer
-// itself prints nothing.
+// The pipeline reports a destination that cannot be written with its
+// chain; the writer itself prints nothing.
 TEST(WriteScriptTest, UnwritableDestinationFailsWithoutAMessage) {
   TempDir dir;
   const std::string missing = dir.File("no/such/dir/out.py");
-  const char* const destinations[] = {nullptr, missing.c_str(), "/dev/full"};
-  for (const char* destination : destinations) {
-    SCOPED_TRACE(destination != nullptr ? destination : "(null)");
-    CapturedCompiler compiler;
-    ModelBuilder model(*compiler);
+  for (const std::string& destination : {missing, std::string("/dev/full")}) {
+    SCOPED_TRACE(destination);
+    WriterBench bench;
+    ModelBuilder model(bench);
     Project* project = model.NewProject();
     AddSimpleTrade(model, model.AddSegment(project, "S", "s"), "T", "m", "f");
-    EXPECT_EQ(compiler->WriteScript(destination), 0);
-    EXPECT_EQ(compiler.Messages(), "");
-    EXPECT_EQ(compiler->outputStream, nullptr);
+    EXPECT_EQ(WriteToFile(bench, destination).result, 0);
+    EXPECT_EQ(bench.Messages(), "");
   }
   struct stat info;
   EXPECT_NE(stat(missing.c_str(), &info), 0);
@@ -118,11 +115,11 @@ TEST(WriteScriptTest, UnwritableDestinationFailsWithoutAMessage) {
 
 TEST(WriteScriptTest, ProjectWithoutSegmentListFailsAtTheBuiltins) {
   TempDir dir;
-  CapturedCompiler compiler;
-  ModelBuilder model(*compiler);
+  WriterBench bench;
+  ModelBuilder model(bench);
   Project* project = model.NewProject();
   project->Segments = nullptr;
-  WrittenScript out = WriteToFile(compiler, dir.File("nosegments.py"));
+  WrittenScript out = WriteToFile(bench, dir.File("nosegments.py"));
   EXPECT_EQ(out.result, 0);
   EXPECT_EQ(out.messages, "ERROR: CODE=2249 DESP=ERROR: Write Builtin failed\n");
   EXPECT_EQ(out.text.find("def "), std::string::npos);
@@ -186,8 +183,8 @@ const ChainCase kChains[] = {
 WrittenScript WriteChainModel(const TempDir& dir, uint32_t failWriteAt) {
   FaultPlan faults;
   faults.failWriteAt = failWriteAt;
-  CapturedCompiler compiler(faults);
-  ModelBuilder model(*compiler);
+  WriterBench bench(CompilerKind::kProject, faults);
+  ModelBuilder model(bench);
   Project* project = model.NewProject("PRJ", "the project");
   Segment* segment = model.AddSegment(project, "S1", "segment");
   model.AddFunction(segment, "helper", "a helper",
@@ -195,7 +192,7 @@ WrittenScript WriteChainModel(const TempDir& dir, uint32_t failWriteAt) {
   Trade* trade = model.AddTrade(segment, "T1", "first trade");
   model.AddRefStep(trade, 1, "call", 0, 0, "mod", "fn");
   model.AddImport(&trade->NodeImports, 0, "nodeMod", "nodeFn");
-  return WriteToFile(compiler,
+  return WriteToFile(bench,
                      dir.File("chain" + std::to_string(failWriteAt) + ".py"));
 }
 

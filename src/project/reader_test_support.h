@@ -15,49 +15,44 @@
 
 #include "harness/harness.h"
 #include "model/project.h"
-#include "project/project_compiler.h"
+#include "harness/model_builder.h"
+#include "pipeline/document_kinds.h"
+#include "pipeline/document_session.h"
+#include "project/project_reader.h"
 
 namespace zemc_test {
 
-// Loads `document` from a file and runs BuildProjectObject on it, keeping
-// the compiler (and so the model) alive for inspection.
+// Loads `document` from a file and reads its model, keeping the session
+// (and so the model) alive for inspection.
 class ModelBuild {
  public:
   explicit ModelBuild(const std::string& document, uint32_t virtualMode = 0,
                       uint32_t failAllocationAt = 0) {
-    sink_ = open_memstream(&buffer_, &bufferSize_);
-    compiler_ = std::make_unique<zemc::ProjectCompiler>(sink_);
-    TempDir dir;
+    zemc_test::TempDir dir;
     std::string path = dir.File("source.xml");
     WriteFileBytes(path, document);
-    EXPECT_EQ(0u, compiler_->LoadSourceFile(path.c_str()));
-    compiler_->virtualMode = virtualMode;
-    allocationsBefore_ = compiler_->pool.count;
-    compiler_->pool.FailAllocationAt(failAllocationAt);
-    result_ = compiler_->BuildProjectObject();
-    std::fflush(sink_);
-    out_.assign(buffer_, bufferSize_);
-  }
-  ~ModelBuild() {
-    compiler_.reset();
-    std::fclose(sink_);
-    std::free(buffer_);
+    EXPECT_EQ(0u, session_.document.Load(path.c_str(), *diag_));
+    allocationsBefore_ = session_.pool.count;
+    session_.pool.FailAllocationAt(failAllocationAt);
+    zemc::ReaderContext ctx(session_.document, *diag_, session_.pool,
+                            zemc::ScriptFlavour::kPython2, virtualMode != 0);
+    result_ = zemc::ReadProject(ctx, &project_) ? 1 : 0;
+    out_ = diag_.Messages();
   }
   ModelBuild(const ModelBuild&) = delete;
   ModelBuild& operator=(const ModelBuild&) = delete;
 
   int result() const { return result_; }
   const std::string& out() const { return out_; }
-  zemc::Project* project() const { return compiler_->project; }
+  zemc::Project* project() const { return project_; }
   uint32_t allocations() const {
-    return compiler_->pool.count - allocationsBefore_;
+    return session_.pool.count - allocationsBefore_;
   }
 
  private:
-  char* buffer_ = nullptr;
-  size_t bufferSize_ = 0;
-  FILE* sink_ = nullptr;
-  std::unique_ptr<zemc::ProjectCompiler> compiler_;
+  CapturedDiagnostics diag_;
+  zemc::DocumentSession<zemc::ProjectDocument> session_{nullptr};
+  zemc::Project* project_ = nullptr;
   uint32_t allocationsBefore_ = 0;
   int result_ = 0;
   std::string out_;

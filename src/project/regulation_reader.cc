@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "base/python_text.h"
-#include "compiler/counted_container.h"
+#include "read/counted_container.h"
 #include "nodes/node_reader.h"
 #include "xml/navigation.h"
 
@@ -18,11 +18,11 @@ constexpr MemberMessages kStepMessages = {Msg::kStepFailed,
 // A jump target: an Id below the table's size, bound to its slot so that a
 // step read later is found when the script is written.
 template <Msg kOutOfRange>
-bool ReadJump(CompilerBase& compiler, const XmlElement* element,
+bool ReadJump(ReaderContext& ctx, const XmlElement* element,
               const char* name, StepTable* table, uint32_t* id, Step*** slot) {
-  *id = static_cast<uint32_t>(compiler.ReadChildInteger(element, name));
+  *id = static_cast<uint32_t>(ctx.ReadChildInteger(element, name));
   if (*id >= kStepIdLimit) {
-    compiler.Report<kOutOfRange>(*id, kStepIdLimit);
+    ctx.diag.Report<kOutOfRange>(*id, kStepIdLimit);
     return false;
   }
   *slot = &table->Slots[*id];
@@ -30,29 +30,29 @@ bool ReadJump(CompilerBase& compiler, const XmlElement* element,
 }
 
 // Id, Desp, RefImpl and the two jumps, in the order the messages follow.
-bool ReadStepValues(CompilerBase& compiler, const XmlElement* element,
+bool ReadStepValues(ReaderContext& ctx, const XmlElement* element,
                     StepTable* table, uint32_t index, Step* step,
                     char** refImpl) {
-  step->Quote = compiler.ReadChildInteger(element, "Quote") != 0 ? 1 : 0;
-  step->Id = static_cast<uint32_t>(compiler.ReadChildInteger(element, "Id"));
+  step->Quote = ctx.ReadChildInteger(element, "Quote") != 0 ? 1 : 0;
+  step->Id = static_cast<uint32_t>(ctx.ReadChildInteger(element, "Id"));
   if (step->Id >= kStepIdLimit) {
-    compiler.Report<Msg::kStepIdOutOfRange>(step->Id, kStepIdLimit);
+    ctx.diag.Report<Msg::kStepIdOutOfRange>(step->Id, kStepIdLimit);
     return false;
   }
   step->Index = index;
-  step->Desp = compiler.ReadChildText(element, "Desp");
+  step->Desp = ctx.ReadChildText(element, "Desp");
   if (step->Desp == nullptr) {
-    compiler.Report<Msg::kStepDespMissing>(index);
+    ctx.diag.Report<Msg::kStepDespMissing>(index);
     return false;
   }
-  *refImpl = compiler.ReadChildText(element, "RefImpl");
+  *refImpl = ctx.ReadChildText(element, "RefImpl");
   if (*refImpl == nullptr) {
-    compiler.Report<Msg::kStepRefImplMissing>(index);
+    ctx.diag.Report<Msg::kStepRefImplMissing>(index);
     return false;
   }
-  if (!ReadJump<Msg::kStepTrueOutOfRange>(compiler, element, "True", table,
+  if (!ReadJump<Msg::kStepTrueOutOfRange>(ctx, element, "True", table,
                                            &step->True, &step->TrueSlot) ||
-      !ReadJump<Msg::kStepFalseOutOfRange>(compiler, element, "False", table,
+      !ReadJump<Msg::kStepFalseOutOfRange>(ctx, element, "False", table,
                                             &step->False, &step->FalseSlot)) {
     return false;
   }
@@ -74,21 +74,21 @@ bool ReferenceFormsNames(const Step& step, ScriptFlavour flavour) {
 
 // How the step is implemented: by the component its RefImpl names, or by
 // its own nodes.
-bool ReadImplementation(ProjectCompiler& compiler, Trade* trade,
+bool ReadImplementation(ReaderContext& ctx, Trade* trade,
                         const XmlElement* element, char* refImpl, Step* step) {
   XmlElement implementation = EmptyElement();
   if (FindFirstChild(element, &implementation, "Implementation") != 0) {
-    compiler.Report<Msg::kStepImplementationMissing>(step->Id);
+    ctx.diag.Report<Msg::kStepImplementationMissing>(step->Id);
     return false;
   }
   step->Usage =
-      compiler.ReadChildInteger(&implementation, "Usage") != 0 ? 1 : 0;
+      ctx.ReadChildInteger(&implementation, "Usage") != 0 ? 1 : 0;
   if (step->Quote == 1 && step->Usage == 0) {
     step->HasRef = 1;
     SplitReference(refImpl, &step->RefModule, &step->RefMethod);
-    if (!ReferenceFormsNames(*step, compiler.scriptFlavour())) {
+    if (!ReferenceFormsNames(*step, ctx.flavour)) {
       const bool split = step->RefModule != nullptr;
-      compiler.Report<Msg::kStepRefImplNotPython>(
+      ctx.diag.Report<Msg::kStepRefImplNotPython>(
           step->Id, split ? step->RefModule : "", split ? "." : "",
           step->RefMethod);
       return false;
@@ -96,16 +96,16 @@ bool ReadImplementation(ProjectCompiler& compiler, Trade* trade,
   }
   if (step->HasRef == 1 && step->RefModule != nullptr &&
       step->RefMethod != nullptr &&
-      !RegisterImport<Msg::kStepImportAlloc>(compiler, &trade->StepImports, 0,
+      !RegisterImport<Msg::kStepImportAlloc>(ctx, &trade->StepImports, 0,
                                              step->RefModule,
                                              step->RefMethod)) {
-    compiler.Report<Msg::kStepImportFailed>(step->Id);
+    ctx.diag.Report<Msg::kStepImportFailed>(step->Id);
     return false;
   }
   if (step->Usage == 0) return true;
-  NodeOwner owner = {step->Id, &trade->NodeImports, compiler.virtualMode != 0};
-  if (!ReadNodeList(compiler, owner, &implementation, &step->Nodes)) {
-    compiler.Report<Msg::kStepNodesFailed>(step->Id);
+  NodeOwner owner = {step->Id, &trade->NodeImports, ctx.virtualMode != 0};
+  if (!ReadNodeList(ctx, owner, &implementation, &step->Nodes)) {
+    ctx.diag.Report<Msg::kStepNodesFailed>(step->Id);
     return false;
   }
   return true;
@@ -113,15 +113,15 @@ bool ReadImplementation(ProjectCompiler& compiler, Trade* trade,
 
 // One step, stored in its slot only once it is complete. The first step
 // read is the trade's entry, whatever its Id.
-bool ReadStep(ProjectCompiler& compiler, Trade* trade, StepTable* table,
+bool ReadStep(ReaderContext& ctx, Trade* trade, StepTable* table,
               uint32_t index, const XmlElement* element) {
-  ElementScope scope(compiler, element);
-  auto* step = NewRecord<Step, Msg::kStepAlloc>(compiler);
+  ElementScope scope = ctx.Scope(element);
+  auto* step = NewRecord<Step, Msg::kStepAlloc>(ctx);
   if (step == nullptr) return false;
-  step->Offset = compiler.currentElement;
+  step->Offset = ctx.diag.currentElement;
   char* refImpl = nullptr;
-  if (!ReadStepValues(compiler, element, table, index, step, &refImpl) ||
-      !ReadImplementation(compiler, trade, element, refImpl, step)) {
+  if (!ReadStepValues(ctx, element, table, index, step, &refImpl) ||
+      !ReadImplementation(ctx, trade, element, refImpl, step)) {
     return false;
   }
   step->Replaced = table->Slots[step->Id];
@@ -132,26 +132,26 @@ bool ReadStep(ProjectCompiler& compiler, Trade* trade, StepTable* table,
 
 }  // namespace
 
-int ReadRegulation(ProjectCompiler& compiler, Trade* trade,
+int ReadRegulation(ReaderContext& ctx, Trade* trade,
                    const XmlElement* tradeElement) {
   XmlElement regulation = EmptyElement();
   if (FindFirstChild(tradeElement, &regulation, "Regulation") != 0) {
-    compiler.Report<Msg::kRegulationMissing>(trade->Index);
+    ctx.diag.Report<Msg::kRegulationMissing>(trade->Index);
     return 0;
   }
   XmlElement steps = EmptyElement();
   if (FindFirstChild(&regulation, &steps, "Steps") != 0) {
-    compiler.Report<Msg::kStepsMissing>(trade->Index);
+    ctx.diag.Report<Msg::kStepsMissing>(trade->Index);
     return 0;
   }
-  auto* table = NewRecord<StepTable, Msg::kStepTableAlloc>(compiler);
+  auto* table = NewRecord<StepTable, Msg::kStepTableAlloc>(ctx);
   if (table == nullptr) return 0;
   table->Total =
-      static_cast<uint32_t>(compiler.ReadChildInteger(&steps, "Total"));
+      static_cast<uint32_t>(ctx.ReadChildInteger(&steps, "Total"));
   auto read = [&](const XmlElement* element, uint32_t index) {
-    return ReadStep(compiler, trade, table, index, element);
+    return ReadStep(ctx, trade, table, index, element);
   };
-  if (!ReadCountedMembers(compiler, &steps, "Step", table->Total, &table->Count,
+  if (!ReadCountedMembers(ctx, &steps, "Step", table->Total, &table->Count,
                           kStepMessages, trade->Index, read)) {
     return 0;
   }

@@ -4,7 +4,7 @@
 #define ZEMC_PROJECT_REGULATION_READER_H_
 
 #include "model/project.h"
-#include "project/project_compiler.h"
+#include "read/reader_context.h"
 #include "xml/xml_element.h"
 
 namespace zemc {
@@ -12,7 +12,7 @@ namespace zemc {
 // Reads the Regulation inside the trade's element into trade->Steps and
 // registers the trade's imports. Prints its own lines; 1 or 0. A failed
 // regulation leaves trade->Steps null.
-int ReadRegulation(ProjectCompiler& compiler, Trade* trade,
+int ReadRegulation(ReaderContext& ctx, Trade* trade,
                    const XmlElement* tradeElement);
 
 }  // namespace zemc

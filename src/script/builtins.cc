@@ -103,21 +103,26 @@ bool WriteFunction(ScriptStream& s, Builtin builtin, const char* self,
 
 }  // namespace
 
-int WriteBuiltin(CompilerBase& compiler, Builtin builtin, char** name,
+int WriteBuiltin(WriterContext& ctx, Builtin builtin, char** name,
                  const char* other) {
   const BuiltinText& text = TextOf(builtin);
-  ScriptStream* stream = compiler.outputStream;
-  if (stream == nullptr || name == nullptr) return 0;
+  ScriptStream* stream = &ctx.out;
+  if (name == nullptr) return 0;
   // The calling orders write the called built-in first; without its name
   // the function text could not be completed.
   if (text.callsAnother && other == nullptr) return 0;
 
   char stamp[kTimestampSize] = {};
   FormatTimestamp(stamp);
-  char* pooled = compiler.CopyToPool(
-      text.pythonName, static_cast<uint32_t>(std::strlen(text.pythonName)));
+  const uint32_t refused = ctx.pool.refused;
+  char* pooled = CopyToPool(
+      ctx.pool, text.pythonName,
+      static_cast<uint32_t>(std::strlen(text.pythonName)));
   *name = pooled;
-  if (pooled == nullptr) return 0;
+  if (pooled == nullptr) {
+    if (ctx.pool.refused != refused) ctx.diag.Report<Msg::kTextAlloc>();
+    return 0;
+  }
 
   if (!stream->Write(*text.comment, pooled, stamp)) return 0;
   return WriteFunction(*stream, builtin, pooled, other) ? 1 : 0;
@@ -131,71 +136,71 @@ const char* BuiltinPythonName(Builtin builtin) {
   return TextOf(builtin).pythonName;
 }
 
-int Write_Builtin_Object2Str(CompilerBase& compiler, char** name) {
-  return WriteBuiltin(compiler, Builtin::kObject2Str, name, nullptr);
+int Write_Builtin_Object2Str(WriterContext& ctx, char** name) {
+  return WriteBuiltin(ctx, Builtin::kObject2Str, name, nullptr);
 }
 
-int Write_Builtin_LoggerTraceVar(CompilerBase& compiler, char** name,
+int Write_Builtin_LoggerTraceVar(WriterContext& ctx, char** name,
                                  const char* object2Str) {
-  return WriteBuiltin(compiler, Builtin::kLoggerTraceVar, name, object2Str);
+  return WriteBuiltin(ctx, Builtin::kLoggerTraceVar, name, object2Str);
 }
 
-int Write_Builtin_SetGlobalError(CompilerBase& compiler, char** name) {
-  return WriteBuiltin(compiler, Builtin::kSetGlobalError, name, nullptr);
+int Write_Builtin_SetGlobalError(WriterContext& ctx, char** name) {
+  return WriteBuiltin(ctx, Builtin::kSetGlobalError, name, nullptr);
 }
 
-int Write_Builtin_TradeInitialize(CompilerBase& compiler, char** name) {
-  return WriteBuiltin(compiler, Builtin::kTradeInitialize, name, nullptr);
+int Write_Builtin_TradeInitialize(WriterContext& ctx, char** name) {
+  return WriteBuiltin(ctx, Builtin::kTradeInitialize, name, nullptr);
 }
 
-int Write_Builtin_CheckRequest(CompilerBase& compiler, char** name,
+int Write_Builtin_CheckRequest(WriterContext& ctx, char** name,
                                const char* setGlobalError) {
-  return WriteBuiltin(compiler, Builtin::kCheckRequest, name, setGlobalError);
+  return WriteBuiltin(ctx, Builtin::kCheckRequest, name, setGlobalError);
 }
 
-int Write_Builtin_CheckResponse(CompilerBase& compiler, char** name) {
-  return WriteBuiltin(compiler, Builtin::kCheckResponse, name, nullptr);
+int Write_Builtin_CheckResponse(WriterContext& ctx, char** name) {
+  return WriteBuiltin(ctx, Builtin::kCheckResponse, name, nullptr);
 }
 
-int Write_Builtin_SetDefaultExceptNode(CompilerBase& compiler, char** name) {
-  return WriteBuiltin(compiler, Builtin::kSetDefaultExceptNode, name,
+int Write_Builtin_SetDefaultExceptNode(WriterContext& ctx, char** name) {
+  return WriteBuiltin(ctx, Builtin::kSetDefaultExceptNode, name,
                       nullptr);
 }
 
-int Write_Builtin_GetDefaultExceptNode(CompilerBase& compiler, char** name) {
-  return WriteBuiltin(compiler, Builtin::kGetDefaultExceptNode, name,
+int Write_Builtin_GetDefaultExceptNode(WriterContext& ctx, char** name) {
+  return WriteBuiltin(ctx, Builtin::kGetDefaultExceptNode, name,
                       nullptr);
 }
 
-int Write_Inline_DefaultErrorHolder(CompilerBase& compiler, char** name) {
-  return WriteBuiltin(compiler, Builtin::kDefaultErrorHolder, name, nullptr);
+int Write_Inline_DefaultErrorHolder(WriterContext& ctx, char** name) {
+  return WriteBuiltin(ctx, Builtin::kDefaultErrorHolder, name, nullptr);
 }
 
-int Write_Inline_BoolFrame(CompilerBase& compiler, char** name) {
-  return WriteBuiltin(compiler, Builtin::kBoolFrame, name, nullptr);
+int Write_Inline_BoolFrame(WriterContext& ctx, char** name) {
+  return WriteBuiltin(ctx, Builtin::kBoolFrame, name, nullptr);
 }
 
-int Write_Inline_SwitchCaseFrame(CompilerBase& compiler, char** name) {
-  return WriteBuiltin(compiler, Builtin::kSwitchCaseFrame, name, nullptr);
+int Write_Inline_SwitchCaseFrame(WriterContext& ctx, char** name) {
+  return WriteBuiltin(ctx, Builtin::kSwitchCaseFrame, name, nullptr);
 }
 
-int Write_Inline_SetValueToContext(CompilerBase& compiler, char** name) {
-  return WriteBuiltin(compiler, Builtin::kSetValueToContext, name, nullptr);
+int Write_Inline_SetValueToContext(WriterContext& ctx, char** name) {
+  return WriteBuiltin(ctx, Builtin::kSetValueToContext, name, nullptr);
 }
 
-int Write_Inline_GetGlobalErrorToDict(CompilerBase& compiler, char** name) {
-  return WriteBuiltin(compiler, Builtin::kGetGlobalErrorToDict, name,
+int Write_Inline_GetGlobalErrorToDict(WriterContext& ctx, char** name) {
+  return WriteBuiltin(ctx, Builtin::kGetGlobalErrorToDict, name,
                       nullptr);
 }
 
-int Write_Inline_SetGlobalError(CompilerBase& compiler, char** name,
+int Write_Inline_SetGlobalError(WriterContext& ctx, char** name,
                                 const char* setGlobalError) {
-  return WriteBuiltin(compiler, Builtin::kSetErrorToGlobal, name,
+  return WriteBuiltin(ctx, Builtin::kSetErrorToGlobal, name,
                       setGlobalError);
 }
 
-int Write_Inline_SwitchToAsyncMode(CompilerBase& compiler, char** name) {
-  return WriteBuiltin(compiler, Builtin::kSwitchToAsyncMode, name, nullptr);
+int Write_Inline_SwitchToAsyncMode(WriterContext& ctx, char** name) {
+  return WriteBuiltin(ctx, Builtin::kSwitchToAsyncMode, name, nullptr);
 }
 
 }  // namespace zemc

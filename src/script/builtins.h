@@ -4,7 +4,7 @@
 #ifndef ZEMC_SCRIPT_BUILTINS_H_
 #define ZEMC_SCRIPT_BUILTINS_H_
 
-#include "compiler/compiler_base.h"
+#include "script/writer_context.h"
 
 namespace zemc {
 
@@ -30,7 +30,7 @@ enum class Builtin {
 // name in *name. `other` is the name of the built-in its function calls
 // (Object2Str for LoggerTraceVar, SetGlobalError for CheckRequest and
 // SetErrorToGlobal) and is ignored by the rest. 1 or 0; prints nothing.
-int WriteBuiltin(CompilerBase& compiler, Builtin builtin, char** name,
+int WriteBuiltin(WriterContext& ctx, Builtin builtin, char** name,
                  const char* other);
 
 // The writer's name as failure messages show it, e.g.

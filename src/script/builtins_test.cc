@@ -6,14 +6,12 @@
 #include <vector>
 
 #include "harness/model_builder.h"
-#include "package/package_compiler.h"
 #include "script/script_frame.h"
 
 namespace zemc {
 namespace {
 
-using zemc_test::CapturedCompiler;
-using zemc_test::CapturedCompilerOf;
+using zemc_test::WriterBench;
 using zemc_test::GbkToUtf8;
 using zemc_test::ReadFileBytes;
 using zemc_test::TempDir;
@@ -43,31 +41,29 @@ std::vector<std::string> FieldTexts(const Names& names) {
 // The compiler that writes a names record's built-ins; its codes go with
 // the failure lines.
 template <class Names>
-struct CompilerOf {
-  using type = ProjectCompiler;
-};
+constexpr CompilerKind kCompilerOf = CompilerKind::kProject;
 template <>
-struct CompilerOf<PackageBuiltinNames> {
-  using type = PackageCompiler;
-};
+constexpr CompilerKind kCompilerOf<PackageBuiltinNames> =
+    CompilerKind::kPackage;
 
 template <class Names>
 BuiltinRun RunBuiltins(FaultPlan faults, Names* names,
-                       int (*write)(CompilerBase&, Names*),
+                       int (*write)(WriterContext&, Names*),
                        uint32_t failAllocationAt = 0) {
   TempDir dir;
-  CapturedCompilerOf<typename CompilerOf<Names>::type> compiler(faults);
+  WriterBench bench(kCompilerOf<Names>, faults);
   BuiltinRun run;
   std::string path = dir.File("out.py");
-  if (!compiler->OpenScript(path.c_str())) {
+  if (!bench.Open(path)) {
     ADD_FAILURE() << "cannot open " << path;
     return run;
   }
-  compiler->pool.FailAllocationAt(failAllocationAt);
-  run.result = write(*compiler, names);
-  compiler->CloseScript();
+  bench.pool.FailAllocationAt(failAllocationAt);
+  WriterContext ctx = bench.Context();
+  run.result = write(ctx, names);
+  bench.Close();
   run.script = GbkToUtf8(ReadFileBytes(path));
-  run.messages = compiler.Messages();
+  run.messages = bench.Messages();
   run.fields = FieldTexts(*names);
   return run;
 }
@@ -189,7 +185,7 @@ const FailureCase kPackageFailures[] = {
 
 template <class Names>
 void CheckWriteFailures(const FailureCase* cases, size_t count,
-                        int (*write)(CompilerBase&, Names*),
+                        int (*write)(WriterContext&, Names*),
                         const std::vector<std::string>& order) {
   for (size_t i = 0; i < count; ++i) {
     const FailureCase& c = cases[i];
@@ -239,32 +235,31 @@ TEST(WriteBuiltinsTest, ExhaustedPoolWritesNothingForThatBuiltin) {
   EXPECT_EQ(run.fields[2], "ZEMC_Builtin_SetGlobalError");
 }
 
-TEST(WriteBuiltinsTest, NoStreamOrNoRecordWritesNothing) {
-  CapturedCompiler compiler;
-  BuiltinNames names = {};
-  EXPECT_EQ(WriteBuiltins(*compiler, &names), 0);
-  EXPECT_EQ(names.Object2Str, nullptr);
+TEST(WriteBuiltinsTest, NoRecordWritesNothing) {
+  WriterBench bench;
   TempDir dir;
   std::string path = dir.File("out.py");
-  ASSERT_TRUE(compiler->OpenScript(path.c_str()));
-  EXPECT_EQ(WriteBuiltins(*compiler, nullptr), 0);
-  compiler->CloseScript();
+  ASSERT_TRUE(bench.Open(path));
+  WriterContext ctx = bench.Context();
+  EXPECT_EQ(WriteBuiltins(ctx, nullptr), 0);
+  bench.Close();
   EXPECT_EQ(ReadFileBytes(path), "");
-  EXPECT_EQ(compiler.Messages(), "");
+  EXPECT_EQ(bench.Messages(), "");
 }
 
 // A writer whose function calls another built-in cannot complete its text
 // without that name.
 TEST(WriteBuiltinsTest, CallerWithoutTheCalledNameWritesNothing) {
   TempDir dir;
-  CapturedCompiler compiler;
+  WriterBench bench;
   std::string path = dir.File("out.py");
-  ASSERT_TRUE(compiler->OpenScript(path.c_str()));
+  ASSERT_TRUE(bench.Open(path));
+  WriterContext ctx = bench.Context();
   char* name = nullptr;
-  EXPECT_EQ(Write_Builtin_LoggerTraceVar(*compiler, &name, nullptr), 0);
-  EXPECT_EQ(Write_Builtin_CheckRequest(*compiler, &name, nullptr), 0);
-  EXPECT_EQ(Write_Inline_SetGlobalError(*compiler, &name, nullptr), 0);
-  compiler->CloseScript();
+  EXPECT_EQ(Write_Builtin_LoggerTraceVar(ctx, &name, nullptr), 0);
+  EXPECT_EQ(Write_Builtin_CheckRequest(ctx, &name, nullptr), 0);
+  EXPECT_EQ(Write_Inline_SetGlobalError(ctx, &name, nullptr), 0);
+  bench.Close();
   EXPECT_EQ(ReadFileBytes(path), "");
 }
 

@@ -105,14 +105,14 @@ static_assert(PackageOrderLeavesOutTradeBuiltins(),
               "a package script writes every built-in but the trades' own");
 
 template <class Names, size_t N>
-int WriteInOrder(CompilerBase& compiler, Names* names,
+int WriteInOrder(WriterContext& ctx, Names* names,
                  const BuiltinOrder<Names> (&order)[N]) {
-  if (compiler.outputStream == nullptr || names == nullptr) return 0;
+  if (names == nullptr) return 0;
   for (const BuiltinOrder<Names>& entry : order) {
     const char* calls = entry.calls != nullptr ? names->*entry.calls : nullptr;
-    if (!WriteBuiltin(compiler, entry.builtin, &(names->*entry.field),
+    if (!WriteBuiltin(ctx, entry.builtin, &(names->*entry.field),
                       calls)) {
-      compiler.Report(entry.failed, BuiltinWriterName(entry.builtin));
+      ctx.diag.Report(entry.failed, BuiltinWriterName(entry.builtin));
       return 0;
     }
   }
@@ -121,45 +121,43 @@ int WriteInOrder(CompilerBase& compiler, Names* names,
 
 }  // namespace
 
-int WriteImportHead(CompilerBase& compiler) {
-  if (compiler.outputStream == nullptr) return 0;
+int WriteImportHead(WriterContext& ctx) {
   char stamp[kTimestampSize] = {};
   FormatTimestamp(stamp);
-  return compiler.outputStream->Write(script_text::kImportHead, stamp) ? 1
+  return ctx.out.Write(script_text::kImportHead, stamp) ? 1
                                                                        : 0;
 }
 
-int WriteImportLine(CompilerBase& compiler, const ImportEntry* entry,
+int WriteImportLine(WriterContext& ctx, const ImportEntry* entry,
                     bool entryForm) {
-  if (compiler.outputStream == nullptr || entry == nullptr) return 0;
+  if (entry == nullptr) return 0;
   const Template<'s', 's', 's', 's'>& line =
       entryForm ? script_text::kImportEntryLine : script_text::kImportPlainLine;
-  return compiler.outputStream->Write(line, entry->Module, entry->Method,
+  return ctx.out.Write(line, entry->Module, entry->Method,
                                       entry->Module, entry->Method)
              ? 1
              : 0;
 }
 
-int WriteGlobalVar(CompilerBase& compiler) {
-  ScriptStream* stream = compiler.outputStream;
-  if (stream == nullptr) return 0;
+int WriteGlobalVar(WriterContext& ctx) {
+  ScriptStream* stream = &ctx.out;
   if (!stream->Write(script_text::kGlobalVarBanner)) {
-    compiler.Report<Msg::kGlobalVarBannerFailed>();
+    ctx.diag.Report<Msg::kGlobalVarBannerFailed>();
     return 0;
   }
   if (!stream->Write(script_text::kGlobalVarBlock)) {
-    compiler.Report<Msg::kGlobalVarBlockFailed>();
+    ctx.diag.Report<Msg::kGlobalVarBlockFailed>();
     return 0;
   }
   return 1;
 }
 
-int WriteBuiltins(CompilerBase& compiler, BuiltinNames* names) {
-  return WriteInOrder(compiler, names, kProjectOrder);
+int WriteBuiltins(WriterContext& ctx, BuiltinNames* names) {
+  return WriteInOrder(ctx, names, kProjectOrder);
 }
 
-int WritePackageBuiltins(CompilerBase& compiler, PackageBuiltinNames* names) {
-  return WriteInOrder(compiler, names, kPackageOrder);
+int WritePackageBuiltins(WriterContext& ctx, PackageBuiltinNames* names) {
+  return WriteInOrder(ctx, names, kPackageOrder);
 }
 
 }  // namespace zemc

@@ -7,51 +7,51 @@
 
 #include <cstdint>
 
-#include "compiler/compiler_base.h"
+#include "script/writer_context.h"
 #include "model/project.h"
 #include "script/builtin_names.h"
 
 namespace zemc {
 
 // The import head with a fresh timestamp. No message of its own.
-int WriteImportHead(CompilerBase& compiler);
+int WriteImportHead(WriterContext& ctx);
 
 // One import line: the component-entry form when `entryForm`, else the
 // plain form. No message of its own.
-int WriteImportLine(CompilerBase& compiler, const ImportEntry* entry,
+int WriteImportLine(WriterContext& ctx, const ImportEntry* entry,
                     bool entryForm);
 
 // The global-variables banner and block; prints the line of the piece
 // that failed.
-int WriteGlobalVar(CompilerBase& compiler);
+int WriteGlobalVar(WriterContext& ctx);
 
 // The built-in writers. Each writes its comment and function, stores the
 // pooled Python name in *name, and prints nothing. Writers whose function
 // calls another built-in take that built-in's name.
-int Write_Builtin_Object2Str(CompilerBase& compiler, char** name);
-int Write_Builtin_LoggerTraceVar(CompilerBase& compiler, char** name,
+int Write_Builtin_Object2Str(WriterContext& ctx, char** name);
+int Write_Builtin_LoggerTraceVar(WriterContext& ctx, char** name,
                                  const char* object2Str);
-int Write_Builtin_SetGlobalError(CompilerBase& compiler, char** name);
-int Write_Builtin_TradeInitialize(CompilerBase& compiler, char** name);
-int Write_Builtin_CheckRequest(CompilerBase& compiler, char** name,
+int Write_Builtin_SetGlobalError(WriterContext& ctx, char** name);
+int Write_Builtin_TradeInitialize(WriterContext& ctx, char** name);
+int Write_Builtin_CheckRequest(WriterContext& ctx, char** name,
                                const char* setGlobalError);
-int Write_Builtin_CheckResponse(CompilerBase& compiler, char** name);
-int Write_Builtin_SetDefaultExceptNode(CompilerBase& compiler, char** name);
-int Write_Builtin_GetDefaultExceptNode(CompilerBase& compiler, char** name);
-int Write_Inline_DefaultErrorHolder(CompilerBase& compiler, char** name);
-int Write_Inline_BoolFrame(CompilerBase& compiler, char** name);
-int Write_Inline_SwitchCaseFrame(CompilerBase& compiler, char** name);
-int Write_Inline_SetValueToContext(CompilerBase& compiler, char** name);
-int Write_Inline_GetGlobalErrorToDict(CompilerBase& compiler, char** name);
-int Write_Inline_SetGlobalError(CompilerBase& compiler, char** name,
+int Write_Builtin_CheckResponse(WriterContext& ctx, char** name);
+int Write_Builtin_SetDefaultExceptNode(WriterContext& ctx, char** name);
+int Write_Builtin_GetDefaultExceptNode(WriterContext& ctx, char** name);
+int Write_Inline_DefaultErrorHolder(WriterContext& ctx, char** name);
+int Write_Inline_BoolFrame(WriterContext& ctx, char** name);
+int Write_Inline_SwitchCaseFrame(WriterContext& ctx, char** name);
+int Write_Inline_SetValueToContext(WriterContext& ctx, char** name);
+int Write_Inline_GetGlobalErrorToDict(WriterContext& ctx, char** name);
+int Write_Inline_SetGlobalError(WriterContext& ctx, char** name,
                                 const char* setGlobalError);
-int Write_Inline_SwitchToAsyncMode(CompilerBase& compiler, char** name);
+int Write_Inline_SwitchToAsyncMode(WriterContext& ctx, char** name);
 
 // The fifteen built-ins of a project script / the twelve of a package
 // script, in their orders; each prints the failing writer's message with
 // its code.
-int WriteBuiltins(CompilerBase& compiler, BuiltinNames* names);
-int WritePackageBuiltins(CompilerBase& compiler, PackageBuiltinNames* names);
+int WriteBuiltins(WriterContext& ctx, BuiltinNames* names);
+int WritePackageBuiltins(WriterContext& ctx, PackageBuiltinNames* names);
 
 }  // namespace zemc
 

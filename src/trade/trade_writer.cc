@@ -71,15 +71,15 @@ bool WriteStepOpening(ScriptStream& stream, const Trade& trade,
 
 }  // namespace
 
-int WriteSegments(ProjectCompiler& compiler, const BuiltinNames& builtins) {
-  const Project* project = compiler.project;
-  if (project == nullptr || project->Segments == nullptr) return 0;
-  const MemberList<Segment>& segments = *project->Segments;
+int WriteSegments(WriterContext& ctx, const Project& project,
+                  const BuiltinNames& builtins) {
+  if (project.Segments == nullptr) return 0;
+  const MemberList<Segment>& segments = *project.Segments;
   const Segment* segment = segments.First;
   for (uint32_t i = 0; i < segments.Count && segment != nullptr;
        ++i, segment = segment->Next) {
-    if (!WriteSegment(compiler, *segment, builtins)) {
-      compiler.Report<Msg::kSegmentWriteFailed>(project->Head->Desp,
+    if (!WriteSegment(ctx, *segment, builtins)) {
+      ctx.diag.Report<Msg::kSegmentWriteFailed>(project.Head->Desp,
                                                 segment->Name);
       return 0;
     }
@@ -87,10 +87,9 @@ int WriteSegments(ProjectCompiler& compiler, const BuiltinNames& builtins) {
   return 1;
 }
 
-int WriteSegment(ProjectCompiler& compiler, const Segment& segment,
+int WriteSegment(WriterContext& ctx, const Segment& segment,
                  const BuiltinNames& builtins) {
-  ScriptStream* stream = compiler.outputStream;
-  if (stream == nullptr) return 0;
+  ScriptStream* stream = &ctx.out;
   if (!stream->Write(trade_text::kSegmentBanner, InComment(segment.Name),
                      InComment(segment.Desp))) {
     return 0;
@@ -101,7 +100,7 @@ int WriteSegment(ProjectCompiler& compiler, const Segment& segment,
     const PyFunction* function = functions->First;
     for (uint32_t i = 0; i < functions->Count && function != nullptr;
          ++i, function = function->Next) {
-      if (!WriteInlineFunction(compiler, *function)) return 0;
+      if (!WriteInlineFunction(ctx, *function)) return 0;
     }
   }
   const MemberList<Trade>* trades = segment.TFDS;
@@ -109,16 +108,15 @@ int WriteSegment(ProjectCompiler& compiler, const Segment& segment,
   const Trade* trade = trades->First;
   for (uint32_t i = 0; i < trades->Count && trade != nullptr;
        ++i, trade = trade->Next) {
-    if (!WriteTrade(compiler, *trade, builtins)) return 0;
+    if (!WriteTrade(ctx, *trade, builtins)) return 0;
   }
   return 1;
 }
 
-int WriteInlineFunction(ProjectCompiler& compiler,
+int WriteInlineFunction(WriterContext& ctx,
                         const PyFunction& function) {
-  ScriptStream* stream = compiler.outputStream;
-  if (stream == nullptr) return 0;
-  ElementScope scope(compiler, function.Offset);
+  ScriptStream* stream = &ctx.out;
+  ElementScope scope(ctx.diag, function.Offset);
   char stamp[kTimestampSize] = {};
   FormatTimestamp(stamp);
   if (!stream->Write(trade_text::kInlineFunctionComment,
@@ -131,51 +129,50 @@ int WriteInlineFunction(ProjectCompiler& compiler,
                                                                        : 0;
 }
 
-int WriteTrade(ProjectCompiler& compiler, const Trade& trade,
+int WriteTrade(WriterContext& ctx, const Trade& trade,
                const BuiltinNames& builtins) {
   if (trade.Steps == nullptr || trade.Steps->Count == 0) return 1;
-  ElementScope scope(compiler, trade.Offset);
-  if (!WriteSteps(compiler, trade, *trade.Steps, builtins)) {
-    compiler.Report<Msg::kTradeStepsWriteFailed>(trade.Name, trade.Desp);
+  ElementScope scope(ctx.diag, trade.Offset);
+  if (!WriteSteps(ctx, trade, *trade.Steps, builtins)) {
+    ctx.diag.Report<Msg::kTradeStepsWriteFailed>(trade.Name, trade.Desp);
     return 0;
   }
-  return WriteTradeEntry(compiler, trade, builtins);
+  return WriteTradeEntry(ctx, trade, builtins);
 }
 
-int WriteSteps(ProjectCompiler& compiler, const Trade& trade,
+int WriteSteps(WriterContext& ctx, const Trade& trade,
                const StepTable& steps, const BuiltinNames& builtins) {
   for (const Step* step : steps.Slots) {
     if (step == nullptr) continue;
-    ElementScope scope(compiler, step->Offset);
+    ElementScope scope(ctx.diag, step->Offset);
     // Such a step could only ever run itself again.
     if (step->True == step->Id && step->False == step->Id) {
-      compiler.Report<Msg::kStepSelfLoop>(trade.Name, step->Id);
+      ctx.diag.Report<Msg::kStepSelfLoop>(trade.Name, step->Id);
       return 0;
     }
-    if (!WriteStep(compiler, trade, *step, builtins)) {
-      compiler.Report<Msg::kStepWriteFailed>(step->Id);
+    if (!WriteStep(ctx, trade, *step, builtins)) {
+      ctx.diag.Report<Msg::kStepWriteFailed>(step->Id);
       return 0;
     }
   }
   return 1;
 }
 
-int WriteStep(ProjectCompiler& compiler, const Trade& trade, const Step& step,
+int WriteStep(WriterContext& ctx, const Trade& trade, const Step& step,
               const BuiltinNames& builtins) {
-  if (step.Usage) return WriteStepFunction(compiler, trade, step, builtins);
-  if (step.Quote) return WriteRefStepFunction(compiler, trade, step, builtins);
-  compiler.Report<Msg::kStepNotImplemented>(trade.Name, trade.Desp, step.Id);
+  if (step.Usage) return WriteStepFunction(ctx, trade, step, builtins);
+  if (step.Quote) return WriteRefStepFunction(ctx, trade, step, builtins);
+  ctx.diag.Report<Msg::kStepNotImplemented>(trade.Name, trade.Desp, step.Id);
   return 0;
 }
 
-int WriteStepFunction(ProjectCompiler& compiler, const Trade& trade,
+int WriteStepFunction(WriterContext& ctx, const Trade& trade,
                       const Step& step, const BuiltinNames& builtins) {
-  ScriptStream* stream = compiler.outputStream;
-  if (stream == nullptr) return 0;
-  if (!WriteNodes(compiler, MakeStepNodeContext(trade, step, builtins),
+  ScriptStream* stream = &ctx.out;
+  if (!WriteNodes(ctx, MakeStepNodeContext(trade, step, builtins),
                   step.Nodes) ||
       step.Nodes == nullptr || step.Nodes->Entry == nullptr) {
-    compiler.Report<Msg::kStepNodesWriteFailed>(trade.Name, trade.Desp,
+    ctx.diag.Report<Msg::kStepNodesWriteFailed>(trade.Name, trade.Desp,
                                                 step.Id);
     return 0;
   }
@@ -188,14 +185,13 @@ int WriteStepFunction(ProjectCompiler& compiler, const Trade& trade,
   return written ? 1 : 0;
 }
 
-int WriteRefStepFunction(ProjectCompiler& compiler, const Trade& trade,
+int WriteRefStepFunction(WriterContext& ctx, const Trade& trade,
                          const Step& step, const BuiltinNames& builtins) {
-  ScriptStream* stream = compiler.outputStream;
-  if (stream == nullptr) return 0;
+  ScriptStream* stream = &ctx.out;
   std::string name = StepFunctionName(trade, step);
   if (!WriteStepOpening(*stream, trade, step, name)) return 0;
   if (IsEmpty(step.RefModule) || IsEmpty(step.RefMethod)) {
-    compiler.Report<Msg::kRefStepWithoutTarget>(trade.Name, trade.Desp,
+    ctx.diag.Report<Msg::kRefStepWithoutTarget>(trade.Name, trade.Desp,
                                                 step.Id);
     return 0;
   }
@@ -205,11 +201,11 @@ int WriteRefStepFunction(ProjectCompiler& compiler, const Trade& trade,
   return written ? 1 : 0;
 }
 
-int WriteTradeEntry(ProjectCompiler& compiler, const Trade& trade,
+int WriteTradeEntry(WriterContext& ctx, const Trade& trade,
                     const BuiltinNames& builtins) {
-  ScriptStream* stream = compiler.outputStream;
+  ScriptStream* stream = &ctx.out;
   const StepTable* steps = trade.Steps;
-  if (stream == nullptr || steps == nullptr || steps->Entry == nullptr) {
+  if (steps == nullptr || steps->Entry == nullptr) {
     return 0;
   }
   bool written =

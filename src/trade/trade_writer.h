@@ -8,41 +8,42 @@
 #define ZEMC_TRADE_TRADE_WRITER_H_
 
 #include "model/project.h"
-#include "project/project_compiler.h"
+#include "script/writer_context.h"
 #include "script/builtin_names.h"
 
 namespace zemc {
 
-// Every segment of the compiler's project, newest first.
-int WriteSegments(ProjectCompiler& compiler, const BuiltinNames& builtins);
+// Every segment of the project, newest first.
+int WriteSegments(WriterContext& ctx, const Project& project,
+                  const BuiltinNames& builtins);
 
-int WriteSegment(ProjectCompiler& compiler, const Segment& segment,
+int WriteSegment(WriterContext& ctx, const Segment& segment,
                  const BuiltinNames& builtins);
 
 // The user's function is copied unchanged under its comment.
-int WriteInlineFunction(ProjectCompiler& compiler, const PyFunction& function);
+int WriteInlineFunction(WriterContext& ctx, const PyFunction& function);
 
 // A trade without steps writes nothing at all.
-int WriteTrade(ProjectCompiler& compiler, const Trade& trade,
+int WriteTrade(WriterContext& ctx, const Trade& trade,
                const BuiltinNames& builtins);
 
 // The steps in ascending Id order.
-int WriteSteps(ProjectCompiler& compiler, const Trade& trade,
+int WriteSteps(WriterContext& ctx, const Trade& trade,
                const StepTable& steps, const BuiltinNames& builtins);
 
-int WriteStep(ProjectCompiler& compiler, const Trade& trade, const Step& step,
+int WriteStep(WriterContext& ctx, const Trade& trade, const Step& step,
               const BuiltinNames& builtins);
 
 // A step implemented by nodes: its node functions, then the step function
 // that runs them.
-int WriteStepFunction(ProjectCompiler& compiler, const Trade& trade,
+int WriteStepFunction(WriterContext& ctx, const Trade& trade,
                       const Step& step, const BuiltinNames& builtins);
 
 // A step whose whole work is one call of a component's entry function.
-int WriteRefStepFunction(ProjectCompiler& compiler, const Trade& trade,
+int WriteRefStepFunction(WriterContext& ctx, const Trade& trade,
                          const Step& step, const BuiltinNames& builtins);
 
-int WriteTradeEntry(ProjectCompiler& compiler, const Trade& trade,
+int WriteTradeEntry(WriterContext& ctx, const Trade& trade,
                     const BuiltinNames& builtins);
 
 }  // namespace zemc

@@ -6,18 +6,17 @@
 namespace zemc {
 namespace {
 
-using zemc_test::CapturedCompiler;
+using zemc_test::WriterBench;
 using zemc_test::GbkToUtf8;
 using zemc_test::ModelBuilder;
 using zemc_test::NormaliseTimestamps;
 using zemc_test::ReadFileBytes;
 using zemc_test::TempDir;
 
-// Writes one piece of the body into a fresh script through a compiler
-// whose built-in names are set as the built-in writers leave them.
+// Writes one piece of the body into a fresh script, with built-in names are set as the built-in writers leave them.
 class TradeWriterTest : public ::testing::Test {
  protected:
-  TradeWriterTest() : model_(*compiler_) {
+  TradeWriterTest() : model_(bench_) {
     project_ = model_.NewProject("PRJ", "the project");
     names_.SetGlobalError = model_.Text("ZEMC_Builtin_SetGlobalError");
     names_.TradeInitialize = model_.Text("ZEMC_Builtin_TradeInitialize");
@@ -35,25 +34,26 @@ class TradeWriterTest : public ::testing::Test {
   template <class Writer>
   std::string Write(Writer writer, int* result) {
     std::string path = dir_.File("body.py");
-    if (!compiler_->OpenScript(path.c_str())) {
+    if (!bench_.Open(path)) {
       ADD_FAILURE() << "cannot open " << path;
       return "";
     }
-    *result = writer(*compiler_);
-    compiler_->CloseScript();
+    WriterContext ctx = bench_.Context();
+    *result = writer(ctx);
+    bench_.Close();
     return NormaliseTimestamps(GbkToUtf8(ReadFileBytes(path)));
   }
 
   std::string WriteOneTrade(const Trade* trade, int* result) {
     return Write(
-        [&](ProjectCompiler& c) { return WriteTrade(c, *trade, names_); },
+        [&](WriterContext& c) { return WriteTrade(c, *trade, names_); },
         result);
   }
 
-  std::string Messages() { return compiler_.Messages(); }
+  std::string Messages() { return bench_.Messages(); }
 
   TempDir dir_;
-  CapturedCompiler compiler_;
+  WriterBench bench_;
   ModelBuilder model_;
   Project* project_ = nullptr;
   BuiltinNames names_ = {};
@@ -338,18 +338,19 @@ TEST_F(TradeWriterTest, StepsJumpingToThemselves) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "step " << c.id << " True " << c.onTrue
                                     << " False " << c.onFalse);
-    CapturedCompiler compiler;
-    ModelBuilder model(*compiler);
+    WriterBench bench;
+    ModelBuilder model(bench);
     model.NewProject();
-    Segment* segment = model.AddSegment(compiler->project, "S", "segment");
+    Segment* segment = model.AddSegment(bench.project, "S", "segment");
     Trade* trade = model.AddTrade(segment, "T", "jumps");
     model.AddRefStep(trade, 5, "last", 0, 0, "m", "Five");
     model.AddRefStep(trade, c.id, "self", c.onTrue, c.onFalse, "m", "Own");
     std::string path = dir_.File("jumps.py");
-    ASSERT_TRUE(compiler->OpenScript(path.c_str()));
-    const int result = WriteTrade(*compiler, *trade, names_);
-    compiler->CloseScript();
-    EXPECT_EQ(compiler.Messages(), c.messages);
+    ASSERT_TRUE(bench.Open(path));
+    WriterContext ctx = bench.Context();
+    const int result = WriteTrade(ctx, *trade, names_);
+    bench.Close();
+    EXPECT_EQ(bench.Messages(), c.messages);
     EXPECT_EQ(result, c.jumps != nullptr ? 1 : 0);
     if (c.jumps == nullptr) continue;
     const std::string script = GbkToUtf8(ReadFileBytes(path));
@@ -381,8 +382,8 @@ TEST_F(TradeWriterTest, ReferenceWithoutModuleOrMethodIsRefusedAfterItsHead) {
   for (const auto& ref : refs) {
     SCOPED_TRACE(testing::Message() << (ref[0] ? ref[0] : "(null)") << "."
                                     << (ref[1] ? ref[1] : "(null)"));
-    CapturedCompiler compiler;
-    ModelBuilder model(*compiler);
+    WriterBench bench;
+    ModelBuilder model(bench);
     Project* project = model.NewProject();
     Trade* trade =
         model.AddTrade(model.AddSegment(project, "S", "s"), "R", "ref");
@@ -391,11 +392,12 @@ TEST_F(TradeWriterTest, ReferenceWithoutModuleOrMethodIsRefusedAfterItsHead) {
     step->RefMethod = ref[1] ? model.Text(ref[1]) : nullptr;
 
     std::string path = dir_.File("ref.py");
-    ASSERT_TRUE(compiler->OpenScript(path.c_str()));
-    EXPECT_EQ(WriteTrade(*compiler, *trade, names_), 0);
-    compiler->CloseScript();
+    ASSERT_TRUE(bench.Open(path));
+    WriterContext ctx = bench.Context();
+    EXPECT_EQ(WriteTrade(ctx, *trade, names_), 0);
+    bench.Close();
     std::string script = NormaliseTimestamps(GbkToUtf8(ReadFileBytes(path)));
-    EXPECT_EQ(compiler.Messages(),
+    EXPECT_EQ(bench.Messages(),
               "ERROR: CODE=6533 DESP=Trade(R:ref).Step[6] Module or Method "
               "Is NULL\n"
               "ERROR: CODE=3836 DESP=Build Step[6] failed\n"
@@ -458,7 +460,7 @@ TEST_F(TradeWriterTest, SegmentWritesBannerInlineFunctionsAndTradesNewestFirst) 
                     "B");
   int result = 0;
   std::string script = Write(
-      [&](ProjectCompiler& c) { return WriteSegment(c, *segment, names_); },
+      [&](WriterContext& c) { return WriteSegment(c, *segment, names_); },
       &result);
   ASSERT_EQ(result, 1) << Messages();
   const std::string expectedStart =
@@ -504,7 +506,7 @@ TEST_F(TradeWriterTest, SegmentWithoutInlineFunctionsHasNoInlineBanner) {
   model_.AddTrade(segment, "EMPTY", "no steps");
   int result = 0;
   std::string script = Write(
-      [&](ProjectCompiler& c) { return WriteSegment(c, *segment, names_); },
+      [&](WriterContext& c) { return WriteSegment(c, *segment, names_); },
       &result);
   ASSERT_EQ(result, 1);
   EXPECT_EQ(script,
@@ -526,7 +528,7 @@ TEST_F(TradeWriterTest, FailingSegmentStopsTheWalk) {
   model_.AddStep(model_.AddTrade(bad, "T", "t"), 1, "nothing", 0, 0);
   int result = 0;
   std::string script = Write(
-      [&](ProjectCompiler& c) { return WriteSegments(c, names_); }, &result);
+      [&](WriterContext& c) { return WriteSegments(c, *project_, names_); }, &result);
   EXPECT_EQ(result, 0);
   EXPECT_EQ(Messages(),
             "ERROR: CODE=3854 DESP=Build Trade(T:t).Step(1) Not "

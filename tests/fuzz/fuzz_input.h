@@ -19,9 +19,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "package/package_compiler.h"
-#include "compiler/compiler_base.h"
-#include "project/project_compiler.h"
+#include "pipeline/compile.h"
+#include "pipeline/document_kinds.h"
 
 namespace zemc_fuzz {
 
@@ -116,22 +115,20 @@ inline Outcome Compile(const Input& input, zemc::FaultPlan faults,
   char* buffer = nullptr;
   size_t size = 0;
   FILE* sink = open_memstream(&buffer, &size);
-  const zemc::FlowChecks checks =
+  zemc::CompileSettings settings;
+  settings.sourcePath = source.c_str();
+  settings.destinationPath = script.c_str();
+  settings.document.virtualMode = input.mode == Mode::kVirtualProject;
+  settings.flowChecks =
       input.flowChecks ? zemc::FlowChecks::kWarn : zemc::FlowChecks::kOff;
   if (input.mode == Mode::kPackage) {
-    zemc::PackageCompiler compiler(sink, faults);
-    compiler.flowChecks = checks;
-    outcome.result = compiler.Compile(source.c_str(), script.c_str());
-    compiler.Close();
-    outcome.refused = compiler.pool.refused;
+    zemc::DocumentSession<zemc::PackageDocument> session(sink, faults);
+    outcome.result = zemc::Compile(session, settings, faults) ? 1 : 0;
+    outcome.refused = session.pool.refused;
   } else {
-    zemc::ProjectCompiler compiler(sink, faults);
-    compiler.flowChecks = checks;
-    outcome.result = compiler.Compile(
-        source.c_str(), script.c_str(),
-        input.mode == Mode::kVirtualProject ? 1 : 0);
-    compiler.Close();
-    outcome.refused = compiler.pool.refused;
+    zemc::DocumentSession<zemc::ProjectDocument> session(sink, faults);
+    outcome.result = zemc::Compile(session, settings, faults) ? 1 : 0;
+    outcome.refused = session.pool.refused;
   }
   std::fclose(sink);
   outcome.messages = WithoutLocatedLines(std::string(buffer, size), source);

@@ -5,26 +5,17 @@
 // They all read the same way and differ only in names and messages, so one
 // routine reads them and the tables in the readers say the rest. The
 // routine also prints the lines every reader shares.
-#ifndef ZEMC_COMPILER_COUNTED_CONTAINER_H_
-#define ZEMC_COMPILER_COUNTED_CONTAINER_H_
+#ifndef ZEMC_READ_COUNTED_CONTAINER_H_
+#define ZEMC_READ_COUNTED_CONTAINER_H_
 
 #include <cstdint>
 
-#include "compiler/compiler_base.h"
+#include "read/reader_context.h"
 #include "model/project.h"
 #include "xml/navigation.h"
 #include "xml/xml_element.h"
 
 namespace zemc {
-
-// A zero-filled record from the pool, or null after the allocation line of
-// the site.
-template <class T, Msg kAllocFailed>
-T* NewRecord(CompilerBase& compiler) {
-  T* record = compiler.pool.New<T>();
-  if (record == nullptr) compiler.Report<kAllocFailed>();
-  return record;
-}
 
 // What a container prints once its members have been visited:
 // `memberFailed` names the number of members read so far,
@@ -51,7 +42,7 @@ struct ContainerSpec {
 // 1 when *count equals total afterwards, unless memory ran out: a member
 // beyond `total` lost that way is no document fault to overlook.
 template <class ReadMember>
-int ReadCountedMembers(CompilerBase& compiler, const XmlElement* container,
+int ReadCountedMembers(ReaderContext& ctx, const XmlElement* container,
                        const char* member, uint32_t total, uint32_t* count,
                        const MemberMessages& messages, uint32_t ownerIndex,
                        ReadMember read) {
@@ -61,19 +52,19 @@ int ReadCountedMembers(CompilerBase& compiler, const XmlElement* container,
   while (NextChild(container, &element, member) == 0) {
     // A failure inside a member is located at the member itself (a Field,
     // say), where the user has to type, not at the record around it.
-    ElementScope scope(compiler, &element);
+    ElementScope scope = ctx.Scope(&element);
     if (!read(&element, *count)) {
-      compiler.Report(messages.memberFailed, *count);
+      ctx.diag.Report(messages.memberFailed, *count);
       break;
     }
     ++*count;
   }
   if (*count != total) {
-    compiler.Report(messages.totalIncorrect, ownerIndex);
+    ctx.diag.Report(messages.totalIncorrect, ownerIndex);
     return 0;
   }
-  if (compiler.MemoryRefused()) return 0;
-  compiler.FailureTolerated();
+  if (ctx.MemoryRefused()) return 0;
+  ctx.diag.FailureTolerated();
   return 1;
 }
 
@@ -82,21 +73,21 @@ int ReadCountedMembers(CompilerBase& compiler, const XmlElement* container,
 // returns the completed record or null; records join the list newest
 // first.
 template <class T, class ReadRecord>
-int ReadCountedContainer(CompilerBase& compiler, const XmlElement* parent,
+int ReadCountedContainer(ReaderContext& ctx, const XmlElement* parent,
                          const ContainerSpec& spec, uint32_t ownerIndex,
                          MemberList<T>** list, ReadRecord read) {
   XmlElement container = EmptyElement();
   if (FindFirstChild(parent, &container, spec.container) != 0) {
-    compiler.Report(spec.missing, ownerIndex);
+    ctx.diag.Report(spec.missing, ownerIndex);
     return 0;
   }
-  auto* members = compiler.pool.New<MemberList<T>>();
+  auto* members = ctx.pool.New<MemberList<T>>();
   if (members == nullptr) {
-    compiler.Report(spec.allocFailed);
+    ctx.diag.Report(spec.allocFailed);
     return 0;
   }
   members->Total =
-      static_cast<uint32_t>(compiler.ReadChildInteger(&container, "Total"));
+      static_cast<uint32_t>(ctx.ReadChildInteger(&container, "Total"));
   auto push = [&](const XmlElement* element, uint32_t index) {
     T* record = read(element, index);
     if (record == nullptr) return false;
@@ -104,7 +95,7 @@ int ReadCountedContainer(CompilerBase& compiler, const XmlElement* parent,
     members->First = record;
     return true;
   };
-  if (!ReadCountedMembers(compiler, &container, spec.member, members->Total,
+  if (!ReadCountedMembers(ctx, &container, spec.member, members->Total,
                           &members->Count, spec.messages, ownerIndex, push)) {
     return 0;
   }
@@ -114,4 +105,4 @@ int ReadCountedContainer(CompilerBase& compiler, const XmlElement* parent,
 
 }  // namespace zemc
 
-#endif  // ZEMC_COMPILER_COUNTED_CONTAINER_H_
+#endif  // ZEMC_READ_COUNTED_CONTAINER_H_

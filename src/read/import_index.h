@@ -6,8 +6,8 @@
 // An open-addressed table of small slots: a compile registers tens of
 // thousands of pairs, and both a node per pair and wide slots cost more in
 // fresh pages than the lookups themselves.
-#ifndef ZEMC_COMPILER_IMPORT_INDEX_H_
-#define ZEMC_COMPILER_IMPORT_INDEX_H_
+#ifndef ZEMC_READ_IMPORT_INDEX_H_
+#define ZEMC_READ_IMPORT_INDEX_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -51,4 +51,4 @@ class ImportIndex {
 
 }  // namespace zemc
 
-#endif  // ZEMC_COMPILER_IMPORT_INDEX_H_
+#endif  // ZEMC_READ_IMPORT_INDEX_H_

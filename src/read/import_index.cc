@@ -1,4 +1,4 @@
-#include "compiler/import_index.h"
+#include "read/import_index.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // The package compiler run in-process: the lines it prints when a node
 // cannot be written, every allocation failing in turn, the model it builds,
 // and the time a large package takes.
-#include "package/package_compiler.h"
+#include "pipeline/compile.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,8 @@
 #include <string>
 
 #include "harness/harness.h"
+#include "harness/model_builder.h"
+#include "pipeline/document_kinds.h"
 
 namespace zemc {
 namespace {
@@ -20,32 +22,27 @@ namespace {
 using zemc_test::TempDir;
 
 // One compile of a document; keeps the printed lines, the script (UTF-8,
-// timestamps normalised) and the compiler with its model.
+// timestamps normalised) and the session with its model.
 class PackageRun {
  public:
-  explicit PackageRun(const std::string& document, FaultPlan faults = {}) {
-    sink_ = open_memstream(&buffer_, &bufferSize_);
-    compiler_ = new PackageCompiler(sink_, faults);
+  explicit PackageRun(const std::string& document, FaultPlan faults = {})
+      : session_(*messages_, faults) {
     const std::string source = dir_.File("source.xml");
     const std::string script = dir_.File("out.py");
     zemc_test::WriteFileBytes(source, document);
+    CompileSettings settings;
+    settings.sourcePath = source.c_str();
+    settings.destinationPath = script.c_str();
     auto start = std::chrono::steady_clock::now();
-    result_ = compiler_->Compile(source.c_str(), script.c_str());
+    result_ = Compile(session_, settings, faults) ? 1 : 0;
     seconds_ =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
             .count();
-    compiler_->Close();
-    std::fflush(sink_);
-    out_.assign(buffer_, bufferSize_);
+    out_ = messages_.Messages();
     if (zemc_test::FileExists(script)) {
       script_ = zemc_test::NormaliseTimestamps(
           zemc_test::GbkToUtf8(zemc_test::ReadFileBytes(script)));
     }
-  }
-  ~PackageRun() {
-    delete compiler_;
-    std::fclose(sink_);
-    std::free(buffer_);
   }
   PackageRun(const PackageRun&) = delete;
   PackageRun& operator=(const PackageRun&) = delete;
@@ -54,15 +51,13 @@ class PackageRun {
   double seconds() const { return seconds_; }
   const std::string& out() const { return out_; }
   const std::string& script() const { return script_; }
-  const Package* package() const { return compiler_->package; }
-  uint32_t allocations() const { return compiler_->pool.count; }
+  const Package* package() const { return session_.model; }
+  uint32_t allocations() const { return session_.pool.count; }
 
  private:
   TempDir dir_;
-  char* buffer_ = nullptr;
-  size_t bufferSize_ = 0;
-  FILE* sink_ = nullptr;
-  PackageCompiler* compiler_ = nullptr;
+  zemc_test::CapturedMessages messages_;
+  DocumentSession<PackageDocument> session_;
   uint32_t result_ = 0;
   double seconds_ = 0;
   std::string out_;

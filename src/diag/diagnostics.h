@@ -1,0 +1,114 @@
+// Where every line of a compile goes: the catalogue's lines with the
+// printing compiler's codes, and, with the flow checks on, the place in
+// the document each failure and finding belongs to.
+#ifndef ZEMC_DIAG_DIAGNOSTICS_H_
+#define ZEMC_DIAG_DIAGNOSTICS_H_
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <type_traits>
+
+#include "diag/line_index.h"
+#include "diag/messages.h"
+
+namespace zemc {
+
+// What -w asks for: no flow checks, warnings, or warnings that fail the
+// compile.
+enum class FlowChecks : uint8_t { kOff, kWarn, kError };
+
+class Diagnostics {
+ public:
+  // Lines go to `messages` (standard output in the command-line tool, a
+  // memory stream in tests; null prints nothing); `kind` chooses the codes
+  // they carry.
+  explicit Diagnostics(FILE* messages = stdout,
+                       CompilerKind kind = CompilerKind::kProject)
+      : messages_(messages), kind_(kind) {}
+  Diagnostics(const Diagnostics&) = delete;
+  Diagnostics& operator=(const Diagnostics&) = delete;
+
+  // One line of the catalogue, its arguments checked against its format
+  // when zemc is built. Document texts only ever come in as arguments.
+  template <Msg M, class... Args>
+  void Report(const Args&... args) {
+    static_assert(diag::Accepts<Args...>(M),
+                  "the arguments do not match the message's format");
+    Emit(diag::SpecOf(M), CodeOf(M), args...);
+  }
+  // A message a table chose; the table's type holds the check.
+  template <class... Args>
+  void Report(MessageOf<Args...> message,
+              const std::common_type_t<Args>&... args) {
+    Emit(diag::SpecOf(message.id()), CodeOf(message.id()), args...);
+  }
+  void Report(IndexedMessage message, uint32_t index);
+
+  // The code this compiler prints a message with; 0 when it never does,
+  // which for a check means the check is not made.
+  uint32_t CodeOf(Msg message) const { return diag::CodeOf(message, kind_); }
+  bool Makes(Msg message) const { return CodeOf(message) != 0; }
+  CompilerKind kind() const { return kind_; }
+
+  // The document located lines point into: its path as given on the
+  // command line and its loaded text, which must outlive every Locate.
+  // A document written in UTF-8 is located in its own bytes again.
+  void SetDocument(const char* path, const char* text, uint32_t length,
+                   bool writtenInUtf8);
+  // The line and column of an offset into the document's text.
+  SourcePosition Locate(uint32_t offset);
+  // Prints "<path>:<line>:<column>: <kind>: <text><suffix>".
+  void PrintLocated(uint32_t offset, const char* kind, const char* text,
+                    const char* suffix);
+
+  // With flow checks on, a failure also names the element it happened at,
+  // in the form editors read.
+  FlowChecks flowChecks = FlowChecks::kOff;
+  bool locating() const { return flowChecks != FlowChecks::kOff; }
+
+  // A reader goes on after the failure it has just reported: a failure
+  // after this starts a chain of its own, located again.
+  void FailureTolerated() { lastLineWasError_ = false; }
+
+  // The element being read or written, kNoElement outside one: a failure
+  // is reported at it. ElementScope sets it.
+  static constexpr uint32_t kNoElement = UINT32_MAX;
+  uint32_t currentElement = kNoElement;
+
+ private:
+  // Every line passes here, so whatever a line gains (where it happened)
+  // is added in one place.
+  void Emit(const diag::MessageSpec& spec, uint32_t code, ...);
+
+  FILE* messages_;
+  CompilerKind kind_;
+  bool lastLineWasError_ = false;
+  const char* path_ = "";
+  const char* text_ = nullptr;
+  uint32_t length_ = 0;
+  bool writtenInUtf8_ = false;
+  std::unique_ptr<LineIndex> lines_;  // built on the first Locate
+};
+
+// Makes an element the current one for the scope's lifetime, so that a
+// failure inside a node is reported at the node and one after it at the
+// step again.
+class ElementScope {
+ public:
+  ElementScope(Diagnostics& diagnostics, uint32_t offset)
+      : diagnostics_(diagnostics), outer_(diagnostics.currentElement) {
+    diagnostics.currentElement = offset;
+  }
+  ~ElementScope() { diagnostics_.currentElement = outer_; }
+  ElementScope(const ElementScope&) = delete;
+  ElementScope& operator=(const ElementScope&) = delete;
+
+ private:
+  Diagnostics& diagnostics_;
+  uint32_t outer_;
+};
+
+}  // namespace zemc
+
+#endif  // ZEMC_DIAG_DIAGNOSTICS_H_
