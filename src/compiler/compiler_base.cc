@@ -33,7 +33,7 @@ void CompilerBase::Emit(const diag::MessageSpec& spec, uint32_t code, ...) {
   // the lines after it name the places further out.
   const bool error =
       spec.kind == diag::Kind::kCoded || spec.kind == diag::Kind::kUncoded;
-  if (flowChecks != FlowChecks::kOff && error && !lastLineWasError_ &&
+  if (warningPolicy.enabled() && error && !lastLineWasError_ &&
       currentElement != kNoElement) {
     va_list copy;
     va_copy(copy, args);
@@ -140,7 +140,7 @@ uint32_t CompilerBase::LoadSourceFile(const char* path) {
 }
 
 void CompilerBase::ReleaseSourceBeforeWriting() {
-  if (flowChecks == FlowChecks::kOff) ReleaseSource(&source);
+  if (!warningPolicy.enabled()) ReleaseSource(&source);
 }
 
 SourcePosition CompilerBase::Locate(uint32_t offset) {

@@ -16,15 +16,12 @@
 #include "compiler/import_index.h"
 #include "diag/line_index.h"
 #include "diag/messages.h"
+#include "diag/warning_policy.h"
 #include "xml/element_index.h"
 #include "xml/value_readers.h"
 #include "xml/xml_element.h"
 
 namespace zemc {
-
-// What -w asks for: no flow checks, warnings, or warnings that fail the
-// compile.
-enum class FlowChecks : uint8_t { kOff, kWarn, kError };
 
 // Faults a test can inject into one compile; all zero in a normal run.
 struct FaultPlan {
@@ -131,7 +128,7 @@ class CompilerBase {
 
   // With flow checks on, a failure also names the element it happened at,
   // in the form editors read.
-  FlowChecks flowChecks = FlowChecks::kOff;
+  WarningPolicy warningPolicy;
   // The source as given on the command line, for located lines.
   const char* sourcePath = "";
   // Prints "<source>:<line>:<column>: <kind>: <text>" for an offset.

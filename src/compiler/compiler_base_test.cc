@@ -153,15 +153,17 @@ TEST(CompilerBase, ValueReadersUseThePool) {
 TEST(CompilerPipeline, TextIsGivenBackBeforeWritingOnlyWithoutFlowChecks) {
   const std::string source =
       zemc_test::CasesRoot() + "/nodes-every-type/source.xml";
-  for (FlowChecks checks : {FlowChecks::kOff, FlowChecks::kWarn}) {
+  for (bool checks : {false, true}) {
     zemc_test::TempDir temp;
     const std::string script = temp.File("out.py");
     MessageSink sink;
     ProjectCompiler compiler(sink.file());
-    compiler.flowChecks = checks;
+    if (checks) {
+      ASSERT_TRUE(compiler.warningPolicy.Apply("all", nullptr));
+    }
     ASSERT_EQ(compiler.Compile(source.c_str(), script.c_str(), 0), 1u)
         << sink.Text();
-    EXPECT_EQ(compiler.source.text == nullptr, checks == FlowChecks::kOff);
+    EXPECT_EQ(compiler.source.text == nullptr, !checks);
     EXPECT_TRUE(zemc_test::FileExists(script));
   }
 }

@@ -1,6 +1,7 @@
 #include "driver/compile.h"
 
 #include <cstdio>
+#include <string>
 
 #include "package/package_compiler.h"
 #include "project/project_compiler.h"
@@ -9,22 +10,23 @@ namespace zemc {
 
 namespace {
 
-FlowChecks FlowChecksOf(const CompileOptions& options) {
-  switch (options.flowChecks) {
-    case 1:
-      return FlowChecks::kWarn;
-    case 2:
-      return FlowChecks::kError;
-    default:
-      return FlowChecks::kOff;
-  }
+// A -w word zemc does not take fails the compile before the document is
+// read, on the compiler's own line, so that the verdict follows it as for
+// any other failure.
+bool RefusesWarnings(CompilerBase& compiler, const CompileOptions& options) {
+  if (!options.warningRefused) return false;
+  const std::string word(options.refusedWarning);
+  compiler.Report<Msg::kWarningWordRefused>(
+      diag::FirstWarningCode(), diag::LastWarningCode(), word.c_str());
+  return true;
 }
 
 }  // namespace
 
 uint32_t CompileProject(const CompileOptions& options) {
   ProjectCompiler compiler(stdout);
-  compiler.flowChecks = FlowChecksOf(options);
+  if (RefusesWarnings(compiler, options)) return 0;
+  compiler.warningPolicy = options.warnings;
   compiler.SetScriptFlavour(options.scriptFlavour);
   uint32_t result = compiler.Compile(options.sourcePath,
                                      options.destinationPath,
@@ -35,7 +37,8 @@ uint32_t CompileProject(const CompileOptions& options) {
 
 uint32_t CompilePackage(const CompileOptions& options) {
   PackageCompiler compiler(stdout);
-  compiler.flowChecks = FlowChecksOf(options);
+  if (RefusesWarnings(compiler, options)) return 0;
+  compiler.warningPolicy = options.warnings;
   compiler.SetScriptFlavour(options.scriptFlavour);
   uint32_t result =
       compiler.Compile(options.sourcePath, options.destinationPath);

@@ -5,16 +5,20 @@
 namespace zemc {
 
 bool ReportFindings(CompilerBase& compiler, std::vector<Finding> findings) {
+  uint32_t errors = 0;
   for (const Finding& finding : findings) {
+    const WarningPolicy::Verdict verdict =
+        compiler.warningPolicy.VerdictOf(finding.code);
+    if (verdict == WarningPolicy::Verdict::kOff) continue;
+    if (verdict == WarningPolicy::Verdict::kError) ++errors;
+    // An error keeps the warning form: editors and CI read one form, and
+    // the count line below says which of them failed the compile.
     const std::string suffix = " [W" + std::to_string(finding.code) + "]";
     compiler.PrintLocated(finding.offset, "warning", finding.text.c_str(),
                           suffix.c_str());
   }
-  if (compiler.flowChecks != FlowChecks::kError || findings.empty()) {
-    return true;
-  }
-  compiler.Report<Msg::kWarningsAsErrors>(
-      static_cast<uint32_t>(findings.size()));
+  if (errors == 0) return true;
+  compiler.Report<Msg::kWarningsAsErrors>(errors);
   return false;
 }
 

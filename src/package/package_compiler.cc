@@ -52,7 +52,7 @@ uint32_t PackageCompiler::Compile(const char* sourcePath,
 }
 
 bool PackageCompiler::CheckFlows() {
-  if (flowChecks != FlowChecks::kOff &&
+  if (warningPolicy.enabled() &&
       !ReportFindings(*this, CheckPackage(*package))) {
     return false;
   }

@@ -47,7 +47,7 @@ uint32_t ProjectCompiler::Compile(const char* sourcePath,
 }
 
 bool ProjectCompiler::CheckFlows() {
-  if (flowChecks != FlowChecks::kOff &&
+  if (warningPolicy.enabled() &&
       !ReportFindings(*this, CheckProject(*project, virtualMode != 0))) {
     return false;
   }

@@ -116,17 +116,17 @@ inline Outcome Compile(const Input& input, zemc::FaultPlan faults,
   char* buffer = nullptr;
   size_t size = 0;
   FILE* sink = open_memstream(&buffer, &size);
-  const zemc::FlowChecks checks =
-      input.flowChecks ? zemc::FlowChecks::kWarn : zemc::FlowChecks::kOff;
+  zemc::WarningPolicy checks;
+  if (input.flowChecks) checks.Apply("all", nullptr);
   if (input.mode == Mode::kPackage) {
     zemc::PackageCompiler compiler(sink, faults);
-    compiler.flowChecks = checks;
+    compiler.warningPolicy = checks;
     outcome.result = compiler.Compile(source.c_str(), script.c_str());
     compiler.Close();
     outcome.refused = compiler.pool.refused;
   } else {
     zemc::ProjectCompiler compiler(sink, faults);
-    compiler.flowChecks = checks;
+    compiler.warningPolicy = checks;
     outcome.result = compiler.Compile(
         source.c_str(), script.c_str(),
         input.mode == Mode::kVirtualProject ? 1 : 0);
