@@ -71,24 +71,25 @@ class WarningPolicy {
   // True once any -w was given: the checks run.
   bool enabled() const { return enabled_; }
   // A code no warning of the catalogue carries follows `all` and `error`
-  // alone, as every finding did before the words named codes.
+  // alone: no word can name it, and it is never quietly dropped.
   Verdict VerdictOf(uint32_t code) const {
     return verdicts_[code < kCodeLimit ? code : 0];
   }
 
  private:
+  // Slot 0 stands for every code no warning carries.
   static constexpr uint32_t kCodeLimit = diag::LastWarningCode() + 1;
-
-  bool ApplyWord(std::string_view word);
-
-  bool enabled_ = false;
-  std::array<Verdict, kCodeLimit> verdicts_ = Everywhere(Verdict::kWarning);
 
   static constexpr std::array<Verdict, kCodeLimit> Everywhere(Verdict verdict) {
     std::array<Verdict, kCodeLimit> verdicts{};
     for (Verdict& each : verdicts) each = verdict;
     return verdicts;
   }
+
+  bool ApplyWord(std::string_view word);
+
+  bool enabled_ = false;
+  std::array<Verdict, kCodeLimit> verdicts_ = Everywhere(Verdict::kWarning);
 };
 
 }  // namespace zemc

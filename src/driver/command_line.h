@@ -30,9 +30,9 @@ struct CompileOptions {
   char destinationPath[kPathSize];
   ScriptFlavour scriptFlavour;  // kPython3 for -p3, else kPython2
   WarningPolicy warnings;       // every -w, applied in order
-  // The first -w word the policy does not take, viewing the argument
-  // word: the compile fails on it instead of running without the checks
-  // it was asked for. The -w options after it are not applied.
+  // Set at the first -w word the policy does not take, which
+  // refusedWarning views in its argument: the compile fails on it rather
+  // than run without the checks asked for. Later -w are not applied.
   bool warningRefused;
   std::string_view refusedWarning;
 };

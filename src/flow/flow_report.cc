@@ -11,8 +11,8 @@ bool ReportFindings(CompilerBase& compiler, std::vector<Finding> findings) {
         compiler.warningPolicy.VerdictOf(finding.code);
     if (verdict == WarningPolicy::Verdict::kOff) continue;
     if (verdict == WarningPolicy::Verdict::kError) ++errors;
-    // An error keeps the warning form: editors and CI read one form, and
-    // the count line below says which of them failed the compile.
+    // An error keeps the warning form, so that editors and CI read every
+    // finding alike; the count line below is what fails the compile.
     const std::string suffix = " [W" + std::to_string(finding.code) + "]";
     compiler.PrintLocated(finding.offset, "warning", finding.text.c_str(),
                           suffix.c_str());

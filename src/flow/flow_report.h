@@ -11,9 +11,10 @@
 
 namespace zemc {
 
-// Prints each finding the compiler's warning policy leaves on as a
-// located warning. False when the policy makes any of them an error; the
-// line that counts those is printed then.
+// Prints each finding, with the import-form finding the readers noted,
+// that the compiler's warning policy leaves on, as a located warning.
+// False when the policy makes any of them an error; the line that counts
+// those is printed then.
 bool ReportFindings(CompilerBase& compiler, std::vector<Finding> findings);
 
 // Prints the line of a clash; the caller's chain follows it.
