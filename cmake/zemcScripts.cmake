@@ -1,15 +1,17 @@
 # zemc_add_scripts(<target> DOCUMENTS a.xml b.xml [VIRTUAL] [PYTHON3]
-#                  [OUTPUT_DIRECTORY dir])
+#                  [WARNINGS words...] [OUTPUT_DIRECTORY dir])
 #
 # Adds <target>, built by default, which compiles each document to
 # <dir>/<name>.py (dir defaults to the current binary directory; relative
 # documents are found in the current source directory). zembuild chooses
 # the mode by the root element and fails the rule when zemc's verdict is
 # ZEMC:FAILED!, so a bad document fails the build. A script is compiled
-# again when its document, zemc or zembuild changes. The target's
+# again when its document, zemc or zembuild changes. Each WARNINGS value is
+# one -w of zembuild and zemc (WARNINGS all,error or WARNINGS all error),
+# which zemc judges: a word it does not take fails the build. The target's
 # ZEMC_SCRIPTS property lists the scripts, for install() and tests.
 function(zemc_add_scripts target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "VIRTUAL;PYTHON3" "OUTPUT_DIRECTORY" "DOCUMENTS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "VIRTUAL;PYTHON3" "OUTPUT_DIRECTORY" "DOCUMENTS;WARNINGS")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "zemc_add_scripts: unknown arguments ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -28,6 +30,15 @@ function(zemc_add_scripts target)
   if(arg_PYTHON3)
     list(APPEND flags -p3)
   endif()
+  # A custom command drops an empty word, so an empty value would turn
+  # into no -w at all: the checks asked for would silently not run.
+  if("WARNINGS" IN_LIST arg_KEYWORDS_MISSING_VALUES OR
+     (DEFINED arg_WARNINGS AND arg_WARNINGS MATCHES "(^|;)(;|$)"))
+    message(FATAL_ERROR "zemc_add_scripts(${target}): WARNINGS without a value, or with an empty one")
+  endif()
+  foreach(warnings IN LISTS arg_WARNINGS)
+    list(APPEND flags -w "${warnings}")
+  endforeach()
 
   set(scripts)
   foreach(document ${arg_DOCUMENTS})

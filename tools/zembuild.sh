@@ -1,7 +1,7 @@
 #!/bin/sh
 # zembuild: compile many documents with zemc, for build rules and CI.
 #
-#   zembuild [-vt] [-p3] [-w all|error] [-j N] [-B] [-o OUTDIR] DOCUMENT...
+#   zembuild [-vt] [-p3] [-w WARNINGS] [-j N] [-B] [-o OUTDIR] DOCUMENT...
 #
 # zemc always exits 0 and leaves the result in its last line; this wrapper
 # reads that line for every document and turns the lot into one exit
@@ -18,7 +18,28 @@ unset CDPATH
 max_path=299
 
 usage() {
-    echo "usage: zembuild [-vt] [-p3] [-w all|error] [-j N] [-B] [-o OUTDIR] DOCUMENT..." >&2
+    echo "usage: zembuild [-vt] [-p3] [-w WARNINGS] [-j N] [-B] [-o OUTDIR] DOCUMENT..." >&2
+}
+
+# The words zemc gets besides its mode and paths, each quoted for eval, so
+# that a -w argument reaches zemc as given whatever it holds.
+zemc_words=
+add_zemc_word() {
+    # The x keeps $( ) from cutting a newline at the end.
+    quoted=$(printf '%sx' "$1" | sed "s/'/'\\\\''/g")
+    zemc_words="$zemc_words '${quoted%x}'"
+}
+
+# zemc alone knows which -w words it takes. Ask it once, with a source that
+# does not exist, before anything is compiled: a refused word is a bad
+# command line, not a failure of every document, and must not let an
+# up-to-date script pass for checked.
+check_warning_words() {
+    [ "$warnings_given" = 1 ] || return 0
+    eval "set -- $zemc_words"
+    refusal=$("$zemc" -m2 "$@" "-s$work/none/none.xml" "-d$work/none/none.py" 2>&1 |
+        sed -n 's/^ERROR: CODE=191 DESP=//p' | head -n 1)
+    [ -z "$refusal" ] || bad_command_line "$refusal"
 }
 
 # echo would expand backslashes in some shells; paths are printed as given.
@@ -125,10 +146,10 @@ compile_one() {
         say "$document -> $script: up to date"
         return 0
     fi
-    # $zemc_flags holds fixed words without spaces; split on purpose. The
-    # paths are attached to their letters: as the next word, one that
+    # The paths are attached to their letters: as the next word, one that
     # begins with a dash would be taken for an option.
-    log=$("$zemc" "-m$mode" $zemc_flags "-s$document" "-d$script" 2>&1)
+    eval "set -- $zemc_words"
+    log=$("$zemc" "-m$mode" "$@" "-s$document" "-d$script" 2>&1)
     verdict=$(printf '%s\n' "$log" | tail -n 1)
     case $verdict in
         ZEMC:OK!|ZEMC:FAILED!) ;;
@@ -160,16 +181,20 @@ finish_oldest() {
 rebuild=0
 outdir=
 jobs=
-zemc_flags=
+warnings_given=0
 while getopts ':v:p:w:j:Bo:' option; do
     case $option in
         v) [ "$OPTARG" = t ] || bad_command_line "virtual mode is written -vt"
-           zemc_flags="$zemc_flags -vt" ;;
+           add_zemc_word -vt ;;
         p) [ "$OPTARG" = 3 ] || bad_command_line "-p takes 3 (-p3)"
-           zemc_flags="$zemc_flags -p3" ;;
-        w) case $OPTARG in
-               all|error) zemc_flags="$zemc_flags -w $OPTARG" ;;
-               *) bad_command_line "-w takes all or error, not '$OPTARG'" ;;
+           add_zemc_word -p3 ;;
+        w) warnings_given=1
+           # As the next word, an argument that begins with a dash would
+           # be taken for an option and the -w dropped.
+           case $OPTARG in
+               -*) add_zemc_word "-w$OPTARG" ;;
+               *) add_zemc_word -w
+                  add_zemc_word "$OPTARG" ;;
            esac ;;
         j) case $OPTARG in
                ''|*[!0-9]*|0*) bad_command_line "-j takes a number of 1 or more, not '$OPTARG'" ;;
@@ -205,12 +230,13 @@ zemc=$(find_zemc) || {
     echo "zembuild: zemc not found beside zembuild or on PATH" >&2
     exit 1
 }
+work=$(mktemp -d "${TMPDIR:-/tmp}/zembuild.XXXXXX") || exit 1
+trap 'rm -rf "$work"' EXIT
+check_warning_words
 if [ -n "$outdir" ] && ! mkdir -p -- "$outdir"; then
     say "zembuild: cannot create $outdir" >&2
     exit 1
 fi
-work=$(mktemp -d "${TMPDIR:-/tmp}/zembuild.XXXXXX") || exit 1
-trap 'rm -rf "$work"' EXIT
 # Background jobs of a script ignore SIGINT, so stop them here.
 trap 'kill $running 2>/dev/null; exit 130' INT
 trap 'kill $running 2>/dev/null; exit 143' TERM

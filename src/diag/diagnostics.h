@@ -11,12 +11,9 @@
 
 #include "diag/line_index.h"
 #include "diag/messages.h"
+#include "diag/warning_policy.h"
 
 namespace zemc {
-
-// What -w asks for: no flow checks, warnings, or warnings that fail the
-// compile.
-enum class FlowChecks : uint8_t { kOff, kWarn, kError };
 
 class Diagnostics {
  public:
@@ -62,10 +59,10 @@ class Diagnostics {
   void PrintLocated(uint32_t offset, const char* kind, const char* text,
                     const char* suffix);
 
-  // With flow checks on, a failure also names the element it happened at,
-  // in the form editors read.
-  FlowChecks flowChecks = FlowChecks::kOff;
-  bool locating() const { return flowChecks != FlowChecks::kOff; }
+  // What -w asked for. With the flow checks on, a failure also names the
+  // element it happened at, in the form editors read.
+  WarningPolicy warningPolicy;
+  bool locating() const { return warningPolicy.enabled(); }
 
   // A reader goes on after the failure it has just reported: a failure
   // after this starts a chain of its own, located again.

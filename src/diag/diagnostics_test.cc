@@ -20,7 +20,7 @@ TEST(Diagnostics, EachChainIsLocatedAtItsInnermostElement) {
   const char text[] = "<A>\n  <B/>\n</A>\n";
   zemc_test::CapturedDiagnostics diag;
   diag->SetDocument("doc.xml", text, sizeof text - 1, false);
-  diag->flowChecks = FlowChecks::kWarn;
+  ASSERT_TRUE(diag->warningPolicy.Apply("all", nullptr));
   {
     ElementScope inner(*diag, 6);
     diag->Report<Msg::kNodeFailed>();

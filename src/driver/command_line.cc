@@ -123,9 +123,10 @@ uint32_t ParseCommandLine(CompileOptions* options, int32_t argc,
         break;
       case 'w':
       case 'W':
-        // Only "error" is special; any other word asks for the warnings.
-        options->flowChecks =
-            argument != nullptr && std::strcmp(argument, "error") == 0 ? 2 : 1;
+        if (argument != nullptr && !options->warningRefused &&
+            !options->warnings.Apply(argument, &options->refusedWarning)) {
+          options->warningRefused = true;
+        }
         break;
       case 'p':
       case 'P':

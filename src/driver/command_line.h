@@ -1,13 +1,15 @@
 // The command line of the tool: options -s/-S source, -d/-D script,
-// -m/-M compile mode, -v/-V virtual mode, -p/-P the Python the script is
-// for, each taking an argument either attached (-m2) or as the next word
-// (-m 2).
+// -m/-M compile mode, -v/-V virtual mode, -w/-W the flow checks, -p/-P the
+// Python the script is for, each taking an argument either attached (-m2)
+// or as the next word (-m 2).
 #ifndef ZEMC_DRIVER_COMMAND_LINE_H_
 #define ZEMC_DRIVER_COMMAND_LINE_H_
 
 #include <cstdint>
+#include <string_view>
 
 #include "base/script_flavour.h"
+#include "diag/warning_policy.h"
 
 namespace zemc {
 
@@ -24,10 +26,15 @@ struct CompileOptions {
   uint8_t givenFlags;  // kSourceGiven | kDestinationGiven when complete
   uint8_t mode;        // the -m value, signed remainder of 9, as a byte
   uint8_t virtualMode;
-  uint8_t flowChecks;  // 0: none; 1: -w all; 2: -w error
   char sourcePath[kPathSize];
   char destinationPath[kPathSize];
   ScriptFlavour scriptFlavour;  // kPython3 for -p3, else kPython2
+  WarningPolicy warnings;       // every -w, applied in order
+  // Set at the first -w word the policy does not take, which
+  // refusedWarning views in its argument: the compile fails on it rather
+  // than run without the checks asked for. Later -w are not applied.
+  bool warningRefused;
+  std::string_view refusedWarning;
 };
 
 struct OptionScanner {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -98,6 +99,19 @@ const CommandLineCase kCommandLineCases[] = {
     {"LoneDashEndsScan", {"-s", "a", "-", "-d", "b"}, kUsage},
     {"LongSourcePathIsCut", {"-s", kLongPath, "-d", "b"},
      Paths(kLongPath.substr(0, 299), "b")},
+    // A -w word zemc does not take fails the compile before the document
+    // is read; where nothing is compiled, or the line is incomplete,
+    // nothing looks at it.
+    {"RefusedWarningWordFailsBeforeLoading",
+     {"-m2", "-s", kMissing, "-d", "out.py", "-w", "eror"},
+     Paths(kMissing, "out.py") +
+         "ERROR: CODE=191 DESP=-w takes all, error, no-W<code> and "
+         "error=W<code> (codes W101 to W112), not \"eror\"\n"
+         "ZEMC:FAILED!\n"},
+    {"ModeWithoutCompilerTakesAnyWarningWord",
+     {"-m0", "-w", "eror", "-s", "a.xml", "-d", "out.py"},
+     Paths("a.xml", "out.py")},
+    {"UsageWinsOverARefusedWarningWord", {"-w", "eror", "-s", "a.xml"}, kUsage},
 };
 
 INSTANTIATE_TEST_SUITE_P(
@@ -118,8 +132,11 @@ class ParseRecordTest : public ::testing::TestWithParam<RecordCase> {};
 TEST_P(ParseRecordTest, FillsRecord) {
   std::vector<const char*> argv = {"zemc"};
   argv.insert(argv.end(), GetParam().words.begin(), GetParam().words.end());
+  // Garbage in every byte: the parse must set each field itself. The
+  // record is plain data, so the bytes may be written over.
+  static_assert(std::is_trivially_copyable_v<CompileOptions>);
   CompileOptions options;
-  std::memset(&options, 0x5A, sizeof options);
+  std::memset(static_cast<void*>(&options), 0x5A, sizeof options);
   ASSERT_EQ(ParseCommandLine(&options, static_cast<int32_t>(argv.size()),
                              argv.data()),
             0u);
@@ -128,6 +145,8 @@ TEST_P(ParseRecordTest, FillsRecord) {
   EXPECT_EQ(options.virtualMode, GetParam().virtualMode);
   EXPECT_STREQ(options.sourcePath, "a");
   EXPECT_STREQ(options.destinationPath, "b");
+  EXPECT_FALSE(options.warnings.enabled());
+  EXPECT_FALSE(options.warningRefused);
 }
 
 const RecordCase kRecordCases[] = {

@@ -1,6 +1,7 @@
 #include "driver/compile.h"
 
 #include <cstdio>
+#include <string>
 
 #include "pipeline/compile.h"
 
@@ -8,15 +9,15 @@ namespace zemc {
 
 namespace {
 
-FlowChecks FlowChecksOf(const CompileOptions& options) {
-  switch (options.flowChecks) {
-    case 1:
-      return FlowChecks::kWarn;
-    case 2:
-      return FlowChecks::kError;
-    default:
-      return FlowChecks::kOff;
-  }
+// A -w word zemc does not take fails the compile before the document is
+// read, on the compiler's own line, so that the verdict follows it as for
+// any other failure.
+bool RefusesWarnings(const CompileOptions& options, CompilerKind kind) {
+  if (!options.warningRefused) return false;
+  const std::string word(options.refusedWarning);
+  Diagnostics(stdout, kind).Report<Msg::kWarningWordRefused>(
+      diag::FirstWarningCode(), diag::LastWarningCode(), word.c_str());
+  return true;
 }
 
 CompileSettings SettingsOf(const CompileOptions& options) {
@@ -25,17 +26,19 @@ CompileSettings SettingsOf(const CompileOptions& options) {
   settings.destinationPath = options.destinationPath;
   settings.document.virtualMode = options.virtualMode != 0;
   settings.document.flavour = options.scriptFlavour;
-  settings.flowChecks = FlowChecksOf(options);
+  settings.warnings = options.warnings;
   return settings;
 }
 
 }  // namespace
 
 uint32_t CompileProject(const CompileOptions& options) {
+  if (RefusesWarnings(options, CompilerKind::kProject)) return 0;
   return CompileProject(SettingsOf(options), stdout) ? 1 : 0;
 }
 
 uint32_t CompilePackage(const CompileOptions& options) {
+  if (RefusesWarnings(options, CompilerKind::kPackage)) return 0;
   return CompilePackage(SettingsOf(options), stdout) ? 1 : 0;
 }
 

@@ -5,13 +5,20 @@
 namespace zemc {
 
 bool ReportFindings(Diagnostics& diag, const std::vector<Finding>& findings) {
+  uint32_t errors = 0;
   for (const Finding& finding : findings) {
+    const WarningPolicy::Verdict verdict =
+        diag.warningPolicy.VerdictOf(finding.code);
+    if (verdict == WarningPolicy::Verdict::kOff) continue;
+    if (verdict == WarningPolicy::Verdict::kError) ++errors;
+    // An error keeps the warning form, so that editors and CI read every
+    // finding alike; the count line below is what fails the compile.
     const std::string suffix = " [W" + std::to_string(finding.code) + "]";
     diag.PrintLocated(finding.offset, "warning", finding.text.c_str(),
                       suffix.c_str());
   }
-  if (diag.flowChecks != FlowChecks::kError || findings.empty()) return true;
-  diag.Report<Msg::kWarningsAsErrors>(static_cast<uint32_t>(findings.size()));
+  if (errors == 0) return true;
+  diag.Report<Msg::kWarningsAsErrors>(errors);
   return false;
 }
 

@@ -11,8 +11,9 @@
 
 namespace zemc {
 
-// Prints each finding as a located warning. False when -w error turns them
-// into a failed compile; the line that says so is printed then.
+// Prints each finding the diagnostics' warning policy leaves on as a
+// located warning. False when the policy makes any of them an error; the
+// line that counts those is printed then.
 bool ReportFindings(Diagnostics& diag, const std::vector<Finding>& findings);
 
 // Prints the line of a clash; the caller's chain follows it.

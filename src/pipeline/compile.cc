@@ -13,7 +13,7 @@ namespace {
 template <class Kind>
 bool CheckModel(Diagnostics& diag, const typename Kind::Model& model,
                 const CompileSettings& settings) {
-  if (diag.flowChecks != FlowChecks::kOff &&
+  if (diag.warningPolicy.enabled() &&
       !ReportFindings(diag,
                       Kind::Check(model, settings.document.virtualMode))) {
     return false;
@@ -45,7 +45,7 @@ template <class Kind>
 bool CompileIn(DocumentSession<Kind>& session, const CompileSettings& settings,
                FaultPlan faults) {
   Diagnostics& diag = session.diag;
-  diag.flowChecks = settings.flowChecks;
+  diag.warningPolicy = settings.warnings;
   if (session.Read(settings.sourcePath, settings.document) == nullptr) {
     return false;
   }

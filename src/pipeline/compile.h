@@ -15,7 +15,7 @@ struct CompileSettings {
   const char* sourcePath = "";
   const char* destinationPath = "";
   DocumentSettings document;
-  FlowChecks flowChecks = FlowChecks::kOff;
+  WarningPolicy warnings;
 };
 
 struct ProjectDocument;

@@ -16,7 +16,7 @@ namespace {
 TEST(CompilePipeline, TextIsGivenBackBeforeWritingOnlyWithoutFlowChecks) {
   const std::string source =
       zemc_test::CasesRoot() + "/nodes-every-type/source.xml";
-  for (FlowChecks checks : {FlowChecks::kOff, FlowChecks::kWarn}) {
+  for (bool checks : {false, true}) {
     zemc_test::TempDir temp;
     const std::string script = temp.File("out.py");
     zemc_test::CapturedMessages messages;
@@ -24,10 +24,12 @@ TEST(CompilePipeline, TextIsGivenBackBeforeWritingOnlyWithoutFlowChecks) {
     CompileSettings settings;
     settings.sourcePath = source.c_str();
     settings.destinationPath = script.c_str();
-    settings.flowChecks = checks;
+    if (checks) {
+      ASSERT_TRUE(settings.warnings.Apply("all", nullptr));
+    }
     ASSERT_TRUE(Compile(session, settings)) << messages.Messages();
     EXPECT_EQ(session.document.source.text == nullptr,
-              checks == FlowChecks::kOff);
+              !checks);
     EXPECT_TRUE(zemc_test::FileExists(script));
   }
 }

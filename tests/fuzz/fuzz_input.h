@@ -119,8 +119,7 @@ inline Outcome Compile(const Input& input, zemc::FaultPlan faults,
   settings.sourcePath = source.c_str();
   settings.destinationPath = script.c_str();
   settings.document.virtualMode = input.mode == Mode::kVirtualProject;
-  settings.flowChecks =
-      input.flowChecks ? zemc::FlowChecks::kWarn : zemc::FlowChecks::kOff;
+  if (input.flowChecks) settings.warnings.Apply("all", nullptr);
   if (input.mode == Mode::kPackage) {
     zemc::DocumentSession<zemc::PackageDocument> session(sink, faults);
     outcome.result = zemc::Compile(session, settings, faults) ? 1 : 0;

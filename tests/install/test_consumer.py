@@ -1,18 +1,38 @@
 # -*- coding: utf-8 -*-
 """A CMake project builds scripts against an installed zemc with
 find_package(zemc) and zemc_add_scripts(): the scripts follow their
-documents, and a document that fails to compile fails the build."""
+documents, a document that fails to compile fails the build, and the -w
+words give one verdict whether zemc, zembuild or CMake is handed them."""
 
 import json
 import os
 import shutil
 import unittest
 
-from install_support import CMAKE, EXAMPLES, Execute, InstalledTreeCase, Setting, W200_REQUEST
+from install_support import (CMAKE, EXAMPLES, Execute, InstalledTreeCase, Setting, SOURCE_DIR,
+                             W200_REQUEST)
 
 GENERATOR = Setting("ZEMC_GENERATOR")
 MAKE_PROGRAM = Setting("ZEMC_MAKE_PROGRAM")
 CONSUMER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "consumer")
+# A package whose flow checks find W101, W104, W106, W109 and W111.
+FINDINGS = os.path.join(SOURCE_DIR, "tests", "cases", "flow-werror-no-script", "source.xml")
+REFUSAL = "-w takes all, error, no-W<code> and error=W<code> (codes W101 to W112), not "
+
+# The arguments of one -w each (CMake's WARNINGS values), and what becomes
+# of the compile of FINDINGS: "ok", "fails" (a finding the words make an
+# error), or "refused" (a word zemc does not take).
+WARNING_VERDICTS = [
+    (["all"], "ok"),
+    (["error"], "fails"),
+    (["no-W104"], "ok"),
+    (["error=W104"], "fails"),
+    (["error=W103"], "ok"),
+    (["error=W104,no-W104"], "ok"),
+    (["error", "all"], "ok"),
+    (["eror"], "refused"),
+    (["all", "no-W999"], "refused"),
+]
 
 
 class ConsumerTest(InstalledTreeCase):
@@ -86,6 +106,49 @@ class ConsumerTest(InstalledTreeCase):
         self.assertEqual(0, mended.status, mended.out)
         self.assertTrue(os.path.isfile(scripts["scripts/zbank.py"]))
 
+    def testWarningWordsGiveOneVerdictEverywhere(self):
+        source = os.path.join(self.tree.temp.path, "warnings")
+        build = os.path.join(source, "build")
+        os.makedirs(source)
+        shutil.copy(FINDINGS, os.path.join(source, "pkg.xml"))
+        calls = "".join("zemc_add_scripts(w%d DOCUMENTS pkg.xml WARNINGS %s OUTPUT_DIRECTORY w%d)\n"
+                        % (index, " ".join(words), index)
+                        for index, (words, _) in enumerate(WARNING_VERDICTS))
+        with open(os.path.join(source, "CMakeLists.txt"), "w") as handle:
+            handle.write("cmake_minimum_required(VERSION 3.20)\nproject(warnings NONE)\n"
+                         "find_package(zemc REQUIRED)\n" + calls)
+        configured = self.Configure(source, build)
+        self.assertEqual(0, configured.status, configured.out + configured.err)
+
+        for index, (words, expected) in enumerate(WARNING_VERDICTS):
+            options = sum((["-w", argument] for argument in words), [])
+            direct = Execute([self.tree.Program("zemc"), "-m3", "-s" + FINDINGS,
+                              "-d" + os.path.join(source, "direct%d.py" % index)] + options)
+            if "\nERROR: CODE=191 DESP=" + REFUSAL in direct.out:
+                by_zemc = "refused"
+            else:
+                by_zemc = {"ZEMC:OK!\n": "ok", "ZEMC:FAILED!\n": "fails"}.get(
+                    direct.out[direct.out.rfind("\n", 0, -1) + 1:], "no verdict")
+
+            built = Execute([self.tree.Program("zembuild")] + options +
+                            ["-o", os.path.join(source, "zembuild%d" % index), FINDINGS])
+            if built.status == 2 and REFUSAL in built.err:
+                by_zembuild = "refused"
+            else:
+                by_zembuild = {0: "ok", 1: "fails"}.get(built.status, "status %d" % built.status)
+
+            made = Execute([CMAKE, "--build", build, "--target", "w%d" % index])
+            if made.status == 0:
+                by_cmake = "ok"
+            else:
+                by_cmake = "refused" if REFUSAL in made.out + made.err else "fails"
+
+            verdicts = [by_zemc, by_zembuild, by_cmake]
+            self.assertEqual([expected] * 3, verdicts,
+                             "%s: zemc, zembuild, CMake say %s\n%s%s%s" % (
+                                 " ".join(options), verdicts, direct.out, built.out + built.err,
+                                 made.out))
+
     def testMisuseStopsTheConfigure(self):
         cases = [
             ("zemc_add_scripts(t)", "zemc_add_scripts(t): no DOCUMENTS"),
@@ -95,6 +158,10 @@ class ConsumerTest(InstalledTreeCase):
              "zemc_add_scripts(t): no document %s/OUTPUT"),
             ("zemc_add_scripts(t DOCUMENTS a.xml sub/a.xml)",
              "zemc_add_scripts(t): more than one document would write"),
+            ("zemc_add_scripts(t DOCUMENTS a.xml WARNINGS)",
+             "zemc_add_scripts(t): WARNINGS without a value, or with an empty one"),
+            ('zemc_add_scripts(t DOCUMENTS a.xml WARNINGS all "")',
+             "zemc_add_scripts(t): WARNINGS without a value, or with an empty one"),
         ]
         for index, (call, message) in enumerate(cases):
             source = os.path.join(self.tree.temp.path, "misuse%d" % index)

@@ -17,7 +17,7 @@ from runtime_support import Execute, Setting, SOURCE_DIR, TempDir, Zemrun
 ZEMBUILD = os.path.join(SOURCE_DIR, "tools", "zembuild.sh")
 EXAMPLES = os.path.join(SOURCE_DIR, "examples")
 ZEMC = Setting("ZEMC_BINARY")
-USAGE = "usage: zembuild [-vt] [-p3] [-w all|error] [-j N] [-B] [-o OUTDIR] DOCUMENT...\n"
+USAGE = "usage: zembuild [-vt] [-p3] [-w WARNINGS] [-j N] [-B] [-o OUTDIR] DOCUMENT...\n"
 LONG_AGO = 1000000000  # 2001: older than anything a test writes
 
 # Writes each argument on a line of args/<document name>, counts how many
@@ -177,6 +177,20 @@ class CompileTest(unittest.TestCase):
             self.assertFalse(os.path.exists(self.space.Path("out", "broken.py")),
                              "attempt %d: a failed script must not pass for an up-to-date one" % attempt)
 
+    def testAWarningWordZemcRefusesIsABadCommandLine(self):
+        # Asked before anything is compiled: an up-to-date script must not
+        # pass for checked, and no script is lost to the misspelling.
+        first = self.space.Run("-o", "out", "zbank.xml")
+        self.assertEqual(0, first.status, first.out)
+        script = self.space.Path("out", "zbank.py")
+        os.utime(script, (LONG_AGO + 10, LONG_AGO + 10))
+        result = self.space.Run("-w", "all", "-w", "no-W104,eror", "-o", "out", "zbank.xml")
+        self.assertEqual(2, result.status, result.out)
+        self.assertEqual("", result.out)
+        self.assertEqual("zembuild: -w takes all, error, no-W<code> and error=W<code> "
+                         "(codes W101 to W112), not \"eror\"\n" + USAGE, result.err)
+        self.assertEqual(LONG_AGO + 10, os.stat(script).st_mtime)
+
     def testSkipsScriptsNewerThanDocumentAndZemc(self):
         first = self.space.Run("-o", "out", "zbank.xml")
         self.assertEqual(0, first.status, first.out)
@@ -219,6 +233,12 @@ class CommandLineTest(unittest.TestCase):
             (["-p3"], ["-p3"]),
             (["-w", "all"], ["-w", "all"]),
             (["-werror"], ["-w", "error"]),
+            (["-w", "error=W104,no-W101", "-w", "all"], ["-w", "error=W104,no-W101", "-w", "all"]),
+            # zemc judges the words, so they reach it as given: one word,
+            # and attached where as the next word zemc would take it for an
+            # option.
+            (["-w", "it's * a word "], ["-w", "it's * a word "]),
+            (["-w", "-x"], ["-w-x"]),
             (["-vt", "-p3", "-w", "error", "-j", "1", "-B"], ["-vt", "-p3", "-w", "error"]),
         ]
         for flags, passed in cases:
@@ -248,7 +268,6 @@ class CommandLineTest(unittest.TestCase):
             ([], "no documents"),
             (["-v", "x", "zbank.xml"], "virtual mode is written -vt"),
             (["-p2", "zbank.xml"], "-p takes 3 (-p3)"),
-            (["-w", "some", "zbank.xml"], "-w takes all or error, not 'some'"),
             (["-j", "0", "zbank.xml"], "-j takes a number of 1 or more, not '0'"),
             (["-j", "two", "zbank.xml"], "-j takes a number of 1 or more, not 'two'"),
             (["-q", "zbank.xml"], "unknown option -q"),
