@@ -779,6 +779,7 @@ def Shrink(document, kind, seed, runs, directory, deadline):
     """The smallest document found before the deadline whose script still
     breaks the property of that kind."""
     best = document
+    tried = set([DocumentXml(document)])
     progress = True
     while progress and time.time() < deadline:
         progress = False
@@ -786,18 +787,22 @@ def Shrink(document, kind, seed, runs, directory, deadline):
         while index < len(Edits(best)) and time.time() < deadline:
             candidate = copy.deepcopy(best)
             Edits(candidate)[index](candidate)
-            if kind in Trial(candidate, seed, runs, directory).Kinds():
+            text = DocumentXml(candidate)
+            # Jumping past nodes can come back to a document already seen.
+            if text not in tried and kind in Trial(candidate, seed, runs, directory).Kinds():
                 best = candidate
                 progress = True
             else:
                 index += 1
+            tried.add(text)
     return best
 
 
-def Report(document, trial, seed, runs):
+def Report(document, trial, seed, runs, rerun):
     keep = tempfile.mkdtemp(prefix="zemc-flow-fail-")
     kind = trial.checker.violations[0][0]
-    print("FAIL: a document of seed %d breaks what the flow checks say (%s)" % (seed, kind))
+    print("FAIL: what the flow checks say (%s) does not hold when the script runs; "
+          "again with %s" % (kind, rerun))
     options = " ".join(document.Options() + FLAVOUR_OPTIONS + ["-w", "all"])
     path = os.path.join(keep, "document.xml")
     with open(path, "w") as handle:
@@ -851,7 +856,8 @@ def main():
             warned = [a + b for a, b in zip(warned, trial.checker.warnings.Count())]
             exercised += trial.checker.exercised
             if trial.Kinds():
-                Report(document, trial, seed, options.runs)
+                Report(document, trial, seed, options.runs, "--seed %d --index %d --runs %d"
+                       % (options.seed, index, options.runs))
                 return 1
     finally:
         shutil.rmtree(work, ignore_errors=True)
