@@ -50,7 +50,7 @@ from runtime_support import Execute, FLAVOUR_OPTIONS, LoadSource, ScriptText, Se
 
 ZEMC = Setting("ZEMC_BINARY")
 
-# Ids at or above this are never given to a node or step: jumps to them are
+# Ids in these ranges are never given to a node or step: jumps to them are
 # the planted missing ones.
 MISSING_NODE_IDS = (40, 60)
 MISSING_STEP_IDS = (20, 30)
@@ -278,6 +278,7 @@ class Generator(object):
             return rng.choice(body + exits)
 
         entry = Node(entryId, 2)
+        # Now and then the entry goes elsewhere, to a missing Id even.
         entry.logic[1] = Pick(-1) if rng.random() < 0.05 else body[0]
         elements = [entry, Node(trueId, 3), Node(falseId, 4)]
         if rng.random() < 0.3:
@@ -309,8 +310,8 @@ class Generator(object):
             stub.debug = rng.randint(0, 1)
             stub.logic[stub.debug] = Orphan()
             stub.logic[1 - stub.debug] = rng.choice(exits)
-            hook = entry if rng.random() < 0.5 else rng.choice(
-                [n for n in elements if n.type in (1, 11, 7, 5) and n.id in body])
+            calls = [n for n in elements if n.type in (1, 11, 7, 5) and n.id in body]
+            hook = rng.choice(calls) if calls and rng.random() < 0.5 else entry
             codes = sorted(hook.logic) if hook.type != 2 else [1]
             hook.logic[rng.choice(codes)] = stub.id
             elements.insert(rng.randrange(len(elements) + 1), stub)
@@ -398,17 +399,19 @@ class Warnings(object):
                 continue
             text, code = match.group(1), match.group(2)
             self.lines.append(line)
+            form = {"101": W101, "103": W103, "104": W104, "105": W105}.get(code)
+            if form is None:
+                continue
+            m = form.match(text)
+            if m is None:
+                raise RuntimeError("a W%s warning this test cannot read: %s" % (code, line))
             if code == "101":
-                m = W101.match(text)
                 self.missingNode[(m.group(1), int(m.group(2)), int(m.group(3)))] = int(m.group(4))
             elif code == "103":
-                m = W103.match(text)
                 self.missingStep[(m.group(1), int(m.group(2)), m.group(3))] = int(m.group(4))
             elif code == "104":
-                m = W104.match(text)
                 self.unreachedNodes.add((m.group(1), int(m.group(2))))
-            elif code == "105":
-                m = W105.match(text)
+            else:
                 self.unreachedSteps.add((m.group(1), int(m.group(2))))
 
     def Count(self):
@@ -479,7 +482,7 @@ class Runner(object):
                 if node.type == 7:
                     setattr(module, "COMP_%s_ENTRY" % name, self.ComponentAnswer)
                 elif node.type in (1, 8, 11):
-                    setattr(module, name, self.CallAnswer(sorted(node.logic), node))
+                    setattr(module, name, self.CallAnswer(sorted(node.logic) or [0], node))
         if not self.document.package:
             for trade in self.document.owners:
                 for step in trade.steps:
@@ -492,6 +495,8 @@ class Runner(object):
         self.events.append((ANSWER, code))
 
     def CallAnswer(self, codes, node):
+        """Mostly a code the node jumps on (missing targets included), else
+        any code, a malformed result or an exception."""
         def Call(*args):
             r = self.rng.random()
             if r < 0.06:
@@ -591,15 +596,17 @@ class Runner(object):
         return self.events
 
     def Entries(self):
-        """(label, function, argument maker) of every trade or component."""
+        """(entry function, maker of fresh arguments) of every trade or
+        component."""
         for owner in self.document.owners:
             if self.document.package:
                 entry = getattr(self.module, "COMP_%s_ENTRY" % owner.name)
-                yield owner.name, entry, lambda: ({}, {}, {}, {})
+                yield entry, lambda: ({}, {}, {}, {})
             else:
                 entry = getattr(self.module, "M%s_ENTRY" % owner.name)
-                request = dict((ScriptText(k), ScriptText("1")) for k in ("__MC__", "__TC__", "__RCVPCK__"))
-                yield owner.name, entry, lambda request=request: (dict(request), {})
+                request = dict((ScriptText(k), ScriptText("1"))
+                               for k in ("__MC__", "__TC__", "__RCVPCK__"))
+                yield entry, lambda request=request: (dict(request), {})
 
 
 # --- the properties ------------------------------------------------------
@@ -609,21 +616,21 @@ class Checker(object):
         self.warnings = warnings
         self.violations = []
         self.exercised = 0  # answers whose jump was reported missing
+        self.run, self.at = [], -1  # the run being checked, the event at
         # Where a failing node may go: the first false exit's slot, or the
         # handler a Type-6 node of the flow installs.
         self.failurePath = {}
         for owner, nodes in document.NodeLists():
             slots = dict((n.id, n) for n in nodes)
-            falses = [n.id for n in nodes if n.type == 4]
-            path = set(falses[:1])
-            path.update(n.logic.get(0, 0) for n in slots.values()
-                        if n.type == 6 and not (document.virtual and n.debug is not None))
+            path = set([n.id for n in nodes if n.type == 4][:1])
+            path.update(n.logic.get(0, 0) for n in slots.values() if n.type == 6)
             self.failurePath[owner] = path
 
-    def Violation(self, kind, text, events):
-        """`events` ends with the event that broke the property."""
+    def Violation(self, kind, text):
+        """Keeps the run up to the event being checked, which broke the
+        property."""
         if len(self.violations) < 20:
-            self.violations.append((kind, text, events))
+            self.violations.append((kind, text, self.run[:self.at + 1]))
 
     def Kinds(self):
         return set(kind for kind, _, _ in self.violations)
@@ -632,16 +639,16 @@ class Checker(object):
         pending = None  # (owner, node, code) whose next node is awaited
         last = None
         ended = None  # (trade, step, branch) whose next step is awaited
-        for position, event in enumerate(events):
+        self.run = events
+        for self.at, event in enumerate(events):
             kind = event[0]
-            upTo = events[:position + 1]
             if kind == NODE:
                 owner, id = event[1], event[2]
                 if (owner, id) in self.warnings.unreachedNodes:
                     self.Violation("W104", "%s.Node[%d] was reported not reached, but it ran"
-                                   % (owner, id), upTo)
+                                   % (owner, id))
                 if pending is not None:
-                    self.Next(pending, id if owner == pending[0] else None, upTo)
+                    self.Next(pending, id if owner == pending[0] else None)
                     pending = None
                 last = (owner, id)
             elif kind == ANSWER:
@@ -652,26 +659,27 @@ class Checker(object):
                 trade, id = event[1], event[2]
                 if (trade, id) in self.warnings.unreachedSteps:
                     self.Violation("W105", "Trade(%s).Step[%d] was reported not reached, but it ran"
-                                   % (trade, id), upTo)
+                                   % (trade, id))
                 if ended is not None:
-                    self.NextStep(ended, id, upTo)
+                    self.NextStep(ended, id)
                     ended = None
                 if pending is not None:
-                    self.Next(pending, None, upTo)
+                    self.Next(pending, None)
                     pending = None
                 last = None
             elif kind == STEP_END:
                 if pending is not None:
-                    self.Next(pending, None, upTo)
+                    self.Next(pending, None)
                     pending = None
                 last = None
                 ended = (event[1], event[2], "True" if event[3] else "False")
+        self.at = len(events) - 1
         if pending is not None:
-            self.Next(pending, None, events)
+            self.Next(pending, None)
         if ended is not None:
-            self.NextStep(ended, None, events)
+            self.NextStep(ended, None)
 
-    def Next(self, answered, next, events):
+    def Next(self, answered, next):
         missing = self.warnings.missingNode.get(answered)
         if missing is None:
             return
@@ -679,20 +687,20 @@ class Checker(object):
         owner, id, code = answered
         if next == missing:
             self.Violation("W101", "%s.Node[%d] answered %d, whose jump to node %d was reported "
-                           "missing, and node %d ran next" % (owner, id, code, missing, next), events)
+                           "missing, and node %d ran next" % (owner, id, code, missing, next))
         elif next is not None and next not in self.failurePath[owner]:
             self.Violation("W101", "%s.Node[%d] answered %d, whose jump to node %d was reported "
                            "missing, and node %d ran next, which is not on the failure path"
-                           % (owner, id, code, missing, next), events)
+                           % (owner, id, code, missing, next))
 
-    def NextStep(self, ended, next, events):
+    def NextStep(self, ended, next):
         missing = self.warnings.missingStep.get(ended)
         if missing is None:
             return
         self.exercised += 1
         if next is not None:
             self.Violation("W103", "Trade(%s).Step[%d] ended %s, whose jump to step %d was reported "
-                           "missing, and step %d ran next" % (ended + (missing, next)), events)
+                           "missing, and step %d ran next" % (ended + (missing, next)))
 
 
 def Describe(event):
@@ -722,7 +730,7 @@ class Trial(object):
         Trial.loads += 1
         runner = Runner(document, script, seed, Trial.loads)
         try:
-            for label, entry, arguments in runner.Entries():
+            for entry, arguments in runner.Entries():
                 for _ in range(runs):
                     self.checker.Check(runner.Run(entry, arguments()))
         finally:
@@ -834,7 +842,7 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--documents", type=int, default=200)
     parser.add_argument("--index", type=int, help="run only this document of the seed")
-    parser.add_argument("--runs", type=int, default=60, help="runs of each trade or component")
+    parser.add_argument("--runs", type=int, default=100, help="runs of each trade or component")
     options = parser.parse_args()
     indexes = [options.index] if options.index is not None else range(options.documents)
     started = time.time()
