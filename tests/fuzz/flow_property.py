@@ -615,7 +615,8 @@ class Checker(object):
     def __init__(self, document, warnings):
         self.warnings = warnings
         self.violations = []
-        self.exercised = 0  # answers whose jump was reported missing
+        # Node answers and step ends whose jump was reported missing.
+        self.exercised = [0, 0]
         self.run, self.at = [], -1  # the run being checked, the event at
         # Where a failing node may go: the first false exit's slot, or the
         # handler a Type-6 node of the flow installs.
@@ -683,7 +684,7 @@ class Checker(object):
         missing = self.warnings.missingNode.get(answered)
         if missing is None:
             return
-        self.exercised += 1
+        self.exercised[0] += 1
         owner, id, code = answered
         if next == missing:
             self.Violation("W101", "%s.Node[%d] answered %d, whose jump to node %d was reported "
@@ -697,7 +698,7 @@ class Checker(object):
         missing = self.warnings.missingStep.get(ended)
         if missing is None:
             return
-        self.exercised += 1
+        self.exercised[1] += 1
         if next is not None:
             self.Violation("W103", "Trade(%s).Step[%d] ended %s, whose jump to step %d was reported "
                            "missing, and step %d ran next" % (ended + (missing, next)))
@@ -719,9 +720,7 @@ class Trial(object):
     loads = 0
 
     def __init__(self, document, seed, runs, directory):
-        self.document = document
         self.checker = None
-        self.output = ""
         script, self.output = Compile(document, directory)
         if script is None:
             return
@@ -848,8 +847,9 @@ def main():
     started = time.time()
     work = tempfile.mkdtemp(prefix="zemc-flow-")
     failedCompiles = compiled = 0
+    refusal = ""
     warned = [0, 0, 0, 0]
-    exercised = 0
+    exercised = [0, 0]
     try:
         for index in indexes:
             # Each document has a seed of its own, so that one of them can be
@@ -859,10 +859,12 @@ def main():
             trial = Trial(document, seed, options.runs, work)
             if not trial.Compiled():
                 failedCompiles += 1
+                refusal = refusal or "document %d: %s" % (index, " / ".join(
+                    line for line in trial.output.splitlines() if line.startswith("ERROR")))
                 continue
             compiled += 1
             warned = [a + b for a, b in zip(warned, trial.checker.warnings.Count())]
-            exercised += trial.checker.exercised
+            exercised = [a + b for a, b in zip(exercised, trial.checker.exercised)]
             if trial.Kinds():
                 Report(document, trial, seed, options.runs, "--seed %d --index %d --runs %d"
                        % (options.seed, index, options.runs))
@@ -870,16 +872,17 @@ def main():
     finally:
         shutil.rmtree(work, ignore_errors=True)
     total = compiled + failedCompiles
-    print("flow property: %d documents compiled, %d refused, warnings W101 %d, W103 %d, W104 %d, "
-          "W105 %d; %d answers took a jump reported missing; %.1f s"
-          % (compiled, failedCompiles, warned[0], warned[1], warned[2], warned[3], exercised,
-             time.time() - started))
+    print("flow property: %d documents compiled, %d refused; warnings W101 %d, W103 %d, W104 %d, "
+          "W105 %d; %d node answers and %d step ends met a jump reported missing; %.1f s"
+          % ((compiled, failedCompiles) + tuple(warned) + tuple(exercised) + (time.time() - started,)))
     if total and failedCompiles > MAX_FAILED_SHARE * total:
         print("FAIL: zemc refused %d of %d generated documents; the generator no longer makes "
-              "documents worth checking" % (failedCompiles, total))
+              "documents worth checking. The first: %s" % (failedCompiles, total, refusal))
         return 1
-    if options.index is None and options.documents >= 50 and (0 in warned or exercised == 0):
-        print("FAIL: the documents planted too few faults to check the warnings")
+    # Too few documents may plant no fault of some kind; a full run that
+    # exercises none checks nothing of it.
+    if options.index is None and options.documents >= 50 and 0 in warned + exercised:
+        print("FAIL: the documents planted too few faults to check every warning")
         return 1
     return 0
 
