@@ -157,7 +157,8 @@ def StepXml(step, document):
         body = "<Implementation><Usage>0</Usage></Implementation>"
     else:
         head = "<Quote>0</Quote><RefImpl>none</RefImpl>"
-        body = "<Implementation><Usage>1</Usage>%s</Implementation>" % NodesXml(step.nodes, document)
+        body = ("<Implementation><Usage>1</Usage>%s</Implementation>"
+                % NodesXml(step.nodes, document))
     return "<Step><Id>%d</Id><Desp>s%d</Desp>%s<True>%d</True><False>%d</False>\n%s</Step>" % (
         step.id, step.id, head, step.true, step.false, body)
 
@@ -224,7 +225,8 @@ class Generator(object):
                       for _ in range(rng.randint(1, 3))]
             return Document(True, False, owners)
         virtual = rng.random() < 0.5
-        owners = [Owner(self.Name("A"), steps=self.Steps(virtual)) for _ in range(rng.randint(1, 3))]
+        owners = [Owner(self.Name("A"), steps=self.Steps(virtual))
+                  for _ in range(rng.randint(1, 3))]
         return Document(False, virtual, owners)
 
     def Steps(self, virtual):
@@ -263,7 +265,8 @@ class Generator(object):
         """The node elements of one step or component, in document order."""
         rng = self.rng
         bodyCount = rng.randint(2, 7)
-        ids = rng.sample(range(0 if rng.random() < 0.15 else 1, MISSING_NODE_IDS[0]), bodyCount + 10)
+        lowest = 0 if rng.random() < 0.15 else 1
+        ids = rng.sample(range(lowest, MISSING_NODE_IDS[0]), bodyCount + 10)
         entryId, trueId, falseId = ids[:3]
         body = ids[3:3 + bodyCount]
         spare = ids[3 + bodyCount:]
@@ -285,10 +288,10 @@ class Generator(object):
             elements.append(Node(spare.pop(), rng.choice((3, 4))))
         hasDefault = False
         for index, id in enumerate(body):
-            choices = [11, 11, 1, 1, 7, 7, 5, 5] + ([6] if not hasDefault else []) + ([8, 8] if virtual else [])
-            kind = rng.choice(choices)
+            kind = rng.choice([11, 11, 1, 1, 7, 7, 5, 5] + ([6] if not hasDefault else []) +
+                              ([8, 8] if virtual else []))
             hasDefault = hasDefault or kind == 6
-            elements.append(self.BodyNode(id, kind, lambda m=True: Pick(index, m), virtual))
+            elements.append(self.BodyNode(id, kind, lambda m=True, i=index: Pick(i, m), virtual))
         if rng.random() < 0.3:
             # A placeholder nothing jumps to: only its import is written.
             elements.append(Node(spare.pop(), 8, "zfsvc." + self.Name("C")))
@@ -298,8 +301,8 @@ class Generator(object):
         elements.insert(rng.randrange(len(elements) + 1), entry)
 
         def Orphan():
-            node = self.BodyNode(spare.pop(), rng.choice((11, 1, 7)), lambda m=True: rng.choice(exits),
-                                 virtual)
+            node = self.BodyNode(spare.pop(), rng.choice((11, 1, 7)),
+                                 lambda m=True: rng.choice(exits), virtual)
             elements.append(node)
             return node.id
 
@@ -379,7 +382,8 @@ class Generator(object):
 
 WARNING = re.compile(r"^.*:\d+:\d+: warning: (.*) \[W(\d+)\]$")
 OWNER = r"(Trade\([A-Za-z0-9]+\)\.Step\[\d+\]|Component\([A-Za-z0-9]+\))"
-W101 = re.compile(OWNER + r"\.Node\[(\d+)\]: RET(\d) jumps to node (\d+), which the \w+ does not have$")
+W101 = re.compile(OWNER + r"\.Node\[(\d+)\]: RET(\d) jumps to node (\d+), "
+                  r"which the \w+ does not have$")
 W103 = re.compile(r"^Trade\(([A-Za-z0-9]+)\)\.Step\[(\d+)\]: (True|False) jumps to step (\d+), "
                   r"which the trade does not have$")
 W104 = re.compile(OWNER + r"\.Node\[(\d+)\] is not reached from the entry node$")
@@ -700,8 +704,8 @@ class Checker(object):
             return
         self.exercised[1] += 1
         if next is not None:
-            self.Violation("W103", "Trade(%s).Step[%d] ended %s, whose jump to step %d was reported "
-                           "missing, and step %d ran next" % (ended + (missing, next)))
+            self.Violation("W103", "Trade(%s).Step[%d] ended %s, whose jump to step %d was "
+                           "reported missing, and step %d ran next" % (ended + (missing, next)))
 
 
 def Describe(event):
@@ -773,8 +777,9 @@ def Edits(document):
                     if len(node.logic) > 1:
                         edits.append(lambda d, o=o, f=f, n=n, c=c:
                                      Flows(d.owners[o])[f][n].logic.pop(c))
-                    for beyond in sorted(set(slots[target].logic.values()) if target in slots else ()):
-                        edits.append(lambda d, o=o, f=f, n=n, c=c, b=beyond:
+                    beyond = slots[target].logic.values() if target in slots else ()
+                    for b in sorted(set(beyond)):
+                        edits.append(lambda d, o=o, f=f, n=n, c=c, b=b:
                                      Flows(d.owners[o])[f][n].logic.__setitem__(c, b))
                 if node.inArgs or node.outArgs or node.debugReturn:
                     edits.append(lambda d, o=o, f=f, n=n: Flows(d.owners[o])[f][n].__dict__.update(
@@ -874,7 +879,8 @@ def main():
     total = compiled + failedCompiles
     print("flow property: %d documents compiled, %d refused; warnings W101 %d, W103 %d, W104 %d, "
           "W105 %d; %d node answers and %d step ends met a jump reported missing; %.1f s"
-          % ((compiled, failedCompiles) + tuple(warned) + tuple(exercised) + (time.time() - started,)))
+          % ((compiled, failedCompiles) + tuple(warned) + tuple(exercised) +
+             (time.time() - started,)))
     if total and failedCompiles > MAX_FAILED_SHARE * total:
         print("FAIL: zemc refused %d of %d generated documents; the generator no longer makes "
               "documents worth checking. The first: %s" % (failedCompiles, total, refusal))
