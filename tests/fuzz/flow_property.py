@@ -2,7 +2,7 @@
 """Property test of the flow checks of `zemc -w all`: what they report
 about a flow must hold when the compiled script runs.
 
-    flow_property.py [--seed N] [--documents N] [--index I]
+    flow_property.py [--seed N] [--documents N] [--index I] [--runs N]
 
 Random small Projects (about half compiled with -vt, with debug stubs) and
 Packages are generated with planted flow faults: jumps to node and step Ids
