@@ -2,6 +2,7 @@
 // and false exits, inline functions, exception delegation.
 #include "nodes/node_writers.h"
 #include "nodes/nodes_templates.h"
+#include "script/script_templates.h"
 
 namespace zemc {
 
@@ -39,8 +40,8 @@ int WriteInlineNode(const NodeFunction& f) {
                b.c_str())) {
     return 0;
   }
-  return f.Write(kNodeInlineExceptionBlock, f.builtins.SetGlobalError,
-                 b.c_str())
+  return f.Write(script_text::kExceptBlock, kEmptyText,
+                 f.builtins.SetGlobalError, b.c_str())
              ? 1
              : 0;
 }

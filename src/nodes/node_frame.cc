@@ -3,6 +3,7 @@
 #include "base/timestamp.h"
 #include "model/jump_rules.h"
 #include "nodes/nodes_templates.h"
+#include "script/script_templates.h"
 
 namespace zemc {
 
@@ -104,7 +105,8 @@ bool WriteNoLogicTail(const NodeFunction& f) {
 }
 
 bool WriteExceptionBlock(const NodeFunction& f) {
-  return f.Write(kNodeExceptionBlock, f.builtins.SetGlobalError, f.Failure());
+  return f.Write(script_text::kExceptBlock, script_text::kBlankLine,
+                 f.builtins.SetGlobalError, f.Failure());
 }
 
 }  // namespace zemc

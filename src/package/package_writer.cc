@@ -10,7 +10,8 @@
 #include "package/package_templates.h"
 #include "script/script_frame.h"
 #include "nodes/node_emitter.h"
-#include "trade/trade_templates.h"
+#include "nodes/nodes_templates.h"
+#include "script/script_templates.h"
 
 namespace zemc {
 
@@ -92,8 +93,9 @@ int WriteComponentEntry(WriterContext& ctx, const Component& component,
          out.Write(package_text::kComponentRunLoop,
                    builtins.SetDefaultExceptNode, component.UniqueName,
                    component.RefImpl, nodes->Entry->Id) &&
-         out.Write(trade_text::kStepFinalExit) &&
-         out.Write(trade_text::kStepExceptBlock, builtins.SetGlobalError);
+         out.Write(nodes_text::kNodeChainExit) &&
+         out.Write(script_text::kExceptBlock, kEmptyText,
+                   builtins.SetGlobalError, "None");
 }
 
 int WriteComponent(WriterContext& ctx, const Component& component,

@@ -6,6 +6,8 @@
 #include "base/timestamp.h"
 #include "model/jump_rules.h"
 #include "nodes/node_emitter.h"
+#include "nodes/nodes_templates.h"
+#include "script/script_templates.h"
 #include "trade/trade_templates.h"
 
 namespace zemc {
@@ -28,7 +30,7 @@ struct StepExitTexts {
   const FixedText* trueEnd;
 };
 
-constexpr StepExitTexts kNodeStepExit = {&trade_text::kStepFinalExit,
+constexpr StepExitTexts kNodeStepExit = {&nodes_text::kNodeChainExit,
                                          &trade_text::kStepTrueJump,
                                          &trade_text::kStepTrueEnd};
 constexpr StepExitTexts kRefStepExit = {&trade_text::kRefStepFinalExit,
@@ -54,7 +56,8 @@ bool WriteStepExit(ScriptStream& stream, const Trade& trade, const Step& step,
 bool WriteStepTail(ScriptStream& stream, const Trade& trade, const Step& step,
                    const StepExitTexts& texts, const BuiltinNames& builtins) {
   return WriteStepExit(stream, trade, step, texts) &&
-         stream.Write(trade_text::kStepExceptBlock, builtins.SetGlobalError);
+         stream.Write(script_text::kExceptBlock, kEmptyText,
+                      builtins.SetGlobalError, "None");
 }
 
 // The comment and the head up to the logger line; both kinds of step
