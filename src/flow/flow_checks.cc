@@ -9,6 +9,7 @@
 
 #include "diag/messages.h"
 #include "flow/reachability.h"
+#include "model/document_order.h"
 
 namespace zemc {
 namespace {
@@ -185,18 +186,6 @@ void CheckTrade(const Trade& trade, bool virtualMode,
   }
 }
 
-// Lists run newest first; the checks want document order.
-template <class T>
-std::vector<const T*> InDocumentOrder(const MemberList<T>* list) {
-  std::vector<const T*> members;
-  if (list == nullptr) return members;
-  for (const T* m = list->First; m != nullptr; m = m->Next) {
-    members.push_back(m);
-  }
-  std::reverse(members.begin(), members.end());
-  return members;
-}
-
 }  // namespace
 
 std::vector<Finding> CheckProject(const Project& project, bool virtualMode) {
@@ -227,11 +216,8 @@ std::vector<Finding> CheckProject(const Project& project, bool virtualMode) {
 
 std::vector<Finding> CheckPackage(const Package& package) {
   Findings findings;
-  std::vector<const Component*> components;
-  for (const Component* c = package.Components; c != nullptr; c = c->Next) {
-    components.push_back(c);
-  }
-  std::reverse(components.begin(), components.end());
+  const std::vector<const Component*> components =
+      InDocumentOrder<Component>(package.Components, package.Count);
   std::unordered_set<std::string> refImpls;
   const std::unordered_set<std::string> noInlines;
   const ImportForms imports(package.Imports);

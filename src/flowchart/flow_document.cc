@@ -6,31 +6,13 @@
 #include <string_view>
 
 #include "base/source_encoding.h"
+#include "model/document_order.h"
 #include "pipeline/document_kinds.h"
 #include "pipeline/document_session.h"
 #include "xml/navigation.h"
 
 namespace zemc {
 namespace {
-
-// The `count` members of a list that keeps its newest first, in document
-// order.
-template <class T>
-std::vector<const T*> InDocumentOrder(const T* newest, uint32_t count) {
-  std::vector<const T*> members;
-  for (uint32_t i = 0; i < count && newest != nullptr; ++i) {
-    members.push_back(newest);
-    newest = newest->Next;
-  }
-  std::reverse(members.begin(), members.end());
-  return members;
-}
-
-template <class T>
-std::vector<const T*> InDocumentOrder(const MemberList<T>* list) {
-  if (list == nullptr) return {};
-  return InDocumentOrder<T>(list->First, list->Count);
-}
 
 // The offset of the root element's start tag when it has this name.
 bool RootOffset(const SourceBuffer& source, const char* name,

@@ -27,10 +27,8 @@ struct NodeBuiltinRefs {
   const char* GetDefaultExceptNode;
 };
 
-// The four names from a project's BuiltinNames or a package's
-// PackageBuiltinNames; both records name their fields alike.
-template <class Names>
-NodeBuiltinRefs NodeBuiltinsOf(const Names& names) {
+// The four names the node functions call.
+inline NodeBuiltinRefs NodeBuiltinsOf(const BuiltinNames& names) {
   return {names.SetGlobalError, names.LoggerTraceVar,
           names.SetDefaultExceptNode, names.GetDefaultExceptNode};
 }

@@ -292,7 +292,7 @@ TEST_F(NodeEmitterTest, DebugArgCallNodeMatchesTheWorkedExample) {
                             script_, "step nodes");
 }
 
-NodeEmitterContext ComponentContext(const PackageBuiltinNames& names) {
+NodeEmitterContext ComponentContext(const BuiltinNames& names) {
   NodeEmitterContext context;
   context.kind = NodeOwnerKind::kComponent;
   context.builtins = NodeBuiltinsOf(names);
@@ -308,7 +308,7 @@ NodeEmitterContext ComponentContext(const PackageBuiltinNames& names) {
 class ComponentNodesTest : public NodeTableFixture {
  protected:
   int WriteComponent() {
-    PackageBuiltinNames names = {};
+    BuiltinNames names = {};
     names.SetGlobalError = builtins_.SetGlobalError;
     names.LoggerTraceVar = builtins_.LoggerTraceVar;
     names.SetDefaultExceptNode = builtins_.SetDefaultExceptNode;

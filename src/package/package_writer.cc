@@ -18,7 +18,7 @@ namespace zemc {
 namespace {
 
 NodeEmitterContext MakeComponentNodeContext(
-    const Component& component, const PackageBuiltinNames& builtins) {
+    const Component& component, const BuiltinNames& builtins) {
   NodeEmitterContext context;
   context.kind = NodeOwnerKind::kComponent;
   context.builtins = {builtins.SetGlobalError, builtins.LoggerTraceVar,
@@ -65,15 +65,15 @@ int WriteImport(WriterContext& ctx, const Package* package) {
 }
 
 int WriteBuiltinSet(WriterContext& ctx, const Package* package,
-                    PackageBuiltinNames* builtins) {
+                    BuiltinNames* builtins) {
   if (package == nullptr) return 0;
-  return WritePackageBuiltins(ctx, builtins);
+  return WriteBuiltins(ctx, builtins);
 }
 
 // The entry function runs the node chain from the entry node; a component
 // without nodes only answers False.
 int WriteComponentEntry(WriterContext& ctx, const Component& component,
-                        const PackageBuiltinNames& builtins) {
+                        const BuiltinNames& builtins) {
   char stamp[kTimestampSize];
   FormatTimestamp(stamp);
   std::string entry = std::string("COMP_") + component.RefImpl + "_ENTRY";
@@ -99,7 +99,7 @@ int WriteComponentEntry(WriterContext& ctx, const Component& component,
 }
 
 int WriteComponent(WriterContext& ctx, const Component& component,
-                   const PackageBuiltinNames& builtins) {
+                   const BuiltinNames& builtins) {
   ElementScope scope(ctx.diag, component.Offset);
   if (component.Nodes != nullptr) {
     NodeEmitterContext context = MakeComponentNodeContext(component, builtins);
@@ -114,7 +114,7 @@ int WriteComponent(WriterContext& ctx, const Component& component,
 // Newest first, so the script shows the components in the reverse of their
 // document order.
 int WriteComponents(WriterContext& ctx, const Package* package,
-                    const PackageBuiltinNames& builtins) {
+                    const BuiltinNames& builtins) {
   if (package == nullptr) return 0;
   const Component* component = package->Components;
   for (uint32_t i = 0; i < package->Count && component != nullptr; ++i) {
@@ -128,7 +128,7 @@ int WriteComponents(WriterContext& ctx, const Package* package,
 
 int WritePackageScript(WriterContext& ctx, const Package& model) {
   const Package* package = &model;
-  PackageBuiltinNames builtins = {};
+  BuiltinNames builtins = {};
   if (!WriteHeadAndComment(ctx, package)) {
     ctx.diag.Report<Msg::kWriteHeadFailed>();
     return 0;

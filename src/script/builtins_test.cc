@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "harness/model_builder.h"
+#include "script/builtins.h"
 #include "script/script_frame.h"
 
 namespace zemc {
@@ -38,20 +39,13 @@ std::vector<std::string> FieldTexts(const Names& names) {
   return texts;
 }
 
-// The compiler that writes a names record's built-ins; its codes go with
-// the failure lines.
-template <class Names>
-constexpr CompilerKind kCompilerOf = CompilerKind::kProject;
-template <>
-constexpr CompilerKind kCompilerOf<PackageBuiltinNames> =
-    CompilerKind::kPackage;
 
-template <class Names>
-BuiltinRun RunBuiltins(FaultPlan faults, Names* names,
-                       int (*write)(WriterContext&, Names*),
-                       uint32_t failAllocationAt = 0) {
+// `kind` decides which built-ins the script gets and the codes of the
+// failure lines.
+BuiltinRun RunBuiltins(CompilerKind kind, FaultPlan faults,
+                       BuiltinNames* names, uint32_t failAllocationAt = 0) {
   TempDir dir;
-  WriterBench bench(kCompilerOf<Names>, faults);
+  WriterBench bench(kind, faults);
   BuiltinRun run;
   std::string path = dir.File("out.py");
   if (!bench.Open(path)) {
@@ -60,7 +54,7 @@ BuiltinRun RunBuiltins(FaultPlan faults, Names* names,
   }
   bench.pool.FailAllocationAt(failAllocationAt);
   WriterContext ctx = bench.Context();
-  run.result = write(ctx, names);
+  run.result = WriteBuiltins(ctx, names);
   bench.Close();
   run.script = GbkToUtf8(ReadFileBytes(path));
   run.messages = bench.Messages();
@@ -100,7 +94,7 @@ const std::vector<std::string> kPackageOrder = {
 
 TEST(WriteBuiltinsTest, ProjectDefinesFifteenInOrderAndFillsEveryName) {
   BuiltinNames names = {};
-  BuiltinRun run = RunBuiltins<BuiltinNames>({}, &names, WriteBuiltins);
+  BuiltinRun run = RunBuiltins(CompilerKind::kProject, {}, &names);
   ASSERT_EQ(run.result, 1);
   EXPECT_EQ(run.messages, "");
   EXPECT_EQ(DefinedFunctions(run.script), kProjectOrder);
@@ -120,19 +114,21 @@ TEST(WriteBuiltinsTest, ProjectDefinesFifteenInOrderAndFillsEveryName) {
 }
 
 TEST(WriteBuiltinsTest, PackageDefinesTwelveWithoutTheTradeOnes) {
-  PackageBuiltinNames names = {};
-  BuiltinRun run =
-      RunBuiltins<PackageBuiltinNames>({}, &names, WritePackageBuiltins);
+  BuiltinNames names = {};
+  BuiltinRun run = RunBuiltins(CompilerKind::kPackage, {}, &names);
   ASSERT_EQ(run.result, 1);
   EXPECT_EQ(run.messages, "");
   EXPECT_EQ(DefinedFunctions(run.script), kPackageOrder);
+  // The fields of the trades' own built-ins stay empty.
   const std::vector<std::string> expected = {
       "ZEMC_Builtin_Object2Str",           "ZEMC_Builtin_LoggerTraceVar",
-      "ZEMC_Builtin_SetGlobalError",       "ZEMC_Builtin_SetDefaultExceptNode",
-      "ZEMC_Builtin_GetDefaultExceptNode", "ZEMC_Builtin_DefaultErrorHolder",
-      "ZEMC_Builtin_BoolFrame",            "ZEMC_Builtin_SwitchCaseFrame",
-      "ZEMC_Builtin_SetValueToContext",    "ZEMC_Builtin_GetGlobalErrorToDict",
-      "ZEMC_Builtin_SetErrorToGlobal",     "ZEMC_Builtin_SwitchToAsyncMode",
+      "ZEMC_Builtin_SetGlobalError",       "<null>",
+      "<null>",                            "<null>",
+      "ZEMC_Builtin_SetDefaultExceptNode", "ZEMC_Builtin_GetDefaultExceptNode",
+      "ZEMC_Builtin_DefaultErrorHolder",   "ZEMC_Builtin_BoolFrame",
+      "ZEMC_Builtin_SwitchCaseFrame",      "ZEMC_Builtin_SetValueToContext",
+      "ZEMC_Builtin_GetGlobalErrorToDict", "ZEMC_Builtin_SetErrorToGlobal",
+      "ZEMC_Builtin_SwitchToAsyncMode",
   };
   EXPECT_EQ(run.fields, expected);
 }
@@ -183,19 +179,17 @@ const FailureCase kPackageFailures[] = {
     {12, "ERROR: CODE=2037 DESP=Write_Inline_SwitchToAsyncMode(...) Error\n"},
 };
 
-template <class Names>
-void CheckWriteFailures(const FailureCase* cases, size_t count,
-                        int (*write)(WriterContext&, Names*),
-                        const std::vector<std::string>& order) {
+void CheckWriteFailures(CompilerKind kind, const FailureCase* cases,
+                        size_t count, const std::vector<std::string>& order) {
   for (size_t i = 0; i < count; ++i) {
     const FailureCase& c = cases[i];
     for (uint32_t which = 0; which < 2; ++which) {  // comment, function
       SCOPED_TRACE(testing::Message() << "built-in " << c.position
                                       << (which ? " function" : " comment"));
-      Names names = {};
+      BuiltinNames names = {};
       FaultPlan faults;
       faults.failWriteAt = 2 * c.position - 1 + which;
-      BuiltinRun run = RunBuiltins<Names>(faults, &names, write);
+      BuiltinRun run = RunBuiltins(kind, faults, &names);
       EXPECT_EQ(run.result, 0);
       EXPECT_EQ(run.messages, c.message);
       std::vector<std::string> before(order.begin(),
@@ -206,15 +200,13 @@ void CheckWriteFailures(const FailureCase* cases, size_t count,
 }
 
 TEST(WriteBuiltinsTest, AFailedWriteNamesTheProjectWriterAndCode) {
-  CheckWriteFailures<BuiltinNames>(kProjectFailures,
-                                   std::size(kProjectFailures), WriteBuiltins,
-                                   kProjectOrder);
+  CheckWriteFailures(CompilerKind::kProject, kProjectFailures,
+                     std::size(kProjectFailures), kProjectOrder);
 }
 
 TEST(WriteBuiltinsTest, AFailedWriteNamesThePackageWriterAndCode) {
-  CheckWriteFailures<PackageBuiltinNames>(
-      kPackageFailures, std::size(kPackageFailures), WritePackageBuiltins,
-      kPackageOrder);
+  CheckWriteFailures(CompilerKind::kPackage, kPackageFailures,
+                     std::size(kPackageFailures), kPackageOrder);
 }
 
 // The name is pooled before anything is written: without memory the
@@ -222,7 +214,7 @@ TEST(WriteBuiltinsTest, AFailedWriteNamesThePackageWriterAndCode) {
 TEST(WriteBuiltinsTest, ExhaustedPoolWritesNothingForThatBuiltin) {
   BuiltinNames names = {};
   BuiltinRun run =
-      RunBuiltins<BuiltinNames>({}, &names, WriteBuiltins, /*alloc=*/4);
+      RunBuiltins(CompilerKind::kProject, {}, &names, /*alloc=*/4);
   EXPECT_EQ(run.result, 0);
   EXPECT_EQ(run.messages,
             "ERROR: CODE=906 DESP=Allocate Memory failure!\n"
@@ -256,9 +248,10 @@ TEST(WriteBuiltinsTest, CallerWithoutTheCalledNameWritesNothing) {
   ASSERT_TRUE(bench.Open(path));
   WriterContext ctx = bench.Context();
   char* name = nullptr;
-  EXPECT_EQ(Write_Builtin_LoggerTraceVar(ctx, &name, nullptr), 0);
-  EXPECT_EQ(Write_Builtin_CheckRequest(ctx, &name, nullptr), 0);
-  EXPECT_EQ(Write_Inline_SetGlobalError(ctx, &name, nullptr), 0);
+  for (Builtin caller : {Builtin::kLoggerTraceVar, Builtin::kCheckRequest,
+                         Builtin::kSetErrorToGlobal}) {
+    EXPECT_EQ(WriteBuiltin(ctx, caller, &name, nullptr), 0);
+  }
   bench.Close();
   EXPECT_EQ(ReadFileBytes(path), "");
 }
@@ -284,7 +277,7 @@ TEST(WriteBuiltinsTest, EveryCommentCarriesAFreshTimestamp) {
   gettimeofday(&before, nullptr);
   before.tv_sec -= 1;
   BuiltinNames names = {};
-  BuiltinRun run = RunBuiltins<BuiltinNames>({}, &names, WriteBuiltins);
+  BuiltinRun run = RunBuiltins(CompilerKind::kProject, {}, &names);
   timeval after = {};
   gettimeofday(&after, nullptr);
   after.tv_sec += 1;

@@ -2,6 +2,7 @@
 #include "script/script_frame.h"
 
 #include <cstddef>
+#include <iterator>
 
 #include "base/timestamp.h"
 #include "script/builtins.h"
@@ -10,20 +11,20 @@
 namespace zemc {
 namespace {
 
-// One built-in of a frame's order: which one, the field of the names
+// One built-in of the frame's order: which one, the field of the names
 // record it fills, the field holding the built-in its function calls (none
 // for most), and the line its failure is reported with, which names the
 // built-in's writer.
-template <class Names>
 struct BuiltinOrder {
   Builtin builtin;
-  char* Names::*field;
-  char* Names::*calls;
+  char* BuiltinNames::*field;
+  char* BuiltinNames::*calls;
   MessageOf<const char*> failed;
 };
 
-// Built-ins whose text names another come after that one.
-constexpr BuiltinOrder<BuiltinNames> kProjectOrder[] = {
+// Built-ins whose text names another come after that one. A package
+// script writes the same order without the built-ins only trades use.
+constexpr BuiltinOrder kOrder[] = {
     {Builtin::kObject2Str, &BuiltinNames::Object2Str, nullptr,
      Msg::kObject2StrFailed},
     {Builtin::kLoggerTraceVar, &BuiltinNames::LoggerTraceVar,
@@ -55,69 +56,7 @@ constexpr BuiltinOrder<BuiltinNames> kProjectOrder[] = {
     {Builtin::kSwitchToAsyncMode, &BuiltinNames::SwitchToAsyncMode, nullptr,
      Msg::kSwitchToAsyncModeFailed},
 };
-
-// The project's order without the three that only trades use.
-constexpr BuiltinOrder<PackageBuiltinNames> kPackageOrder[] = {
-    {Builtin::kObject2Str, &PackageBuiltinNames::Object2Str, nullptr,
-     Msg::kObject2StrFailed},
-    {Builtin::kLoggerTraceVar, &PackageBuiltinNames::LoggerTraceVar,
-     &PackageBuiltinNames::Object2Str, Msg::kLoggerTraceVarFailed},
-    {Builtin::kSetGlobalError, &PackageBuiltinNames::SetGlobalError, nullptr,
-     Msg::kSetGlobalErrorFailed},
-    {Builtin::kGetDefaultExceptNode,
-     &PackageBuiltinNames::GetDefaultExceptNode, nullptr,
-     Msg::kGetDefaultExceptNodeFailed},
-    {Builtin::kSetDefaultExceptNode,
-     &PackageBuiltinNames::SetDefaultExceptNode, nullptr,
-     Msg::kSetDefaultExceptNodeFailed},
-    {Builtin::kBoolFrame, &PackageBuiltinNames::BoolFrame, nullptr,
-     Msg::kBoolFrameFailed},
-    {Builtin::kDefaultErrorHolder, &PackageBuiltinNames::DefaultErrorHolder,
-     nullptr, Msg::kDefaultErrorHolderFailed},
-    {Builtin::kSwitchCaseFrame, &PackageBuiltinNames::SwitchCaseFrame,
-     nullptr, Msg::kSwitchCaseFrameFailed},
-    {Builtin::kSetValueToContext, &PackageBuiltinNames::SetValueToContext,
-     nullptr, Msg::kSetValueToContextFailed},
-    {Builtin::kSetErrorToGlobal, &PackageBuiltinNames::SetErrorToGlobal,
-     &PackageBuiltinNames::SetGlobalError, Msg::kSetErrorToGlobalFailed},
-    {Builtin::kGetGlobalErrorToDict,
-     &PackageBuiltinNames::GetGlobalErrorToDict, nullptr,
-     Msg::kGetGlobalErrorToDictFailed},
-    {Builtin::kSwitchToAsyncMode, &PackageBuiltinNames::SwitchToAsyncMode,
-     nullptr, Msg::kSwitchToAsyncModeFailed},
-};
-
-// The import-name check takes a package script's built-ins to be all but
-// the trades' own: the table must agree.
-constexpr bool PackageOrderLeavesOutTradeBuiltins() {
-  size_t count = 0;
-  for (const auto& entry : kPackageOrder) {
-    if (IsTradeBuiltin(entry.builtin)) return false;
-    ++count;
-  }
-  size_t tradeOnly = 0;
-  for (int b = 0; b < kBuiltinCount; ++b) {
-    if (IsTradeBuiltin(static_cast<Builtin>(b))) ++tradeOnly;
-  }
-  return count + tradeOnly == kBuiltinCount;
-}
-static_assert(PackageOrderLeavesOutTradeBuiltins(),
-              "a package script writes every built-in but the trades' own");
-
-template <class Names, size_t N>
-int WriteInOrder(WriterContext& ctx, Names* names,
-                 const BuiltinOrder<Names> (&order)[N]) {
-  if (names == nullptr) return 0;
-  for (const BuiltinOrder<Names>& entry : order) {
-    const char* calls = entry.calls != nullptr ? names->*entry.calls : nullptr;
-    if (!WriteBuiltin(ctx, entry.builtin, &(names->*entry.field),
-                      calls)) {
-      ctx.diag.Report(entry.failed, BuiltinWriterName(entry.builtin));
-      return 0;
-    }
-  }
-  return 1;
-}
+static_assert(std::size(kOrder) == kBuiltinCount, "every built-in once");
 
 }  // namespace
 
@@ -153,11 +92,17 @@ int WriteGlobalVar(WriterContext& ctx) {
 }
 
 int WriteBuiltins(WriterContext& ctx, BuiltinNames* names) {
-  return WriteInOrder(ctx, names, kProjectOrder);
-}
-
-int WritePackageBuiltins(WriterContext& ctx, PackageBuiltinNames* names) {
-  return WriteInOrder(ctx, names, kPackageOrder);
+  if (names == nullptr) return 0;
+  const bool trades = ctx.diag.kind() == CompilerKind::kProject;
+  for (const BuiltinOrder& entry : kOrder) {
+    if (!trades && IsTradeBuiltin(entry.builtin)) continue;
+    const char* calls = entry.calls != nullptr ? names->*entry.calls : nullptr;
+    if (!WriteBuiltin(ctx, entry.builtin, &(names->*entry.field), calls)) {
+      ctx.diag.Report(entry.failed, BuiltinWriterName(entry.builtin));
+      return 0;
+    }
+  }
+  return 1;
 }
 
 }  // namespace zemc

@@ -25,33 +25,11 @@ int WriteImportLine(WriterContext& ctx, const ImportEntry* entry,
 // that failed.
 int WriteGlobalVar(WriterContext& ctx);
 
-// The built-in writers. Each writes its comment and function, stores the
-// pooled Python name in *name, and prints nothing. Writers whose function
-// calls another built-in take that built-in's name.
-int Write_Builtin_Object2Str(WriterContext& ctx, char** name);
-int Write_Builtin_LoggerTraceVar(WriterContext& ctx, char** name,
-                                 const char* object2Str);
-int Write_Builtin_SetGlobalError(WriterContext& ctx, char** name);
-int Write_Builtin_TradeInitialize(WriterContext& ctx, char** name);
-int Write_Builtin_CheckRequest(WriterContext& ctx, char** name,
-                               const char* setGlobalError);
-int Write_Builtin_CheckResponse(WriterContext& ctx, char** name);
-int Write_Builtin_SetDefaultExceptNode(WriterContext& ctx, char** name);
-int Write_Builtin_GetDefaultExceptNode(WriterContext& ctx, char** name);
-int Write_Inline_DefaultErrorHolder(WriterContext& ctx, char** name);
-int Write_Inline_BoolFrame(WriterContext& ctx, char** name);
-int Write_Inline_SwitchCaseFrame(WriterContext& ctx, char** name);
-int Write_Inline_SetValueToContext(WriterContext& ctx, char** name);
-int Write_Inline_GetGlobalErrorToDict(WriterContext& ctx, char** name);
-int Write_Inline_SetGlobalError(WriterContext& ctx, char** name,
-                                const char* setGlobalError);
-int Write_Inline_SwitchToAsyncMode(WriterContext& ctx, char** name);
-
-// The fifteen built-ins of a project script / the twelve of a package
-// script, in their orders; each prints the failing writer's message with
-// its code.
+// The built-ins in their order, each filling its field of *names: fifteen
+// in a project script, in a package script (the diagnostics' kind) all but
+// the three only trades use. Prints the failing writer's message with its
+// code.
 int WriteBuiltins(WriterContext& ctx, BuiltinNames* names);
-int WritePackageBuiltins(WriterContext& ctx, PackageBuiltinNames* names);
 
 }  // namespace zemc
 
