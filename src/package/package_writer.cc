@@ -38,30 +38,17 @@ NodeEmitterContext MakeComponentNodeContext(
 
 int WriteHeadAndComment(WriterContext& ctx, const Package* package) {
   if (package == nullptr) return 0;
-  if (!ctx.out.Write(package_text::kPackageHead, InComment(package->Name),
-                     InComment(package->Desp))) {
-    ctx.diag.Report<Msg::kHeadWriteFailed>();
-    return 0;
-  }
-  if (!WriteImportHead(ctx)) {
-    ctx.diag.Report<Msg::kImportHeadWriteFailed>();
-    return 0;
-  }
-  return 1;
+  return WriteHeadsAfter(
+      ctx, ctx.out.Write(package_text::kPackageHead, InComment(package->Name),
+                         InComment(package->Desp)));
 }
 
 // Type-7 nodes import a component's entry function, every other node the
 // plain function; the reader has already merged equal pairs.
 int WriteImport(WriterContext& ctx, const Package* package) {
   if (package == nullptr) return 0;
-  for (const ImportEntry* entry = package->Imports; entry != nullptr;
-       entry = entry->Next) {
-    if (!WriteImportLine(ctx, entry, entry->IsEntry == 1)) {
-      ctx.diag.Report<Msg::kImportLineFailed>();
-      return 0;
-    }
-  }
-  return 1;
+  return WriteImportList(ctx, package->Imports, false,
+                         Msg::kImportLineFailed);
 }
 
 int WriteBuiltinSet(WriterContext& ctx, const Package* package,

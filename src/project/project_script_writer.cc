@@ -13,36 +13,23 @@ int WriteHeadAndComment(WriterContext& ctx, const Project& project,
   const ProjectHead& head = *project.Head;
   const FixedText& rule =
       virtualMode ? script_text::kDebugHeadRule : script_text::kHeadRule;
-  if (!ctx.out.Write(script_text::kHead, rule, InComment(head.Name),
-                     InComment(head.Desp), InComment(head.Author),
-                     InComment(head.CreateDate), InComment(head.ModifyDate))) {
-    ctx.diag.Report<Msg::kHeadWriteFailed>();
-    return 0;
-  }
-  if (!WriteImportHead(ctx)) {
-    ctx.diag.Report<Msg::kImportHeadWriteFailed>();
-    return 0;
-  }
-  return 1;
+  return WriteHeadsAfter(
+      ctx, ctx.out.Write(script_text::kHead, rule, InComment(head.Name),
+                         InComment(head.Desp), InComment(head.Author),
+                         InComment(head.CreateDate),
+                         InComment(head.ModifyDate)));
 }
 
 // A trade's node imports keep their own form; a step always imports a
 // component entry.
 int WriteImport(WriterContext& ctx, const Trade* trade) {
   if (trade == nullptr) return 0;
-  for (const ImportEntry* e = trade->NodeImports; e != nullptr; e = e->Next) {
-    if (!WriteImportLine(ctx, e, e->IsEntry == 1)) {
-      ctx.diag.Report<Msg::kImportLineFailed>();
-      return 0;
-    }
-  }
-  for (const ImportEntry* e = trade->StepImports; e != nullptr; e = e->Next) {
-    if (!WriteImportLine(ctx, e, true)) {
-      ctx.diag.Report<Msg::kStepImportLineFailed>();
-      return 0;
-    }
-  }
-  return 1;
+  return WriteImportList(ctx, trade->NodeImports, false,
+                         Msg::kImportLineFailed) &&
+                 WriteImportList(ctx, trade->StepImports, true,
+                                 Msg::kStepImportLineFailed)
+             ? 1
+             : 0;
 }
 
 int WriteAllImports(WriterContext& ctx, const Project& project) {

@@ -78,6 +78,29 @@ int WriteImportLine(WriterContext& ctx, const ImportEntry* entry,
              : 0;
 }
 
+int WriteHeadsAfter(WriterContext& ctx, bool headWritten) {
+  if (!headWritten) {
+    ctx.diag.Report<Msg::kHeadWriteFailed>();
+    return 0;
+  }
+  if (!WriteImportHead(ctx)) {
+    ctx.diag.Report<Msg::kImportHeadWriteFailed>();
+    return 0;
+  }
+  return 1;
+}
+
+int WriteImportList(WriterContext& ctx, const ImportEntry* list,
+                    bool allEntries, MessageOf<> failed) {
+  for (const ImportEntry* e = list; e != nullptr; e = e->Next) {
+    if (!WriteImportLine(ctx, e, allEntries || e->IsEntry == 1)) {
+      ctx.diag.Report(failed);
+      return 0;
+    }
+  }
+  return 1;
+}
+
 int WriteGlobalVar(WriterContext& ctx) {
   ScriptStream* stream = &ctx.out;
   if (!stream->Write(script_text::kGlobalVarBanner)) {

@@ -16,6 +16,16 @@ namespace zemc {
 // The import head with a fresh timestamp. No message of its own.
 int WriteImportHead(WriterContext& ctx);
 
+// The head comment of the document, which the caller has just written (or
+// failed to), then the import head; prints the line of the piece that
+// failed.
+int WriteHeadsAfter(WriterContext& ctx, bool headWritten);
+
+// The import lines of a list, newest first: each in the form its entry
+// keeps, or every one as a component entry; `failed` names a failure.
+int WriteImportList(WriterContext& ctx, const ImportEntry* list,
+                    bool allEntries, MessageOf<> failed);
+
 // One import line: the component-entry form when `entryForm`, else the
 // plain form. No message of its own.
 int WriteImportLine(WriterContext& ctx, const ImportEntry* entry,
