@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "project/reader_test_support.h"
+#include "harness/reader_test_support.h"
 #include "xml/navigation.h"
 
 namespace zemc_test {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "project/reader_test_support.h"
+#include "harness/reader_test_support.h"
 
 namespace zemc_test {
 namespace {

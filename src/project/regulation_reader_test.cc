@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "project/reader_test_support.h"
+#include "harness/reader_test_support.h"
 
 namespace zemc_test {
 namespace {

@@ -1,7 +1,7 @@
 // Helpers of the document-reader tests: a model built in-process from a
 // document text, with the lines it printed, and small document builders.
-#ifndef ZEMC_PROJECT_READER_TEST_SUPPORT_H_
-#define ZEMC_PROJECT_READER_TEST_SUPPORT_H_
+#ifndef ZEMC_TESTS_HARNESS_READER_TEST_SUPPORT_H_
+#define ZEMC_TESTS_HARNESS_READER_TEST_SUPPORT_H_
 
 #include <gtest/gtest.h>
 
@@ -192,4 +192,4 @@ inline zemc::NodeTable* StepNodes(const ModelBuild& build, uint32_t stepId) {
 
 }  // namespace zemc_test
 
-#endif  // ZEMC_PROJECT_READER_TEST_SUPPORT_H_
+#endif  // ZEMC_TESTS_HARNESS_READER_TEST_SUPPORT_H_
