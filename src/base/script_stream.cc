@@ -51,7 +51,6 @@ ScriptStream::~ScriptStream() {
 int ScriptStream::Open(const char* path) {
   if (IsOpen()) Close();
   used_ = 0;
-  written_ = 0;
   failed_ = false;
   if (path == nullptr || buffer_ == nullptr) return -1;
   fd_ = open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -81,7 +80,6 @@ bool ScriptStream::AppendSlowly(const char* bytes, size_t n) {
     std::memcpy(buffer_ + used_, bytes, n);
     used_ += n;
   }
-  if (!failed_) written_ += n;
   return !failed_;
 }
 

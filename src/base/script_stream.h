@@ -95,8 +95,6 @@ class ScriptStream {
   // (1 = the very next one); 0 turns injection off.
   void FailWriteAt(uint32_t n) { failCountdown_ = n; }
 
-  uint64_t bytesWritten() const { return written_; }
-
  private:
   template <class A>
   static FormatArg ValueOf(const A& value) {
@@ -111,7 +109,6 @@ class ScriptStream {
     if (n > kBufferSize - used_ || failed_) return AppendSlowly(bytes, n);
     std::memcpy(buffer_ + used_, bytes, n);
     used_ += n;
-    written_ += n;
     return true;
   }
   bool AppendSlowly(const char* bytes, size_t n);
@@ -134,7 +131,6 @@ class ScriptStream {
   size_t used_ = 0;
   bool failed_ = false;
   uint32_t failCountdown_ = 0;
-  uint64_t written_ = 0;
   ScriptFlavour flavour_ = ScriptFlavour::kPython2;
 };
 

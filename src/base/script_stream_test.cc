@@ -107,7 +107,6 @@ TEST_F(ScriptStreamTest, LargeWritesArriveIntact) {
   expected += big;
   ASSERT_TRUE(stream_.WriteBytes("end", 3));
   expected += "end";
-  EXPECT_EQ(stream_.bytesWritten(), expected.size());
   ASSERT_TRUE(stream_.Close());
   EXPECT_TRUE(Contents() == expected) << "file differs from what was written";
 }
