@@ -393,17 +393,24 @@ std::string LastError(const std::string& what) {
   return message;
 }
 
+// Graphviz's text plugin keeps a pointer into the font cache of the context
+// that last measured a text: once that context is freed, the next one to
+// measure text reads freed memory. So one context serves every renderer of
+// the process and lives as long as it.
+GVC_t* SharedContext() {
+  static GVC_t* const context = gvContext();
+  return context;
+}
+
 }  // namespace
 
-GraphvizRenderer::GraphvizRenderer() : context_(gvContext()) {
+GraphvizRenderer::GraphvizRenderer() : context_(SharedContext()) {
   // Warnings about a layout are no business of the user's; errors are
   // kept for LastError.
   agseterr(AGMAX);
 }
 
-GraphvizRenderer::~GraphvizRenderer() {
-  if (context_ != nullptr) gvFreeContext(context_);
-}
+GraphvizRenderer::~GraphvizRenderer() = default;
 
 bool GraphvizRenderer::Svg(const Diagram& diagram, std::string* svg,
                            std::string* error) {
