@@ -1,6 +1,7 @@
 // zemflow as the user runs it: exit statuses, what each format holds, and
 // the error lines of a document that cannot be read.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -37,6 +38,103 @@ std::string ZemcChain(const std::string& mode, const std::string& document,
     start = end;
   }
   return chain;
+}
+
+// Small documents written for the test, one node or step per line so that
+// a test finds the line and column of the element an error is located at.
+std::string NodeXml(int id, int type, const std::string& logic,
+                    const std::string& desp = "n") {
+  return "<Node><Id>" + std::to_string(id) + "</Id><Desp>" + desp +
+         "</Desp><Target>m.f" + std::to_string(id) + "</Target><Type>" +
+         std::to_string(type) +
+         "</Type><Level>0</Level><Style>0</Style><IsDebug>0</IsDebug>"
+         "<InArgs><Total>0</Total></InArgs><OutArgs><Total>0</Total></OutArgs>"
+         "<Logic><Total>" +
+         std::to_string(CountOccurrences(logic, "<RET")) + "</Total>" + logic +
+         "</Logic></Node>\n";
+}
+
+// An entry, a call and its two exits.
+std::string FourNodes() {
+  return NodeXml(1, 2, "<RET1>2</RET1>") +
+         NodeXml(2, 1, "<RET0>9</RET0><RET1>8</RET1>") +
+         NodeXml(8, 3, "") + NodeXml(9, 4, "");
+}
+
+std::string StepXml(int id, int onTrue, int onFalse, const std::string& nodes,
+                    int count = 4) {
+  return "<Step><Id>" + std::to_string(id) + "</Id><Desp>s" +
+         std::to_string(id) +
+         "</Desp><Quote>0</Quote><RefImpl>none</RefImpl><True>" +
+         std::to_string(onTrue) + "</True><False>" + std::to_string(onFalse) +
+         "</False>\n<Implementation><Usage>1</Usage><Nodes><NodeTotal>" +
+         std::to_string(count) + "</NodeTotal>\n" + nodes +
+         "</Nodes></Implementation></Step>\n";
+}
+
+std::string TradeXml(const std::string& name, const std::string& steps,
+                     int count = 1) {
+  return "<Trade><Name>" + name +
+         "</Name><Desp>d</Desp><CreateDate>c</CreateDate><ModifyDate>m"
+         "</ModifyDate><RefDicts><Total>0</Total></RefDicts>\n<Regulation>"
+         "<Steps><Total>" +
+         std::to_string(count) + "</Total>\n" + steps +
+         "</Steps></Regulation></Trade>\n";
+}
+
+std::string Hex(const std::string& text) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (unsigned char c : text) {
+    hex += kDigits[c >> 4];
+    hex += kDigits[c & 15];
+  }
+  return hex;
+}
+
+// The trades T1 and T2, and the Python `function` as the segment's one
+// function when there is one.
+std::string ProjectXml(const std::string& t1, const std::string& t2,
+                       const std::string& function = "") {
+  const std::string functions =
+      function.empty()
+          ? "<PyFunctions><Total>0</Total></PyFunctions>\n"
+          : "<PyFunctions><Total>1</Total><PyFunction><Name>F</Name><Desp>f"
+            "</Desp><CreateDate>c</CreateDate><ModifyDate>m</ModifyDate>"
+            "<Data>" +
+                Hex(function) + "</Data></PyFunction></PyFunctions>\n";
+  return "<Project><Name>P</Name><Desp>p</Desp><Author>a</Author>"
+         "<CreateDate>c</CreateDate><ModifyDate>m</ModifyDate>\n"
+         "<Segments><Total>1</Total><Segment><Name>S</Name><Desp>s</Desp>\n" +
+         functions + "<TFDS><Total>2</Total>\n" + t1 + t2 +
+         "</TFDS></Segment></Segments></Project>\n";
+}
+
+// "LINE:COLUMN" of the first `piece` in `text`.
+std::string PlaceOf(const std::string& text, const std::string& piece) {
+  const size_t at = text.find(piece);
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "no " << piece;
+    return "";
+  }
+  const size_t line = 1 + static_cast<size_t>(std::count(
+                              text.begin(), text.begin() + at, '\n'));
+  const size_t lineStart = text.rfind('\n', at);
+  const size_t column =
+      lineStart == std::string::npos ? at + 1 : at - lineStart;
+  return std::to_string(line) + ":" + std::to_string(column);
+}
+
+// The part of a page about one diagram, or the errors outside them all.
+std::string SectionOf(const std::string& page, const std::string& id) {
+  const std::string start = id.empty()
+                                ? "<section class=\"errors document\">"
+                                : "<section class=\"diagram\" id=\"" + id;
+  const size_t from = page.find(start);
+  if (from == std::string::npos) return "";
+  const size_t to = page.find(id.empty() ? "</section>" : "</section>\n</section>",
+                              from);
+  return page.substr(from, to - from);
 }
 
 TEST(ZemflowTest, UnreadableDocumentsPrintZemcsChainAndWriteNothing) {
@@ -242,6 +340,235 @@ TEST(ZemflowTest, FindingTextsAndNodesOfUnknownTypeComeThroughWhole) {
                                        "does not have</li>"));
   EXPECT_EQ(1u, CountOccurrences(
                     page, "<g id=\"t1_s9_n2\" class=\"node other_node\""));
+}
+
+// zemflow never writes over the document it reads, under any of its
+// names; the refusal is one line, before anything is read or written.
+TEST(ZemflowTest, OutputThatIsTheDocumentIsRefused) {
+  TempDir dir;
+  const std::string text = ReadFileBytes(Example("zbank.xml"));
+  for (const char* name : {"doc.html", "d.svg", "doc.xml"}) {
+    WriteFileBytes(dir.File(name), text);
+  }
+  ASSERT_EQ(0, symlink(dir.File("doc.xml").c_str(),
+                       dir.File("link.html").c_str()));
+  ASSERT_EQ(0, link(dir.File("doc.xml").c_str(), dir.File("hard.dot").c_str()));
+  const std::string xml = dir.File("doc.xml");
+  const std::string elsewhere = dir.path() + "/../" +
+                                dir.path().substr(dir.path().rfind('/') + 1) +
+                                "/./doc.xml";
+  struct {
+    std::vector<std::string> words;
+    std::string document;  // the one that must stay as it was
+    std::string message;
+  } cases[] = {
+      // The default OUT of a document named .html is the document.
+      {{dir.File("doc.html")},
+       dir.File("doc.html"),
+       "OUT " + dir.File("doc.html") + " is the document " +
+           dir.File("doc.html") + " itself; name another OUT with -o"},
+      {{dir.File("d.svg"), "-o", dir.File("d.svg")},
+       dir.File("d.svg"),
+       "OUT " + dir.File("d.svg") + " is the document " + dir.File("d.svg") +
+           " itself; name another OUT with -o"},
+      {{xml, "--format", "text", "-o", elsewhere},
+       xml,
+       "OUT " + elsewhere + " is the document " + xml +
+           " itself; name another OUT with -o"},
+      {{xml, "-o", dir.File("link.html")},
+       xml,
+       "OUT " + dir.File("link.html") + " is the document " + xml +
+           " itself; name another OUT with -o"},
+      {{xml, "-o", dir.File("hard.dot")},
+       xml,
+       "OUT " + dir.File("hard.dot") + " is the document " + xml +
+           " itself; name another OUT with -o"},
+  };
+  for (const auto& c : cases) {
+    const ProcessResult run = Zemflow(c.words);
+    EXPECT_EQ(2, run.status) << c.message;
+    EXPECT_EQ("zemflow: " + c.message + "\n", run.err);
+    EXPECT_EQ("", run.out) << c.message;
+    // Compared whole, without printing a whole document on failure.
+    EXPECT_TRUE(text == ReadFileBytes(c.document)) << c.message;
+  }
+  // Standard output sent to the end of the document.
+  const ProcessResult appended = RunProcess(
+      "/bin/sh", {"sh", "-c", "\"$0\" \"$1\" --format text -o - >>\"$1\"",
+                  ZEMFLOW_BINARY, xml});
+  EXPECT_EQ(2, appended.status);
+  EXPECT_EQ("zemflow: standard output is the document " + xml +
+                " itself; name another OUT with -o\n",
+            appended.err);
+  EXPECT_TRUE(text == ReadFileBytes(xml));
+}
+
+// Every chain of error lines the compile prints, those zemc reads past
+// too, stands at the top of the trade or component it is located in, or of
+// the page when it is in none, and on standard error as `zemc -w all`
+// prints it. The chain that stops the compile says so. The picture stays
+// useful, so the status is 0.
+TEST(ZemflowTest, ErrorLinesOfTheCompileStandAtTheirPlace) {
+  TempDir dir;
+  const std::string fine = TradeXml("T1", StepXml(1, 0, 0, FourNodes()));
+  const std::string package =
+      "<Package><Name>K</Name><Desp>k</Desp><Total>1</Total>\n"
+      "<Component><Id>1</Id><RefImpl>Good</RefImpl><Desp>g</Desp>"
+      "<Implementation><Usage>1</Usage><Nodes><NodeTotal>2</NodeTotal>\n" +
+      NodeXml(1, 2, "<RET1>2</RET1>") + NodeXml(2, 3, "") +
+      "</Nodes></Implementation></Component>\n"
+      "<Component><Id>2</Id><Desp>beyond Total</Desp></Component>\n"
+      "</Package>\n";
+  struct {
+    const char* name;
+    std::string text;
+    std::string at;       // the element the chain is located at
+    std::string section;  // the diagram it stands under; "" the page's top
+    std::vector<std::string> chain;
+    bool stops;
+  } cases[] = {
+      // The reader drops the rest of the node list, nodes 2, 8 and 9.
+      {"id-1023.xml",
+       ProjectXml(fine, TradeXml("T2", StepXml(1, 0, 0,
+                                               NodeXml(1, 2, "<RET1>2</RET1>") +
+                                                   NodeXml(1023, 1, "") +
+                                                   FourNodes().substr(
+                                                       FourNodes().find(
+                                                           "<Node><Id>2<")),
+                                               5))),
+       "<Node><Id>1023<",
+       "diagram-t2",
+       {"ERROR: CODE=1743 DESP=Node Id(1023) out of Range(1~1023)",
+        "ERROR: CODE=1571 DESP=Read Section [ Nodes.Node[X] ] failed"},
+       false},
+      {"two-entries.xml",
+       ProjectXml(TradeXml("T1", StepXml(1, 0, 0,
+                                         NodeXml(1, 2, "<RET1>2</RET1>") +
+                                             NodeXml(5, 2, ""),
+                                         2)),
+                  TradeXml("T2", StepXml(1, 0, 0, FourNodes()))),
+       "<Node><Id>5<",
+       "diagram-t1",
+       {"ERROR: CODE=1875 DESP=Multi-Entry not allowed",
+        "ERROR: CODE=1571 DESP=Read Section [ Nodes.Node[X] ] failed"},
+       false},
+      // Refused when the script is written: the bare line comes first and
+      // the chain is located at the trade the writer was in.
+      {"jumps-to-itself.xml",
+       ProjectXml(fine, TradeXml("T2", StepXml(1, 1, 1, FourNodes()))),
+       "<Trade><Name>T2<",
+       "diagram-t2",
+       {"Trade(T2) Step(1) True and False EQU Self not Allowed!",
+        "ERROR: CODE=3713 DESP=Build Trade(T2:d) steps failed",
+        "ERROR: CODE=3559 DESP=(Project:p).(Segment:S) build failed",
+        "ERROR: CODE=2255 DESP=ERROR: Write Segments failed",
+        "ERROR: CODE=184 DESP=Build Python Script failure!"},
+       true},
+      {"no-entry.xml",
+       ProjectXml(TradeXml("T1", StepXml(1, 0, 0,
+                                         NodeXml(2, 1, "<RET1>8</RET1>") +
+                                             NodeXml(8, 3, ""),
+                                         2)),
+                  TradeXml("T2", StepXml(1, 0, 0, FourNodes()))),
+       "<Step><Id>1<",
+       "diagram-t1",
+       {"ERROR: CODE=3949 DESP=Build Trade(T1:d).Step(1) Nodes failed",
+        "ERROR: CODE=3836 DESP=Build Step[1] failed",
+        "ERROR: CODE=3713 DESP=Build Trade(T1:d) steps failed",
+        "ERROR: CODE=3559 DESP=(Project:p).(Segment:S) build failed",
+        "ERROR: CODE=2255 DESP=ERROR: Write Segments failed",
+        "ERROR: CODE=184 DESP=Build Python Script failure!"},
+       true},
+      // A component beyond Total that fails is read past, and drawn nowhere.
+      {"beyond-total.xml",
+       package,
+       "<Component><Id>2<",
+       "",
+       {"ERROR: Read [ Component[2].RefImpl ] failed",
+        "ERROR: CODE=488 DESP=Read Section [ Component[1] ] failed"},
+       false},
+  };
+  for (const auto& c : cases) {
+    const std::string document = dir.File(c.name);
+    WriteFileBytes(document, c.text);
+    const std::string page = dir.File("page.html");
+    const ProcessResult run = Zemflow({document, "-o", page});
+    EXPECT_EQ(0, run.status) << c.name;
+    EXPECT_EQ("", run.out) << c.name;
+
+    // Standard error: the chain, its innermost error located.
+    std::string lines;
+    for (const std::string& line : c.chain) lines += line + "\n";
+    const size_t firstError = lines.find("ERROR: ");
+    const size_t descEnd = lines.find('\n', firstError);
+    const size_t desp = lines.find("DESP=", firstError);
+    const std::string innermost =
+        desp < descEnd ? lines.substr(desp + 5, descEnd - desp - 5)
+                       : lines.substr(firstError + 7, descEnd - firstError - 7);
+    std::string expected = lines;
+    expected.insert(firstError, document + ":" + PlaceOf(c.text, c.at) +
+                                    ": error: " + innermost + "\n");
+    EXPECT_EQ(expected, run.err) << c.name;
+
+    // The page: the chain at the top of its section, before the picture.
+    const std::string html = ReadFileBytes(page);
+    const std::string section = SectionOf(html, c.section);
+    ASSERT_NE("", section) << c.name;
+    std::string pre = "<pre>";
+    for (const std::string& line : c.chain) {
+      pre += ReplaceAll(ReplaceAll(line, "<", "&lt;"), ">", "&gt;") + "\n";
+    }
+    pre += "</pre>";
+    EXPECT_EQ(1u, CountOccurrences(html, pre)) << c.name;
+    EXPECT_EQ(1u, CountOccurrences(section, pre)) << c.name;
+    EXPECT_EQ(1u, CountOccurrences(
+                      section, "<span class=\"where\">" +
+                                   PlaceOf(c.text, c.at) + "</span>"))
+        << c.name;
+    EXPECT_EQ(1u, CountOccurrences(section, c.stops ? "<li class=\"error stops\">"
+                                                    : "<li class=\"error "
+                                                      "read_past\">"))
+        << c.name;
+    EXPECT_EQ(0u, CountOccurrences(section, "No findings.")) << c.name;
+    if (!c.section.empty()) {
+      EXPECT_LT(section.find(pre), section.find("<figure>")) << c.name;
+    }
+  }
+}
+
+// A trade without steps, or a component without nodes, says so in words
+// instead of showing an empty picture.
+TEST(ZemflowTest, NothingToDrawIsSaidInWords) {
+  TempDir dir;
+  struct {
+    const char* name;
+    std::string text;
+    std::string section;
+    std::string words;
+  } cases[] = {
+      {"no-steps.xml",
+       ProjectXml(TradeXml("T1", "", 0),
+                  TradeXml("T2", StepXml(1, 0, 0, FourNodes()))),
+       "diagram-t1", "This trade has no steps."},
+      {"no-nodes.xml",
+       "<Package><Name>K</Name><Desp>k</Desp><Total>1</Total>\n"
+       "<Component><Id>1</Id><RefImpl>Bare</RefImpl><Desp>b</Desp>"
+       "<Implementation><Usage>0</Usage></Implementation></Component>\n"
+       "</Package>\n",
+       "diagram-c1", "This component has no nodes."},
+  };
+  for (const auto& c : cases) {
+    WriteFileBytes(dir.File(c.name), c.text);
+    const ProcessResult run =
+        Zemflow({dir.File(c.name), "-o", dir.File("page.html")});
+    EXPECT_EQ(0, run.status) << c.name << run.err;
+    const std::string section =
+        SectionOf(ReadFileBytes(dir.File("page.html")), c.section);
+    EXPECT_EQ(1u, CountOccurrences(section, "<p class=\"empty\">" + c.words +
+                                                "</p>"))
+        << c.name;
+    EXPECT_EQ(0u, CountOccurrences(section, "<figure>")) << c.name;
+  }
 }
 
 // A long trade: 100 steps, every fifth calling a component, the others of
