@@ -571,6 +571,109 @@ TEST(ZemflowTest, NothingToDrawIsSaidInWords) {
   }
 }
 
+// The text of a small document, written out whole; standard output and a
+// file get the same, and --trade keeps the head, the segment and the one
+// trade.
+TEST(ZemflowTest, TextIsALinePerTradeStepAndNode) {
+  TempDir dir;
+  const std::string document = dir.File("doc.xml");
+  WriteFileBytes(
+      document,
+      ProjectXml(TradeXml("T1", StepXml(3, 0, 7,
+                                        NodeXml(1, 2, "<RET1>2</RET1>") +
+                                            NodeXml(2, 1, "<RET0>9</RET0>",
+                                                    "say \"hi\"\tnow") +
+                                            NodeXml(9, 4, ""),
+                                        3)),
+                 TradeXml("T2", "", 0),
+                 "def INLINE_F(__REQ__,__RSP__):\r\n\r\n    return 1\n"));
+  const std::string head =
+      "Project \"P\" desp=\"p\" author=\"a\"\n"
+      "Segment \"S\" desp=\"s\"\n"
+      "  PyFunction \"F\" desp=\"f\"\n"
+      "      def INLINE_F(__REQ__,__RSP__):\n"
+      "\n"
+      "          return 1\n";
+  const std::string t1 =
+      "  Trade \"T1\" desp=\"d\"\n"
+      "    Step 3 desp=\"s3\" true=0 false=7 quote=0 usage=1\n"
+      "      Node 1 type=2 desp=\"n\" level=0 style=0 in=() out=() RET1=2\n"
+      "      Node 2 type=1 desp=\"say \\\"hi\\\"\\tnow\" target=\"m.f2\" "
+      "level=0 style=0 in=() out=() RET0=9\n"
+      "      Node 9 type=4 desp=\"n\" level=0 style=0 in=() out=()\n";
+  const std::string t2 =
+      "  Trade \"T2\" desp=\"d\"\n"
+      "    (no steps)\n";
+  const ProcessResult toStandardOutput =
+      Zemflow({document, "--format", "text"});
+  EXPECT_EQ(0, toStandardOutput.status) << toStandardOutput.err;
+  ExpectSameText(head + t1 + t2, toStandardOutput.out, "standard output");
+  const ProcessResult toFile =
+      Zemflow({document, "--format=text", "-o", dir.File("doc.flow")});
+  EXPECT_EQ(0, toFile.status) << toFile.err;
+  EXPECT_EQ("", toFile.out);
+  ExpectSameText(head + t1 + t2, ReadFileBytes(dir.File("doc.flow")), "file");
+  const ProcessResult one =
+      Zemflow({document, "--format", "text", "-o", "-", "--trade", "T2"});
+  EXPECT_EQ(0, one.status) << one.err;
+  ExpectSameText(head + t2, one.out, "--trade T2");
+}
+
+// What the text is for: a small edit of a document is one changed line.
+TEST(ZemflowTest, EachSmallEditChangesOneLineOfText) {
+  TempDir dir;
+  const std::string original = ReadFileBytes(Example("zbank.xml"));
+  struct {
+    const char* what;
+    std::string from;
+    std::string to;
+    std::string changedLine;  // a piece of the one line that changes
+  } cases[] = {
+      {"a node's jump", "<RET0>9</RET0>", "<RET0>2</RET0>", " RET0=2 RET1=8"},
+      {"a step's jump", "<False>9</False>", "<False>2</False>", " false=2 "},
+      {"a Desp", Utf8ToGbk("<Desp>查询成功</Desp>"),
+       Utf8ToGbk("<Desp>查询完成</Desp>"), "desp=\"查询完成\""},
+      {"a PyFunction line", Hex("500000\n"), Hex("400000\n"),
+       "amount <= 400000"},
+      {"a field", "<Length>19</Length>", "<Length>20</Length>", " length=20 "},
+  };
+  WriteFileBytes(dir.File("before.xml"), original);
+  const ProcessResult before =
+      Zemflow({dir.File("before.xml"), "--format", "text"});
+  ASSERT_EQ(0, before.status) << before.err;
+  const auto lines = [](const std::string& text) {
+    std::vector<std::string> split;
+    size_t start = 0;
+    while (start < text.size()) {
+      const size_t end = text.find('\n', start);
+      split.push_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+    return split;
+  };
+  for (const auto& c : cases) {
+    const size_t at = original.find(c.from);
+    ASSERT_NE(std::string::npos, at) << c.what;
+    std::string edited = original;
+    edited.replace(at, c.from.size(), c.to);
+    WriteFileBytes(dir.File("after.xml"), edited);
+    const ProcessResult after =
+        Zemflow({dir.File("after.xml"), "--format", "text"});
+    ASSERT_EQ(0, after.status) << c.what << after.err;
+    EXPECT_EQ("", after.err) << c.what;
+    const std::vector<std::string> was = lines(before.out);
+    const std::vector<std::string> is = lines(after.out);
+    ASSERT_EQ(was.size(), is.size()) << c.what;
+    std::vector<size_t> changed;
+    for (size_t i = 0; i < was.size(); ++i) {
+      if (was[i] != is[i]) changed.push_back(i);
+    }
+    ASSERT_EQ(1u, changed.size()) << c.what;
+    EXPECT_NE(std::string::npos, is[changed[0]].find(c.changedLine))
+        << c.what << ": " << is[changed[0]];
+  }
+}
+
 // A long trade: 100 steps, every fifth calling a component, the others of
 // 30 nodes whose calls all fail over to the false exit. Laid out as one
 // graph this took Graphviz time growing with the square of the trade;
