@@ -191,8 +191,8 @@ std::vector<ErrorChain> ErrorChains(const std::vector<std::string>& lines,
   return chains;
 }
 
-// A document that cannot be read prints what zemc prints without -w:
-// its progress lines and the places of its failures left out.
+// A document that cannot be read gets the chain zemc prints for it
+// without -w: no progress lines, and no places, which only -w adds.
 void PassFailureLines(const std::vector<std::string>& lines,
                       const std::string& path, FILE* errors) {
   ErrorChain located;
