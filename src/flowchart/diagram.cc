@@ -380,16 +380,21 @@ Diagram NewDiagram(char prefix, uint32_t number, const char* name,
 Diagram BuildTradeDiagram(const Trade& trade, uint32_t number) {
   Diagram diagram = NewDiagram('t', number, trade.Name, trade.Desp, &trade);
   if (trade.Steps != nullptr) TradeDrawer(&diagram, *trade.Steps).Draw();
+  if (diagram.boxes.empty()) diagram.nothingToDraw = "This trade has no steps.";
   return diagram;
 }
 
 Diagram BuildComponentDiagram(const Component& component, uint32_t number) {
   Diagram diagram =
       NewDiagram('c', number, component.RefImpl, component.Desp, &component);
-  if (component.Nodes == nullptr) return diagram;
-  NodeDrawer nodes(&diagram, *component.Nodes, diagram.id + "_", 0);
-  nodes.AddBoxes(false);
-  nodes.AddJumps();
+  if (component.Nodes != nullptr) {
+    NodeDrawer nodes(&diagram, *component.Nodes, diagram.id + "_", 0);
+    nodes.AddBoxes(false);
+    nodes.AddJumps();
+  }
+  if (diagram.boxes.empty()) {
+    diagram.nothingToDraw = "This component has no nodes.";
+  }
   return diagram;
 }
 

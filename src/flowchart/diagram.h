@@ -84,6 +84,9 @@ struct Diagram {
   std::string name;  // the trade Name or the component RefImpl
   std::string description;
   const void* owner = nullptr;  // the Trade or Component drawn
+  // Why there is nothing to draw, in words ("" when there is): a picture
+  // with nothing in it would look like a drawing that failed.
+  std::string nothingToDraw;
   std::vector<DiagramCluster> clusters;
   std::vector<DiagramBox> boxes;
   std::vector<DiagramEdge> edges;

@@ -1,12 +1,19 @@
 #include "flowchart/flow_document.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string_view>
+#include <utility>
 
 #include "base/source_encoding.h"
+#include "flowchart/flow_text.h"
 #include "model/document_order.h"
+#include "pipeline/compile.h"
 #include "pipeline/document_kinds.h"
 #include "pipeline/document_session.h"
 #include "xml/navigation.h"
@@ -84,8 +91,8 @@ bool IsPackageDocument(const char* path) {
   return isPackage;
 }
 
-// The compiler's lines go to memory, so that a document read well prints
-// nothing; a failure passes them on without the progress lines.
+// The compiler's lines go to memory, to be sorted before anything is
+// printed.
 class MessageBuffer {
  public:
   MessageBuffer() : stream_(open_memstream(&text_, &size_)) {}
@@ -97,25 +104,141 @@ class MessageBuffer {
   MessageBuffer& operator=(const MessageBuffer&) = delete;
   FILE* stream() const { return stream_ != nullptr ? stream_ : stderr; }
 
-  void PassFailureLines(FILE* errors) {
-    if (stream_ == nullptr) return;
+  std::vector<std::string> Lines() {
+    std::vector<std::string> lines;
+    if (stream_ == nullptr) return lines;
     std::fflush(stream_);
-    std::string text(text_, size_);
+    const std::string_view text(text_, size_);
     size_t start = 0;
     while (start < text.size()) {
       size_t end = text.find('\n', start);
-      end = end == std::string::npos ? text.size() : end + 1;
-      if (text.compare(start, 5, "ZEMC:") != 0) {
-        std::fwrite(text.data() + start, 1, end - start, errors);
-      }
+      end = end == std::string_view::npos ? text.size() : end + 1;
+      lines.emplace_back(text.substr(start, end - start));
       start = end;
     }
+    return lines;
   }
 
  private:
   char* text_ = nullptr;
   size_t size_ = 0;
   FILE* stream_;
+};
+
+bool IsProgress(const std::string& line) {
+  return line.compare(0, 5, "ZEMC:") == 0;
+}
+
+// A line of the form "<path>:<line>:<column>: <kind>: <text>" that a
+// compile of `path` prints with the flow checks on; the kind is "error" or
+// "warning".
+bool ParseLocated(const std::string& line, const std::string& path,
+                  const char* kind, ErrorChain* at) {
+  if (line.compare(0, path.size(), path) != 0) return false;
+  size_t i = path.size();
+  uint32_t numbers[2] = {0, 0};
+  for (uint32_t& number : numbers) {
+    if (i >= line.size() || line[i] != ':') return false;
+    const size_t digits = ++i;
+    while (i < line.size() && line[i] >= '0' && line[i] <= '9' &&
+           number < UINT32_MAX / 10) {
+      number = number * 10 + static_cast<uint32_t>(line[i++] - '0');
+    }
+    if (i == digits) return false;
+  }
+  const std::string rest = std::string(": ") + kind + ": ";
+  if (line.compare(i, rest.size(), rest) != 0) return false;
+  at->line = numbers[0];
+  at->column = numbers[1];
+  return true;
+}
+
+// Splits the error lines of a compile into chains. A chain starts at its
+// located line, or at its first line where it is located at no element;
+// a bare line, printed before the located one, belongs to the chain after
+// it. Progress lines and warnings end a chain. What is left goes to
+// `errors` as zemc printed it; the chains keep it as UTF-8, without the
+// located line, whose text its next line repeats.
+std::vector<ErrorChain> ErrorChains(const std::vector<std::string>& lines,
+                                    const std::string& path, FILE* errors) {
+  std::vector<ErrorChain> chains;
+  bool open = false;
+  bool hasErrorLine = false;
+  ErrorChain located;
+  for (const std::string& line : lines) {
+    if (IsProgress(line) || ParseLocated(line, path, "warning", &located)) {
+      open = false;
+      continue;
+    }
+    std::fwrite(line.data(), 1, line.size(), errors);
+    const bool isLocated = ParseLocated(line, path, "error", &located);
+    const bool placed = open && chains.back().line != 0;
+    if (!open || (isLocated && (placed || hasErrorLine))) {
+      chains.emplace_back();
+      open = true;
+      hasErrorLine = false;
+    }
+    if (isLocated) {
+      chains.back().line = located.line;
+      chains.back().column = located.column;
+      continue;
+    }
+    hasErrorLine = hasErrorLine || line.compare(0, 6, "ERROR:") == 0;
+    std::string text = Utf8FromGbk(line.data(), line.size());
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    chains.back().lines.push_back(std::move(text));
+  }
+  return chains;
+}
+
+// A document that cannot be read gets the chain zemc prints for it
+// without -w: no progress lines, and no places, which only -w adds.
+void PassFailureLines(const std::vector<std::string>& lines,
+                      const std::string& path, FILE* errors) {
+  ErrorChain located;
+  for (const std::string& line : lines) {
+    if (IsProgress(line) || ParseLocated(line, path, "error", &located)) {
+      continue;
+    }
+    std::fwrite(line.data(), 1, line.size(), errors);
+  }
+}
+
+// Where the compile writes the script nobody reads: /dev/null, or where
+// that is no device, a temporary file removed again; "" when there is
+// neither, since a compile that cannot write would look like a refusal.
+class ThrowawayScript {
+ public:
+  ThrowawayScript() {
+    struct stat null = {};
+    if (stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode)) {
+      path_ = "/dev/null";
+      return;
+    }
+    const char* directory = std::getenv("TMPDIR");
+    path_ = std::string(directory != nullptr && directory[0] != '\0'
+                            ? directory
+                            : "/tmp") +
+            "/zemflow-script-XXXXXX";
+    const int file = mkstemp(&path_[0]);
+    if (file < 0) {
+      path_.clear();
+      return;
+    }
+    close(file);
+    temporary_ = true;
+  }
+  ~ThrowawayScript() {
+    if (temporary_) unlink(path_.c_str());
+  }
+  ThrowawayScript(const ThrowawayScript&) = delete;
+  ThrowawayScript& operator=(const ThrowawayScript&) = delete;
+  const char* path() const { return path_.c_str(); }
+  bool usable() const { return !path_.empty(); }
+
+ private:
+  std::string path_;
+  bool temporary_ = false;
 };
 
 void AddProject(const Project& project, FlowDocument* document) {
@@ -161,32 +284,141 @@ void AddModel(const Package& package, FlowDocument* document) {
   AddPackage(package, document);
 }
 
+// Where each diagram's element lies, from the '<' of its start tag to past
+// its end tag, by the readers' own scan: the errors located inside it are
+// about it.
+struct Extent {
+  SourcePosition from;
+  SourcePosition to;
+};
+
+bool Before(const SourcePosition& a, const SourcePosition& b) {
+  return a.line < b.line || (a.line == b.line && a.column < b.column);
+}
+
+uint32_t OwnerOffset(const Project&, const void* owner) {
+  return static_cast<const Trade*>(owner)->Offset;
+}
+uint32_t OwnerOffset(const Package&, const void* owner) {
+  return static_cast<const Component*>(owner)->Offset;
+}
+const char* OwnerTag(const Project&) { return "Trade"; }
+const char* OwnerTag(const Package&) { return "Component"; }
+
 template <class Kind>
-bool Read(const char* path, bool virtualMode, FILE* errors,
+std::vector<Extent> Extents(DocumentSession<Kind>& session,
+                            const FlowDocument& document) {
+  const SourceBuffer& source = session.document.source;
+  const char* tag = OwnerTag(*session.model);
+  std::vector<Extent> extents;
+  for (const Diagram& diagram : document.diagrams) {
+    const uint32_t offset = OwnerOffset(*session.model, diagram.owner);
+    XmlElement element = EmptyElement();
+    element.valid = 1;
+    element.text = source.text + offset;
+    element.textLength = offset < source.length ? source.length - offset : 0;
+    uint32_t end = source.length;
+    if (FindStartTag(&element, tag, std::strlen(tag)) == 1 &&
+        FindEndTag(&element) == 1) {
+      end = offset + element.endTagOffset + element.endTagLength;
+    }
+    extents.push_back(
+        {session.diag.Locate(offset), session.diag.Locate(end)});
+  }
+  return extents;
+}
+
+void PlaceErrors(std::vector<ErrorChain> chains,
+                 const std::vector<Extent>& extents, FlowDocument* document) {
+  document->errors.assign(document->diagrams.size(), {});
+  for (ErrorChain& chain : chains) {
+    const SourcePosition at = {chain.line, chain.column};
+    size_t owner = extents.size();
+    for (size_t i = 0; chain.line != 0 && i < extents.size(); ++i) {
+      if (!Before(at, extents[i].from) && Before(at, extents[i].to)) {
+        owner = i;
+        break;
+      }
+    }
+    (owner < extents.size() ? document->errors[owner]
+                            : document->documentErrors)
+        .push_back(std::move(chain));
+  }
+}
+
+void AddText(const Project& project, FlowDocument* document) {
+  document->text = HeadText(project) + ErrorText(document->documentErrors, "");
+  for (const Segment* segment : InDocumentOrder(project.Segments)) {
+    document->groupTexts.push_back(GroupText(*segment));
+    for (const Trade* trade : InDocumentOrder(segment->TFDS)) {
+      const size_t index = document->texts.size();
+      document->texts.push_back(
+          DiagramText(*trade, document->errors[index]));
+    }
+  }
+}
+
+void AddText(const Package& package, FlowDocument* document) {
+  document->text = HeadText(package) + ErrorText(document->documentErrors, "");
+  document->groupTexts.emplace_back();
+  for (const Component* component :
+       InDocumentOrder<Component>(package.Components, package.Count)) {
+    const size_t index = document->texts.size();
+    document->texts.push_back(
+        DiagramText(*component, document->errors[index]));
+  }
+}
+
+// The whole compile runs, into a script thrown away, with the flow checks
+// on so that every failure names its place: what the reader read past
+// and what the writers refuse are as much a part of the picture as the
+// findings.
+template <class Kind>
+bool Read(const char* path, const FlowReading& reading, FILE* errors,
           FlowDocument* document) {
+  ThrowawayScript script;
+  if (!script.usable()) {
+    std::fprintf(errors, "zemflow: no /dev/null and no temporary file for "
+                         "the script the compile writes\n");
+    return false;
+  }
   MessageBuffer messages;
   DocumentSession<Kind> session(messages.stream());
-  DocumentSettings settings;
-  settings.virtualMode = virtualMode;
-  if (session.Read(path, settings) == nullptr) {
-    messages.PassFailureLines(errors);
+  CompileSettings settings;
+  settings.sourcePath = path;
+  settings.destinationPath = script.path();
+  settings.document.virtualMode = reading.virtualMode;
+  settings.warnings.Apply("all", nullptr);
+  const bool compiled = Compile(session, settings);
+  if (session.model == nullptr) {
+    PassFailureLines(messages.Lines(), path, errors);
     return false;
   }
   AddModel(*session.model, document);
   PlaceFindings(
-      Kind::Check(*session.model, virtualMode),
+      Kind::Check(*session.model, reading.virtualMode),
       [&](uint32_t offset) { return session.diag.Locate(offset); }, document);
+  std::vector<ErrorChain> chains =
+      ErrorChains(messages.Lines(), path, errors);
+  if (!compiled) {
+    if (chains.empty()) chains.emplace_back();
+    chains.back().stopsCompile = true;
+  }
+  PlaceErrors(std::move(chains), Extents(session, *document), document);
+  if (reading.text) AddText(*session.model, document);
   return true;
 }
 
 }  // namespace
 
-bool ReadFlowDocument(const char* path, bool virtualMode, FILE* errors,
-                      FlowDocument* document) {
+bool ReadFlowDocument(const char* path, const FlowReading& reading,
+                      FILE* errors, FlowDocument* document) {
   *document = FlowDocument();
+  FlowReading forPackage = reading;
+  forPackage.virtualMode = false;
   return IsPackageDocument(path)
-             ? Read<PackageDocument>(path, false, errors, document)
-             : Read<ProjectDocument>(path, virtualMode, errors, document);
+             ? Read<PackageDocument>(path, forPackage, errors, document)
+             : Read<ProjectDocument>(path, reading, errors, document);
 }
 
 void PlaceFindings(const std::vector<Finding>& findings,

@@ -1,7 +1,8 @@
-// A document as zemflow shows it: read by the compilers' own readers, then
-// turned into its head texts, its diagrams grouped as the document groups
-// them, and the findings of the flow checks placed under the diagram they
-// concern. Texts are UTF-8.
+// A document as zemflow shows it: compiled by zemc's own pipeline into a
+// script thrown away, then turned into its head texts, its diagrams
+// grouped as the document groups them, and the findings of the flow checks
+// and the compile's error lines placed under the diagram they concern.
+// Texts are UTF-8.
 #ifndef ZEMC_FLOWCHART_FLOW_DOCUMENT_H_
 #define ZEMC_FLOWCHART_FLOW_DOCUMENT_H_
 
@@ -26,6 +27,15 @@ struct FindingLine {
   std::string text;
 };
 
+// One chain of error lines as zemc prints it, innermost first: what the
+// reader read past, or why zemc writes no script.
+struct ErrorChain {
+  uint32_t line = 0;  // of the element it is located at; 0 when at none
+  uint32_t column = 0;
+  std::vector<std::string> lines;
+  bool stopsCompile = false;  // the chain that ends in ZEMC:FAILED!
+};
+
 // A project's segment, or the one group of a package's components.
 struct DiagramGroup {
   std::string name;
@@ -44,14 +54,27 @@ struct FlowDocument {
   std::vector<Diagram> diagrams;                   // in document order
   std::vector<std::vector<FindingLine>> findings;  // one list per diagram
   std::vector<FindingLine> documentFindings;       // about no one diagram
+  std::vector<std::vector<ErrorChain>> errors;     // one list per diagram
+  std::vector<ErrorChain> documentErrors;          // at no one diagram
+  // With FlowReading::text, as flow_text.h writes them: the head's lines,
+  // each group's and each diagram's.
+  std::string text;
+  std::vector<std::string> groupTexts;
+  std::vector<std::string> texts;
+};
+
+struct FlowReading {
+  bool virtualMode = false;  // projects only
+  bool text = false;         // also render the document as text
 };
 
 // Reads the document at `path`, a Project or a Package by its root
-// element; virtual mode applies to projects. On failure the lines zemc
-// prints for the document (progress lines left out) go to `errors`, and
-// false is returned.
-bool ReadFlowDocument(const char* path, bool virtualMode, FILE* errors,
-                      FlowDocument* document);
+// element. The error lines of its compile (`zemc -w all`'s, progress lines
+// and flow check warnings left out) go to `errors`; false, when the
+// document cannot be read at all, after printing them as zemc without -w
+// does.
+bool ReadFlowDocument(const char* path, const FlowReading& reading,
+                      FILE* errors, FlowDocument* document);
 
 // Places each finding under the diagram whose owner it names, or among the
 // document's own findings, at the line and column `locate` gives its

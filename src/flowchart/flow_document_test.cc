@@ -26,8 +26,10 @@ bool Read(const std::string& path, bool virtualMode, FlowDocument* document,
   char* buffer = nullptr;
   size_t size = 0;
   FILE* stream = open_memstream(&buffer, &size);
+  zemc::FlowReading reading;
+  reading.virtualMode = virtualMode;
   const bool read =
-      zemc::ReadFlowDocument(path.c_str(), virtualMode, stream, document);
+      zemc::ReadFlowDocument(path.c_str(), reading, stream, document);
   std::fclose(stream);
   errors->assign(buffer, size);
   std::free(buffer);

@@ -27,8 +27,13 @@ figure { margin: 1em 0; overflow-x: auto; }
 figure svg { max-width: 100%; height: auto; }
 ul.findings { padding-left: 1.2em; }
 .finding .code { font-weight: bold; color: #b71c1c; }
-.finding .where { color: #78909c; }
+.finding .where, .error .where { color: #78909c; }
 p.none { color: #78909c; }
+p.empty { font-style: italic; }
+ul.errors { list-style: none; padding: 0.4em 0.8em; margin: 0.5em 0;
+            border-left: 4px solid #b71c1c; background: #ffebee; }
+.error .verdict { font-weight: bold; color: #b71c1c; }
+.error pre { margin: 0.3em 0 0.6em; white-space: pre-wrap; }
 </style>
 )";
 
@@ -167,9 +172,41 @@ void AddLegend(const FlowDocument& document, std::string* page) {
   *page += "</ul>\n</section>\n";
 }
 
-void AddFindings(const std::vector<FindingLine>& findings, std::string* page) {
+// A chain that does not stop the compile was read past: the reader gave
+// up the list it was in and the compile went on without the rest of it.
+void AddErrors(const std::vector<ErrorChain>& errors, std::string* page) {
+  if (errors.empty()) return;
+  *page += "<ul class=\"errors\">\n";
+  for (const ErrorChain& chain : errors) {
+    *page += std::string("<li class=\"error") +
+             (chain.stopsCompile ? " stops" : " read_past") + "\">";
+    if (chain.line != 0) {
+      *page += "<span class=\"where\">" + std::to_string(chain.line) + ":" +
+               std::to_string(chain.column) + "</span> ";
+    }
+    *page += std::string("<span class=\"verdict\">") +
+             (chain.stopsCompile
+                  ? "zemc stops here and writes no script (ZEMC:FAILED!)"
+                  : "zemc prints this and compiles on without the rest of "
+                    "the list it was reading, which is not drawn") +
+             "</span>\n<pre>";
+    for (const std::string& line : chain.lines) *page += Escape(line) + "\n";
+    *page += "</pre></li>\n";
+  }
+  *page += "</ul>\n";
+}
+
+const std::vector<ErrorChain>& ErrorsOf(const FlowDocument& document,
+                                        size_t diagram) {
+  static const std::vector<ErrorChain> kNone;
+  return diagram < document.errors.size() ? document.errors[diagram] : kNone;
+}
+
+void AddFindings(const std::vector<FindingLine>& findings, bool errorsShown,
+                 std::string* page) {
   if (findings.empty()) {
-    *page += "<p class=\"none\">No findings.</p>\n";
+    *page += errorsShown ? "<p class=\"none\">No other findings.</p>\n"
+                         : "<p class=\"none\">No findings.</p>\n";
     return;
   }
   *page += "<ul class=\"findings\">\n";
@@ -190,9 +227,16 @@ void AddDiagram(const FlowDocument& document, const RenderedDiagram& shown,
            "\" data-name=\"" + Escape(diagram.name) + "\">\n<h2><span " +
            "class=\"kind\">" + DiagramKind(document) + "</span> " +
            Escape(diagram.name) + WithDescription(diagram.description) +
-           "</h2>\n<figure>\n" + InlineSvg(shown.svg) + "</figure>\n" +
-           "<section class=\"findings\">\n<h3>Findings</h3>\n";
-  AddFindings(document.findings[shown.diagram], page);
+           "</h2>\n";
+  const std::vector<ErrorChain>& errors = ErrorsOf(document, shown.diagram);
+  AddErrors(errors, page);
+  if (!diagram.nothingToDraw.empty()) {
+    *page += "<p class=\"empty\">" + Escape(diagram.nothingToDraw) + "</p>\n";
+  } else {
+    *page += "<figure>\n" + InlineSvg(shown.svg) + "</figure>\n";
+  }
+  *page += "<section class=\"findings\">\n<h3>Findings</h3>\n";
+  AddFindings(document.findings[shown.diagram], !errors.empty(), page);
   *page += "</section>\n</section>\n";
 }
 
@@ -213,13 +257,21 @@ std::string WritePage(const FlowDocument& document,
       Escape(document.name) + " \xE2\x80\x94 flow diagrams</title>\n" +
       kStyleSheet + "</head>\n<body>\n";
   AddHead(document, &page);
+  if (!document.documentErrors.empty()) {
+    page += std::string("<section class=\"errors document\">\n<h2>Errors "
+                        "outside the ") +
+            (document.kind == DocumentKind::kProject ? "trades" : "components") +
+            "</h2>\n";
+    AddErrors(document.documentErrors, &page);
+    page += "</section>\n";
+  }
   AddContents(document, isShown, &page);
   AddLegend(document, &page);
   if (!document.documentFindings.empty()) {
     page +=
         "<section class=\"findings document\">\n<h2>Findings about the "
         "whole document</h2>\n";
-    AddFindings(document.documentFindings, &page);
+    AddFindings(document.documentFindings, false, &page);
     page += "</section>\n";
   }
   page += "<main>\n";

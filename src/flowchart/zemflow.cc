@@ -1,5 +1,8 @@
 #include "flowchart/zemflow.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +21,12 @@ constexpr int kBadCommandLine = 2;
 
 int BadCommandLine(const std::string& problem) {
   std::fprintf(stderr, "zemflow: %s\n%s", problem.c_str(), kZemflowUsage);
+  return kBadCommandLine;
+}
+
+// No usage text: the command line is well formed, only its OUT is wrong.
+int RefusedOutput(const std::string& problem) {
+  std::fprintf(stderr, "zemflow: %s\n", problem.c_str());
   return kBadCommandLine;
 }
 
@@ -54,8 +63,32 @@ std::string Choose(const FlowDocument& document, const FlowOptions& options,
   return "";
 }
 
+// The head, then each group that holds a chosen diagram with the chosen
+// ones; every group when all are chosen.
+std::string Text(const FlowDocument& document,
+                 const std::vector<size_t>& chosen) {
+  std::vector<bool> isChosen(document.diagrams.size(), false);
+  for (size_t index : chosen) isChosen[index] = true;
+  const bool all = chosen.size() == document.diagrams.size();
+  std::string text = document.text;
+  for (size_t group = 0; group < document.groups.size(); ++group) {
+    std::string diagrams;
+    for (size_t index : document.groups[group].diagrams) {
+      if (isChosen[index]) diagrams += document.texts[index];
+    }
+    if (all || !diagrams.empty()) {
+      text += document.groupTexts[group] + diagrams;
+    }
+  }
+  return text;
+}
+
 bool Draw(const FlowDocument& document, const std::vector<size_t>& chosen,
           OutputFormat format, std::string* out, std::string* error) {
+  if (format == OutputFormat::kText) {
+    *out = Text(document, chosen);
+    return true;
+  }
   GraphvizRenderer renderer;
   if (format == OutputFormat::kSvg) {
     if (chosen.empty()) {
@@ -86,8 +119,18 @@ bool Draw(const FlowDocument& document, const std::vector<size_t>& chosen,
   return true;
 }
 
+bool WriteStandardOutput(const std::string& bytes, std::string* error) {
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() &&
+      std::fflush(stdout) == 0) {
+    return true;
+  }
+  *error = std::string("cannot write standard output: ") + std::strerror(errno);
+  return false;
+}
+
 bool WriteFile(const std::string& path, const std::string& bytes,
                std::string* error) {
+  if (path == kStandardOutput) return WriteStandardOutput(bytes, error);
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
     *error = "cannot write " + path + ": " + std::strerror(errno);
@@ -104,6 +147,35 @@ bool WriteFile(const std::string& path, const std::string& bytes,
   return false;
 }
 
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// What is wrong with writing OUT when it is the document itself: under its
+// own name (the default OUT of "zemflow doc.html"), another name, a link
+// or a name that resolves to it, or standard output sent to it. "" when
+// writing OUT leaves the document as it is.
+std::string OverwritesDocument(const FlowOptions& options) {
+  struct stat document = {};
+  // A document that is not there cannot be lost; reading it will fail.
+  if (stat(options.document.c_str(), &document) != 0) return "";
+  struct stat out = {};
+  if (options.output == kStandardOutput) {
+    if (fstat(STDOUT_FILENO, &out) == 0 && SameFile(document, out)) {
+      return "standard output is the document " + options.document +
+             " itself; name another OUT with -o";
+    }
+    return "";
+  }
+  // stat follows links and resolves the path, so one comparison covers
+  // every name of the document; an OUT not there yet is no name of it.
+  if (stat(options.output.c_str(), &out) != 0 || !SameFile(document, out)) {
+    return "";
+  }
+  return "OUT " + options.output + " is the document " + options.document +
+         " itself; name another OUT with -o";
+}
+
 }  // namespace
 
 int RunZemflow(const std::vector<std::string>& words) {
@@ -114,8 +186,13 @@ int RunZemflow(const std::vector<std::string>& words) {
     std::fputs(kZemflowUsage, stdout);
     return kWritten;
   }
+  const std::string overwrite = OverwritesDocument(options);
+  if (!overwrite.empty()) return RefusedOutput(overwrite);
   FlowDocument document;
-  if (!ReadFlowDocument(options.document.c_str(), options.virtualMode, stderr,
+  FlowReading reading;
+  reading.virtualMode = options.virtualMode;
+  reading.text = options.format == OutputFormat::kText;
+  if (!ReadFlowDocument(options.document.c_str(), reading, stderr,
                         &document)) {
     return kFailed;
   }

@@ -26,22 +26,42 @@ std::string Extension(const std::string& path) {
   return path.substr(dot);
 }
 
-std::string WithExtension(const std::string& path, const char* extension) {
+std::string WithExtension(const std::string& path,
+                          const std::string& extension) {
   return path.substr(0, path.size() - Extension(path).size()) + extension;
 }
 
-bool FormatOf(const std::string& path, OutputFormat* format) {
-  const std::string extension = Lower(Extension(path));
-  if (extension == ".html") {
-    *format = OutputFormat::kHtml;
-  } else if (extension == ".svg") {
-    *format = OutputFormat::kSvg;
-  } else if (extension == ".dot") {
-    *format = OutputFormat::kDot;
-  } else {
-    return false;
+struct FormatName {
+  const char* name;
+  OutputFormat format;
+};
+
+constexpr FormatName kFormats[] = {
+    {"html", OutputFormat::kHtml},
+    {"svg", OutputFormat::kSvg},
+    {"dot", OutputFormat::kDot},
+    {"text", OutputFormat::kText},
+};
+
+// Only the pictures are told by their extension: text is asked for by
+// name, since ".txt" says nothing about what the text holds.
+bool FormatNamed(const std::string& name, bool byExtension,
+                 OutputFormat* format) {
+  for (const FormatName& known : kFormats) {
+    if (byExtension && known.format == OutputFormat::kText) continue;
+    if (name == known.name) {
+      *format = known.format;
+      return true;
+    }
   }
-  return true;
+  return false;
+}
+
+const char* ExtensionOf(OutputFormat format) {
+  for (const FormatName& known : kFormats) {
+    if (known.format == format) return known.name;
+  }
+  return "html";
 }
 
 // An option that takes a value: the next word, or the rest of the word
@@ -71,11 +91,27 @@ std::string Complete(FlowOptions* options) {
   if (!options->trade.empty() && !options->component.empty()) {
     return "--trade and --component exclude each other";
   }
-  if (options->output.empty()) {
-    options->output = WithExtension(options->document, ".html");
+  if (!options->formatName.empty()) {
+    if (!FormatNamed(options->formatName, false, &options->format)) {
+      return "--format must be html, svg, dot or text: " +
+             options->formatName;
+    }
+  } else if (!options->output.empty() &&
+             options->output != kStandardOutput) {
+    const std::string extension = Lower(Extension(options->output));
+    if (extension.empty() ||
+        !FormatNamed(extension.substr(1), true, &options->format)) {
+      return "OUT must end in .html, .svg or .dot: " + options->output;
+    }
   }
-  if (!FormatOf(options->output, &options->format)) {
-    return "OUT must end in .html, .svg or .dot: " + options->output;
+  if (options->output.empty()) {
+    // Text is read in a terminal or by another program, a picture in a
+    // browser: only the pictures get a file by default.
+    options->output =
+        options->format == OutputFormat::kText
+            ? kStandardOutput
+            : WithExtension(options->document,
+                            std::string(".") + ExtensionOf(options->format));
   }
   return "";
 }
@@ -98,9 +134,11 @@ std::string ParseZemflowOptions(const std::vector<std::string>& words,
       optionsEnded = true;
     } else if (word == "-h" || word == "--help") {
       options->help = true;
-    } else if (StartsWith(word, "-v") || StartsWith(word, "-V")) {
+    } else if (word == "-vt") {
       options->virtualMode = true;
     } else if ((taken = TakeValue(words, &i, "-o", &options->output)) != 0 ||
+               (taken = TakeValue(words, &i, "--format",
+                                  &options->formatName)) != 0 ||
                (taken = TakeValue(words, &i, "--trade", &options->trade)) !=
                    0 ||
                (taken = TakeValue(words, &i, "--component",

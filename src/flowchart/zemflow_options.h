@@ -8,30 +8,39 @@
 namespace zemc {
 
 constexpr char kZemflowUsage[] =
-    "usage: zemflow DOCUMENT [-o OUT] [--trade NAME | --component NAME] [-vt]\n"
+    "usage: zemflow DOCUMENT [-o OUT] [--format FORMAT]\n"
+    "               [--trade NAME | --component NAME] [-vt]\n"
     "\n"
     "Draws the flow of every trade of a Project document, or of every\n"
     "component of a Package document.\n"
     "\n"
-    "  -o OUT            the file to write; its extension chooses the format:\n"
+    "  -o OUT            the file to write, never DOCUMENT itself; - for\n"
+    "                    standard output. Without --format its extension\n"
+    "                    chooses the format:\n"
     "                    .html  a page of every diagram with its findings\n"
     "                           (the default: DOCUMENT with .html)\n"
     "                    .svg   one diagram (the one named, else the first)\n"
     "                    .dot   Graphviz text of every diagram\n"
+    "  --format FORMAT   html, svg, dot, or text: one line per trade, step\n"
+    "                    and node, for diffs (standard output unless -o)\n"
     "  --trade NAME      only the trade NAME\n"
     "  --component NAME  only the component NAME\n"
     "  -vt               virtual mode: mark the nodes that run debug stubs\n"
     "  -h, --help        this text\n"
     "\n"
     "Exit status: 0 written, 1 the document cannot be read or the output\n"
-    "cannot be written, 2 a bad command line.\n";
+    "cannot be written, 2 a bad command line or an OUT that is DOCUMENT.\n";
 
-enum class OutputFormat { kHtml, kSvg, kDot };
+enum class OutputFormat { kHtml, kSvg, kDot, kText };
+
+// The OUT that stands for standard output.
+constexpr char kStandardOutput[] = "-";
 
 struct FlowOptions {
   std::string document;
-  std::string output;
+  std::string output;  // kStandardOutput, or a path
   OutputFormat format = OutputFormat::kHtml;
+  std::string formatName;  // as --format gave it, "" without
   std::string trade;
   std::string component;
   bool virtualMode = false;

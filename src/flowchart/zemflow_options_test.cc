@@ -30,13 +30,38 @@ TEST(ZemflowOptionsTest, GoodCommandLines) {
        "W200",
        "",
        true},
-      {{"--component=Debit", "doc.xml", "-V"},
+      {{"--component=Debit", "doc.xml", "-vt"},
        "doc.html",
        OutputFormat::kHtml,
        "",
        "Debit",
        true},
       {{"--", "-odd.xml"}, "-odd.html", OutputFormat::kHtml, "", "", false},
+      // --format names the format whatever OUT is called; text goes to
+      // standard output unless -o says otherwise, a picture beside DOCUMENT.
+      {{"doc.xml", "--format", "text"}, "-", OutputFormat::kText, "", "",
+       false},
+      {{"doc.xml", "--format=text", "-o", "doc.flow"},
+       "doc.flow",
+       OutputFormat::kText,
+       "",
+       "",
+       false},
+      {{"doc.xml", "--format", "svg"}, "doc.svg", OutputFormat::kSvg, "", "",
+       false},
+      {{"doc.xml", "--format", "dot", "-o", "-"},
+       "-",
+       OutputFormat::kDot,
+       "",
+       "",
+       false},
+      {{"doc.xml", "-o", "-"}, "-", OutputFormat::kHtml, "", "", false},
+      {{"doc.xml", "--format", "html", "-o", "page.htm"},
+       "page.htm",
+       OutputFormat::kHtml,
+       "",
+       "",
+       false},
   };
   for (const auto& c : cases) {
     FlowOptions options;
@@ -70,10 +95,24 @@ TEST(ZemflowOptionsTest, BadCommandLinesSayWhatIsWrong) {
       {{"a.xml", "-o", "a.png"}, "OUT must end in .html, .svg or .dot: a.png"},
       {{"a.xml", "-o", "out.d/picture"},
        "OUT must end in .html, .svg or .dot: out.d/picture"},
+      {{"a.xml", "-o", "a.txt"}, "OUT must end in .html, .svg or .dot: a.txt"},
+      {{"a.xml", "--format", "png"},
+       "--format must be html, svg, dot or text: png"},
+      {{"a.xml", "--format", "TEXT"},
+       "--format must be html, svg, dot or text: TEXT"},
+      {{"a.xml", "--format"}, "--format needs a value"},
+      // Virtual mode is -vt as zemc writes it, not any word that begins so.
+      {{"a.xml", "-v"}, "unknown option -v"},
+      {{"a.xml", "-V"}, "unknown option -V"},
+      {{"a.xml", "-vT"}, "unknown option -vT"},
+      {{"a.xml", "-verbose"}, "unknown option -verbose"},
+      {{"a.xml", "-vt2"}, "unknown option -vt2"},
   };
   for (const auto& c : cases) {
     FlowOptions options;
-    EXPECT_EQ(c.problem, ParseZemflowOptions(c.words, &options));
+    std::string what;
+    for (const std::string& word : c.words) what += " [" + word + "]";
+    EXPECT_EQ(c.problem, ParseZemflowOptions(c.words, &options)) << what;
   }
 }
 

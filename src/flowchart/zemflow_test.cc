@@ -1,6 +1,7 @@
 // zemflow as the user runs it: exit statuses, what each format holds, and
 // the error lines of a document that cannot be read.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -37,6 +38,103 @@ std::string ZemcChain(const std::string& mode, const std::string& document,
     start = end;
   }
   return chain;
+}
+
+// Small documents written for the test, one node or step per line so that
+// a test finds the line and column of the element an error is located at.
+std::string NodeXml(int id, int type, const std::string& logic,
+                    const std::string& desp = "n") {
+  return "<Node><Id>" + std::to_string(id) + "</Id><Desp>" + desp +
+         "</Desp><Target>m.f" + std::to_string(id) + "</Target><Type>" +
+         std::to_string(type) +
+         "</Type><Level>0</Level><Style>0</Style><IsDebug>0</IsDebug>"
+         "<InArgs><Total>0</Total></InArgs><OutArgs><Total>0</Total></OutArgs>"
+         "<Logic><Total>" +
+         std::to_string(CountOccurrences(logic, "<RET")) + "</Total>" + logic +
+         "</Logic></Node>\n";
+}
+
+// An entry, a call and its two exits.
+std::string FourNodes() {
+  return NodeXml(1, 2, "<RET1>2</RET1>") +
+         NodeXml(2, 1, "<RET0>9</RET0><RET1>8</RET1>") +
+         NodeXml(8, 3, "") + NodeXml(9, 4, "");
+}
+
+std::string StepXml(int id, int onTrue, int onFalse, const std::string& nodes,
+                    int count = 4) {
+  return "<Step><Id>" + std::to_string(id) + "</Id><Desp>s" +
+         std::to_string(id) +
+         "</Desp><Quote>0</Quote><RefImpl>none</RefImpl><True>" +
+         std::to_string(onTrue) + "</True><False>" + std::to_string(onFalse) +
+         "</False>\n<Implementation><Usage>1</Usage><Nodes><NodeTotal>" +
+         std::to_string(count) + "</NodeTotal>\n" + nodes +
+         "</Nodes></Implementation></Step>\n";
+}
+
+std::string TradeXml(const std::string& name, const std::string& steps,
+                     int count = 1) {
+  return "<Trade><Name>" + name +
+         "</Name><Desp>d</Desp><CreateDate>c</CreateDate><ModifyDate>m"
+         "</ModifyDate><RefDicts><Total>0</Total></RefDicts>\n<Regulation>"
+         "<Steps><Total>" +
+         std::to_string(count) + "</Total>\n" + steps +
+         "</Steps></Regulation></Trade>\n";
+}
+
+std::string Hex(const std::string& text) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (unsigned char c : text) {
+    hex += kDigits[c >> 4];
+    hex += kDigits[c & 15];
+  }
+  return hex;
+}
+
+// The trades T1 and T2, and the Python `function` as the segment's one
+// function when there is one.
+std::string ProjectXml(const std::string& t1, const std::string& t2,
+                       const std::string& function = "") {
+  const std::string functions =
+      function.empty()
+          ? "<PyFunctions><Total>0</Total></PyFunctions>\n"
+          : "<PyFunctions><Total>1</Total><PyFunction><Name>F</Name><Desp>f"
+            "</Desp><CreateDate>c</CreateDate><ModifyDate>m</ModifyDate>"
+            "<Data>" +
+                Hex(function) + "</Data></PyFunction></PyFunctions>\n";
+  return "<Project><Name>P</Name><Desp>p</Desp><Author>a</Author>"
+         "<CreateDate>c</CreateDate><ModifyDate>m</ModifyDate>\n"
+         "<Segments><Total>1</Total><Segment><Name>S</Name><Desp>s</Desp>\n" +
+         functions + "<TFDS><Total>2</Total>\n" + t1 + t2 +
+         "</TFDS></Segment></Segments></Project>\n";
+}
+
+// "LINE:COLUMN" of the first `piece` in `text`.
+std::string PlaceOf(const std::string& text, const std::string& piece) {
+  const size_t at = text.find(piece);
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "no " << piece;
+    return "";
+  }
+  const size_t line = 1 + static_cast<size_t>(std::count(
+                              text.begin(), text.begin() + at, '\n'));
+  const size_t lineStart = text.rfind('\n', at);
+  const size_t column =
+      lineStart == std::string::npos ? at + 1 : at - lineStart;
+  return std::to_string(line) + ":" + std::to_string(column);
+}
+
+// The part of a page about one diagram, or the errors outside them all.
+std::string SectionOf(const std::string& page, const std::string& id) {
+  const std::string start = id.empty()
+                                ? "<section class=\"errors document\">"
+                                : "<section class=\"diagram\" id=\"" + id;
+  const size_t from = page.find(start);
+  if (from == std::string::npos) return "";
+  const size_t to = page.find(id.empty() ? "</section>" : "</section>\n</section>",
+                              from);
+  return page.substr(from, to - from);
 }
 
 TEST(ZemflowTest, UnreadableDocumentsPrintZemcsChainAndWriteNothing) {
@@ -242,6 +340,338 @@ TEST(ZemflowTest, FindingTextsAndNodesOfUnknownTypeComeThroughWhole) {
                                        "does not have</li>"));
   EXPECT_EQ(1u, CountOccurrences(
                     page, "<g id=\"t1_s9_n2\" class=\"node other_node\""));
+}
+
+// zemflow never writes over the document it reads, under any of its
+// names; the refusal is one line, before anything is read or written.
+TEST(ZemflowTest, OutputThatIsTheDocumentIsRefused) {
+  TempDir dir;
+  const std::string text = ReadFileBytes(Example("zbank.xml"));
+  for (const char* name : {"doc.html", "d.svg", "doc.xml"}) {
+    WriteFileBytes(dir.File(name), text);
+  }
+  ASSERT_EQ(0, symlink(dir.File("doc.xml").c_str(),
+                       dir.File("link.html").c_str()));
+  ASSERT_EQ(0, link(dir.File("doc.xml").c_str(), dir.File("hard.dot").c_str()));
+  const std::string xml = dir.File("doc.xml");
+  const std::string elsewhere = dir.path() + "/../" +
+                                dir.path().substr(dir.path().rfind('/') + 1) +
+                                "/./doc.xml";
+  struct {
+    std::vector<std::string> words;
+    std::string document;  // the one that must stay as it was
+    std::string message;
+  } cases[] = {
+      // The default OUT of a document named .html is the document.
+      {{dir.File("doc.html")},
+       dir.File("doc.html"),
+       "OUT " + dir.File("doc.html") + " is the document " +
+           dir.File("doc.html") + " itself; name another OUT with -o"},
+      {{dir.File("d.svg"), "-o", dir.File("d.svg")},
+       dir.File("d.svg"),
+       "OUT " + dir.File("d.svg") + " is the document " + dir.File("d.svg") +
+           " itself; name another OUT with -o"},
+      {{xml, "--format", "text", "-o", elsewhere},
+       xml,
+       "OUT " + elsewhere + " is the document " + xml +
+           " itself; name another OUT with -o"},
+      {{xml, "-o", dir.File("link.html")},
+       xml,
+       "OUT " + dir.File("link.html") + " is the document " + xml +
+           " itself; name another OUT with -o"},
+      {{xml, "-o", dir.File("hard.dot")},
+       xml,
+       "OUT " + dir.File("hard.dot") + " is the document " + xml +
+           " itself; name another OUT with -o"},
+  };
+  for (const auto& c : cases) {
+    const ProcessResult run = Zemflow(c.words);
+    EXPECT_EQ(2, run.status) << c.message;
+    EXPECT_EQ("zemflow: " + c.message + "\n", run.err);
+    EXPECT_EQ("", run.out) << c.message;
+    // Compared whole, without printing a whole document on failure.
+    EXPECT_TRUE(text == ReadFileBytes(c.document)) << c.message;
+  }
+  // Standard output sent to the end of the document.
+  const ProcessResult appended = RunProcess(
+      "/bin/sh", {"sh", "-c", "\"$0\" \"$1\" --format text -o - >>\"$1\"",
+                  ZEMFLOW_BINARY, xml});
+  EXPECT_EQ(2, appended.status);
+  EXPECT_EQ("zemflow: standard output is the document " + xml +
+                " itself; name another OUT with -o\n",
+            appended.err);
+  EXPECT_TRUE(text == ReadFileBytes(xml));
+}
+
+// Every chain of error lines the compile prints, those zemc reads past
+// too, stands at the top of the trade or component it is located in, or of
+// the page when it is in none, and on standard error as `zemc -w all`
+// prints it. The chain that stops the compile says so. The picture stays
+// useful, so the status is 0.
+TEST(ZemflowTest, ErrorLinesOfTheCompileStandAtTheirPlace) {
+  TempDir dir;
+  const std::string fine = TradeXml("T1", StepXml(1, 0, 0, FourNodes()));
+  const std::string package =
+      "<Package><Name>K</Name><Desp>k</Desp><Total>1</Total>\n"
+      "<Component><Id>1</Id><RefImpl>Good</RefImpl><Desp>g</Desp>"
+      "<Implementation><Usage>1</Usage><Nodes><NodeTotal>2</NodeTotal>\n" +
+      NodeXml(1, 2, "<RET1>2</RET1>") + NodeXml(2, 3, "") +
+      "</Nodes></Implementation></Component>\n"
+      "<Component><Id>2</Id><Desp>beyond Total</Desp></Component>\n"
+      "</Package>\n";
+  struct {
+    const char* name;
+    std::string text;
+    std::string at;       // the element the chain is located at
+    std::string section;  // the diagram it stands under; "" the page's top
+    std::vector<std::string> chain;
+    bool stops;
+  } cases[] = {
+      // The reader drops the rest of the node list, nodes 2, 8 and 9.
+      {"id-1023.xml",
+       ProjectXml(fine, TradeXml("T2", StepXml(1, 0, 0,
+                                               NodeXml(1, 2, "<RET1>2</RET1>") +
+                                                   NodeXml(1023, 1, "") +
+                                                   FourNodes().substr(
+                                                       FourNodes().find(
+                                                           "<Node><Id>2<")),
+                                               5))),
+       "<Node><Id>1023<",
+       "diagram-t2",
+       {"ERROR: CODE=1743 DESP=Node Id(1023) out of Range(1~1023)",
+        "ERROR: CODE=1571 DESP=Read Section [ Nodes.Node[X] ] failed"},
+       false},
+      {"two-entries.xml",
+       ProjectXml(TradeXml("T1", StepXml(1, 0, 0,
+                                         NodeXml(1, 2, "<RET1>2</RET1>") +
+                                             NodeXml(5, 2, ""),
+                                         2)),
+                  TradeXml("T2", StepXml(1, 0, 0, FourNodes()))),
+       "<Node><Id>5<",
+       "diagram-t1",
+       {"ERROR: CODE=1875 DESP=Multi-Entry not allowed",
+        "ERROR: CODE=1571 DESP=Read Section [ Nodes.Node[X] ] failed"},
+       false},
+      // Refused when the script is written: the bare line comes first and
+      // the chain is located at the trade the writer was in.
+      {"jumps-to-itself.xml",
+       ProjectXml(fine, TradeXml("T2", StepXml(1, 1, 1, FourNodes()))),
+       "<Trade><Name>T2<",
+       "diagram-t2",
+       {"Trade(T2) Step(1) True and False EQU Self not Allowed!",
+        "ERROR: CODE=3713 DESP=Build Trade(T2:d) steps failed",
+        "ERROR: CODE=3559 DESP=(Project:p).(Segment:S) build failed",
+        "ERROR: CODE=2255 DESP=ERROR: Write Segments failed",
+        "ERROR: CODE=184 DESP=Build Python Script failure!"},
+       true},
+      {"no-entry.xml",
+       ProjectXml(TradeXml("T1", StepXml(1, 0, 0,
+                                         NodeXml(2, 1, "<RET1>8</RET1>") +
+                                             NodeXml(8, 3, ""),
+                                         2)),
+                  TradeXml("T2", StepXml(1, 0, 0, FourNodes()))),
+       "<Step><Id>1<",
+       "diagram-t1",
+       {"ERROR: CODE=3949 DESP=Build Trade(T1:d).Step(1) Nodes failed",
+        "ERROR: CODE=3836 DESP=Build Step[1] failed",
+        "ERROR: CODE=3713 DESP=Build Trade(T1:d) steps failed",
+        "ERROR: CODE=3559 DESP=(Project:p).(Segment:S) build failed",
+        "ERROR: CODE=2255 DESP=ERROR: Write Segments failed",
+        "ERROR: CODE=184 DESP=Build Python Script failure!"},
+       true},
+      // A component beyond Total that fails is read past, and drawn nowhere.
+      {"beyond-total.xml",
+       package,
+       "<Component><Id>2<",
+       "",
+       {"ERROR: Read [ Component[2].RefImpl ] failed",
+        "ERROR: CODE=488 DESP=Read Section [ Component[1] ] failed"},
+       false},
+  };
+  for (const auto& c : cases) {
+    const std::string document = dir.File(c.name);
+    WriteFileBytes(document, c.text);
+    const std::string page = dir.File("page.html");
+    const ProcessResult run = Zemflow({document, "-o", page});
+    EXPECT_EQ(0, run.status) << c.name;
+    EXPECT_EQ("", run.out) << c.name;
+
+    // Standard error: the chain, its innermost error located.
+    std::string lines;
+    for (const std::string& line : c.chain) lines += line + "\n";
+    const size_t firstError = lines.find("ERROR: ");
+    const size_t descEnd = lines.find('\n', firstError);
+    const size_t desp = lines.find("DESP=", firstError);
+    const std::string innermost =
+        desp < descEnd ? lines.substr(desp + 5, descEnd - desp - 5)
+                       : lines.substr(firstError + 7, descEnd - firstError - 7);
+    std::string expected = lines;
+    expected.insert(firstError, document + ":" + PlaceOf(c.text, c.at) +
+                                    ": error: " + innermost + "\n");
+    EXPECT_EQ(expected, run.err) << c.name;
+
+    // The page: the chain at the top of its section, before the picture.
+    const std::string html = ReadFileBytes(page);
+    const std::string section = SectionOf(html, c.section);
+    ASSERT_NE("", section) << c.name;
+    std::string pre = "<pre>";
+    for (const std::string& line : c.chain) {
+      pre += ReplaceAll(ReplaceAll(line, "<", "&lt;"), ">", "&gt;") + "\n";
+    }
+    pre += "</pre>";
+    EXPECT_EQ(1u, CountOccurrences(html, pre)) << c.name;
+    EXPECT_EQ(1u, CountOccurrences(section, pre)) << c.name;
+    EXPECT_EQ(1u, CountOccurrences(
+                      section, "<span class=\"where\">" +
+                                   PlaceOf(c.text, c.at) + "</span>"))
+        << c.name;
+    EXPECT_EQ(1u, CountOccurrences(section, c.stops ? "<li class=\"error stops\">"
+                                                    : "<li class=\"error "
+                                                      "read_past\">"))
+        << c.name;
+    EXPECT_EQ(0u, CountOccurrences(section, "No findings.")) << c.name;
+    if (!c.section.empty()) {
+      EXPECT_LT(section.find(pre), section.find("<figure>")) << c.name;
+    }
+  }
+}
+
+// A trade without steps, or a component without nodes, says so in words
+// instead of showing an empty picture.
+TEST(ZemflowTest, NothingToDrawIsSaidInWords) {
+  TempDir dir;
+  struct {
+    const char* name;
+    std::string text;
+    std::string section;
+    std::string words;
+  } cases[] = {
+      {"no-steps.xml",
+       ProjectXml(TradeXml("T1", "", 0),
+                  TradeXml("T2", StepXml(1, 0, 0, FourNodes()))),
+       "diagram-t1", "This trade has no steps."},
+      {"no-nodes.xml",
+       "<Package><Name>K</Name><Desp>k</Desp><Total>1</Total>\n"
+       "<Component><Id>1</Id><RefImpl>Bare</RefImpl><Desp>b</Desp>"
+       "<Implementation><Usage>0</Usage></Implementation></Component>\n"
+       "</Package>\n",
+       "diagram-c1", "This component has no nodes."},
+  };
+  for (const auto& c : cases) {
+    WriteFileBytes(dir.File(c.name), c.text);
+    const ProcessResult run =
+        Zemflow({dir.File(c.name), "-o", dir.File("page.html")});
+    EXPECT_EQ(0, run.status) << c.name << run.err;
+    const std::string section =
+        SectionOf(ReadFileBytes(dir.File("page.html")), c.section);
+    EXPECT_EQ(1u, CountOccurrences(section, "<p class=\"empty\">" + c.words +
+                                                "</p>"))
+        << c.name;
+    EXPECT_EQ(0u, CountOccurrences(section, "<figure>")) << c.name;
+  }
+}
+
+// The text of a small document, written out whole; standard output and a
+// file get the same, and --trade keeps the head, the segment and the one
+// trade.
+TEST(ZemflowTest, TextIsALinePerTradeStepAndNode) {
+  TempDir dir;
+  const std::string document = dir.File("doc.xml");
+  WriteFileBytes(
+      document,
+      ProjectXml(TradeXml("T1", StepXml(3, 0, 7,
+                                        NodeXml(1, 2, "<RET1>2</RET1>") +
+                                            NodeXml(2, 1, "<RET0>9</RET0>",
+                                                    "say \"hi\"\tnow") +
+                                            NodeXml(9, 4, ""),
+                                        3)),
+                 TradeXml("T2", "", 0),
+                 "def INLINE_F(__REQ__,__RSP__):\r\n\r\n    return 1\n"));
+  const std::string head =
+      "Project \"P\" desp=\"p\" author=\"a\"\n"
+      "Segment \"S\" desp=\"s\"\n"
+      "  PyFunction \"F\" desp=\"f\"\n"
+      "      def INLINE_F(__REQ__,__RSP__):\n"
+      "\n"
+      "          return 1\n";
+  const std::string t1 =
+      "  Trade \"T1\" desp=\"d\"\n"
+      "    Step 3 desp=\"s3\" true=0 false=7 quote=0 usage=1\n"
+      "      Node 1 type=2 desp=\"n\" level=0 style=0 in=() out=() RET1=2\n"
+      "      Node 2 type=1 desp=\"say \\\"hi\\\"\\tnow\" target=\"m.f2\" "
+      "level=0 style=0 in=() out=() RET0=9\n"
+      "      Node 9 type=4 desp=\"n\" level=0 style=0 in=() out=()\n";
+  const std::string t2 =
+      "  Trade \"T2\" desp=\"d\"\n"
+      "    (no steps)\n";
+  const ProcessResult toStandardOutput =
+      Zemflow({document, "--format", "text"});
+  EXPECT_EQ(0, toStandardOutput.status) << toStandardOutput.err;
+  ExpectSameText(head + t1 + t2, toStandardOutput.out, "standard output");
+  const ProcessResult toFile =
+      Zemflow({document, "--format=text", "-o", dir.File("doc.flow")});
+  EXPECT_EQ(0, toFile.status) << toFile.err;
+  EXPECT_EQ("", toFile.out);
+  ExpectSameText(head + t1 + t2, ReadFileBytes(dir.File("doc.flow")), "file");
+  const ProcessResult one =
+      Zemflow({document, "--format", "text", "-o", "-", "--trade", "T2"});
+  EXPECT_EQ(0, one.status) << one.err;
+  ExpectSameText(head + t2, one.out, "--trade T2");
+}
+
+// What the text is for: a small edit of a document is one changed line.
+TEST(ZemflowTest, EachSmallEditChangesOneLineOfText) {
+  TempDir dir;
+  const std::string original = ReadFileBytes(Example("zbank.xml"));
+  struct {
+    const char* what;
+    std::string from;
+    std::string to;
+    std::string changedLine;  // a piece of the one line that changes
+  } cases[] = {
+      {"a node's jump", "<RET0>9</RET0>", "<RET0>2</RET0>", " RET0=2 RET1=8"},
+      {"a step's jump", "<False>9</False>", "<False>2</False>", " false=2 "},
+      {"a Desp", Utf8ToGbk("<Desp>查询成功</Desp>"),
+       Utf8ToGbk("<Desp>查询完成</Desp>"), "desp=\"查询完成\""},
+      {"a PyFunction line", Hex("500000\n"), Hex("400000\n"),
+       "amount <= 400000"},
+      {"a field", "<Length>19</Length>", "<Length>20</Length>", " length=20 "},
+  };
+  WriteFileBytes(dir.File("before.xml"), original);
+  const ProcessResult before =
+      Zemflow({dir.File("before.xml"), "--format", "text"});
+  ASSERT_EQ(0, before.status) << before.err;
+  const auto lines = [](const std::string& text) {
+    std::vector<std::string> split;
+    size_t start = 0;
+    while (start < text.size()) {
+      const size_t end = text.find('\n', start);
+      split.push_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+    return split;
+  };
+  for (const auto& c : cases) {
+    const size_t at = original.find(c.from);
+    ASSERT_NE(std::string::npos, at) << c.what;
+    std::string edited = original;
+    edited.replace(at, c.from.size(), c.to);
+    WriteFileBytes(dir.File("after.xml"), edited);
+    const ProcessResult after =
+        Zemflow({dir.File("after.xml"), "--format", "text"});
+    ASSERT_EQ(0, after.status) << c.what << after.err;
+    EXPECT_EQ("", after.err) << c.what;
+    const std::vector<std::string> was = lines(before.out);
+    const std::vector<std::string> is = lines(after.out);
+    ASSERT_EQ(was.size(), is.size()) << c.what;
+    std::vector<size_t> changed;
+    for (size_t i = 0; i < was.size(); ++i) {
+      if (was[i] != is[i]) changed.push_back(i);
+    }
+    ASSERT_EQ(1u, changed.size()) << c.what;
+    EXPECT_NE(std::string::npos, is[changed[0]].find(c.changedLine))
+        << c.what << ": " << is[changed[0]];
+  }
 }
 
 // A long trade: 100 steps, every fifth calling a component, the others of
