@@ -4,6 +4,7 @@
 #include <map>
 
 #include "base/source_encoding.h"
+#include "model/document_order.h"
 #include "flow/reachability.h"
 
 namespace zemc {
@@ -204,16 +205,6 @@ struct StepEnds {
   size_t falseTail = kNoBox;
   size_t cluster = 0;  // 1 + cluster index when drawn as one
 };
-
-std::vector<const Step*> StepsInDocumentOrder(const StepTable& table) {
-  std::vector<const Step*> steps;
-  for (const Step* step : table.Slots) {
-    if (step != nullptr) steps.push_back(step);
-  }
-  std::sort(steps.begin(), steps.end(),
-            [](const Step* a, const Step* b) { return a->Index < b->Index; });
-  return steps;
-}
 
 bool HasNodes(const Step& step) {
   if (step.Nodes == nullptr) return false;

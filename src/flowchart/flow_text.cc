@@ -82,18 +82,6 @@ void AddFields(const char* kind, const MemberList<Field>* fields,
   }
 }
 
-// The steps a slot holds, in document order: the first one read is where
-// the trade starts.
-std::vector<const Step*> StepsInDocumentOrder(const StepTable& table) {
-  std::vector<const Step*> steps;
-  for (const Step* step : table.Slots) {
-    if (step != nullptr) steps.push_back(step);
-  }
-  std::sort(steps.begin(), steps.end(),
-            [](const Step* a, const Step* b) { return a->Index < b->Index; });
-  return steps;
-}
-
 void AddStep(const Step& step, std::string* text) {
   *text += "    Step " + Number(step.Id) + " desp=" + Quoted(step.Desp) +
            " true=" + Number(step.True) + " false=" + Number(step.False) +

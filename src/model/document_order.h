@@ -30,6 +30,18 @@ std::vector<const T*> InDocumentOrder(const MemberList<T>* list) {
   return InDocumentOrder<T>(list->First, list->Count);
 }
 
+// The steps a table holds, in document order: the first one read is where
+// the trade starts, whatever its Id.
+inline std::vector<const Step*> StepsInDocumentOrder(const StepTable& table) {
+  std::vector<const Step*> steps;
+  for (const Step* step : table.Slots) {
+    if (step != nullptr) steps.push_back(step);
+  }
+  std::sort(steps.begin(), steps.end(),
+            [](const Step* a, const Step* b) { return a->Index < b->Index; });
+  return steps;
+}
+
 }  // namespace zemc
 
 #endif  // ZEMC_MODEL_DOCUMENT_ORDER_H_
