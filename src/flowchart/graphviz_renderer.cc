@@ -21,11 +21,12 @@ constexpr size_t kStepColumns = 60;    // a step's description
 constexpr size_t kGotoColumns = 24;    // the target a goto marker names
 constexpr char kFont[] = "Helvetica";
 constexpr char kDetailColour[] = "#455a64";
-// From this many boxes on, the placement of boxes within their ranks stops
-// early: the full search costs time growing with the square of the
-// diagram, for a picture hardly better.
-constexpr size_t kLargeDiagram = 400;
-constexpr char kLargeDiagramSearch[] = "0.2";
+// From this many nodes on, the placement of a step's boxes within their
+// rows stops early: the full search costs time growing with the square of
+// the step, for a picture hardly better. A trade's frames are placed in
+// full, or its column drifts sideways.
+constexpr size_t kLargeGraph = 400;
+constexpr char kLargeGraphSearch[] = "0.2";
 // How much more dot is to keep an edge of a column upright than others.
 constexpr char kColumnWeight[] = "100";
 
@@ -122,9 +123,6 @@ void SetDefaults(Agraph_t* graph, const Diagram& diagram) {
   Set(graph, "bgcolor", "transparent");
   Set(graph, "fontname", kFont);
   Set(graph, "fontsize", "11");
-  if (diagram.boxes.size() >= kLargeDiagram) {
-    Set(graph, "nslimit", kLargeDiagramSearch);
-  }
   agattr(graph, AGNODE, Text("fontname"), Text(kFont));
   agattr(graph, AGNODE, Text("fontsize"), Text("11"));
   agattr(graph, AGNODE, Text("margin"), Text("0.1,0.05"));
@@ -230,16 +228,21 @@ Agedge_t* AddGoto(Agraph_t* graph, Agraph_t* owner, const Diagram& diagram,
   Set(marker, "margin", "0.06,0.02");
   Set(marker, "width", "0.3");
   Set(marker, "height", "0.25");
+  // Between steps, a jump goes to a step, shown by its Id and title.
+  std::string number = IsMarker(target.kind) ? "" : target.number;
+  std::string name = target.title;
+  bool step = target.kind == BoxKind::kReferenceStep ||
+              target.kind == BoxKind::kEmptyStep;
+  if (edge.headCluster != 0) {
+    const DiagramCluster& cluster = diagram.clusters[edge.headCluster - 1];
+    number = cluster.number;
+    name = cluster.title;
+    step = true;
+  }
   std::string label = "\xE2\x86\x92 ";  // a right arrow
-  if (target.kind == BoxKind::kReferenceStep ||
-      target.kind == BoxKind::kEmptyStep || target.cluster != 0) {
-    label += "Step ";
-  }
-  if (!IsMarker(target.kind) && !target.number.empty()) {
-    label += "<B>" + LabelText(target.number) + "</B> ";
-  }
-  const std::vector<std::string> title =
-      WrapText(target.title, kGotoColumns);
+  if (step) label += "Step ";
+  if (!number.empty()) label += "<B>" + LabelText(number) + "</B> ";
+  const std::vector<std::string> title = WrapText(name, kGotoColumns);
   if (!title.empty()) {
     label += LabelText(title[0]);
     if (title.size() > 1) label += "\xE2\x80\xA6";  // an ellipsis
@@ -361,6 +364,9 @@ Plans BuildGraph(Agraph_t* graph, const Diagram& diagram) {
     Agedge_t* line =
         AddEdge(graph, &diagram, nodes[edge.from], nodes[edge.to], edge);
     if (plans.straight[i]) Set(line, "weight", kColumnWeight);
+  }
+  if (agnnodes(graph) >= static_cast<int>(kLargeGraph)) {
+    Set(graph, "nslimit", kLargeGraphSearch);
   }
   return plans;
 }
