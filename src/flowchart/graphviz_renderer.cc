@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_map>
 #include <vector>
 
 #include "flowchart/box_style.h"
@@ -634,26 +635,33 @@ std::string GraphElement(const std::string& svg, const std::string& id) {
 }
 
 // The trade's SVG with each step's drawing after its frame, so that it is
-// painted over it.
+// painted over it. Graphviz writes the frames in an order of its own.
 std::string Compose(const std::string& trade, const Diagram& diagram,
                     const std::vector<std::string>& drawings,
                     const std::vector<Placement>& placements) {
+  std::unordered_map<std::string, size_t> clusterOf;
+  for (size_t i = 0; i < diagram.clusters.size(); ++i) {
+    clusterOf[diagram.clusters[i].id] = i;
+  }
   std::string svg;
   svg.reserve(trade.size() + drawings.size() * 4096);
+  const std::string frameClass = "\" class=\"node step";
   size_t copied = 0;
-  for (size_t i = 0; i < diagram.clusters.size(); ++i) {
-    const std::string& id = diagram.clusters[i].id;
-    const size_t frame =
-        trade.find("<g id=\"" + id + "\" class=\"node", copied);
-    const size_t end = trade.find("</g>\n", frame);
-    if (frame == std::string::npos || end == std::string::npos) continue;
+  for (size_t at = trade.find(frameClass); at != std::string::npos;
+       at = trade.find(frameClass, at + 1)) {
+    const size_t open = trade.rfind("<g id=\"", at);
+    const size_t end = trade.find("</g>\n", at);
+    if (open == std::string::npos || end == std::string::npos) continue;
+    const auto found = clusterOf.find(trade.substr(open + 7, at - open - 7));
+    if (found == clusterOf.end()) continue;
+    const size_t i = found->second;
     svg.append(trade, copied, end + 5 - copied);
     copied = end + 5;
     char move[96];
     std::snprintf(move, sizeof move, "<g transform=\"translate(%.2f %.2f)\">\n",
                   placements[i].x, placements[i].y);
     svg += move;
-    svg += GraphElement(drawings[i], id + "_nodes");
+    svg += GraphElement(drawings[i], diagram.clusters[i].id + "_nodes");
     svg += "</g>\n";
   }
   svg.append(trade, copied, std::string::npos);
@@ -725,8 +733,8 @@ bool GraphvizRenderer::SvgByStep(const Diagram& diagram, std::string* svg,
       const boxf bounds = GD_bb(graph);
       for (size_t box = 0; box < part.boxes.size(); ++box) {
         if (!plan.bottom[box] || !leaves[part.boxes[box]]) continue;
-        Agnode_t* node = agnode(
-            graph, Text(part.diagram.boxes[box].id.c_str()), 0);
+        Agnode_t* node =
+            agnode(graph, Text(part.diagram.boxes[box].id.c_str()), 0);
         if (node == nullptr) continue;
         Spot spot;
         spot.box = part.boxes[box];

@@ -21,11 +21,11 @@
 namespace zemc {
 
 struct LayoutPlan {
-  std::vector<long> row;      // per box: the row it is expected in
-  std::vector<bool> column;   // per box: on the main column
-  std::vector<bool> bottom;   // per box: in the last row with the exits
-  std::vector<bool> far;      // per edge: drawn as a goto marker
-  std::vector<bool> straight; // per edge: one of the main column's
+  std::vector<long> row;       // per box: the row it is expected in
+  std::vector<bool> column;    // per box: on the main column
+  std::vector<bool> bottom;    // per box: in the last row with the exits
+  std::vector<bool> far;       // per edge: drawn as a goto marker
+  std::vector<bool> straight;  // per edge: one of the main column's
 };
 
 // `part` is one step's boxes and the edges between them, or a component:
