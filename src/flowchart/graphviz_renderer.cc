@@ -22,10 +22,10 @@ constexpr size_t kStepColumns = 60;    // a step's description
 constexpr size_t kGotoColumns = 24;    // the target a goto marker names
 constexpr char kFont[] = "Helvetica";
 constexpr char kDetailColour[] = "#455a64";
-// From this many nodes on, the placement of a step's boxes within their
-// rows stops early: the full search costs time growing with the square of
-// the step, for a picture hardly better. A trade's frames are placed in
-// full, or its column drifts sideways.
+// From this many nodes on (boxes and goto markers), the placement of a
+// step's boxes within their rows stops early: the full search costs time
+// growing with the square of the step, for a picture hardly better. A
+// trade's frames are placed in full, or its column drifts sideways.
 constexpr size_t kLargeGraph = 400;
 constexpr char kLargeGraphSearch[] = "0.2";
 // How much more dot is to keep an edge of a column upright than others.
@@ -180,9 +180,11 @@ Agnode_t* AddBox(Agraph_t* graph, Agraph_t* owner, const DiagramBox& box) {
 }
 
 // `clusters` is the diagram whose clusters the edge is clipped at, or null
-// when the steps are not clusters.
+// when the steps are not clusters. `atTail` puts the label by the edge's
+// tail rather than where it fits best.
 Agedge_t* AddEdge(Agraph_t* graph, const Diagram* clusters, Agnode_t* tail,
-                  Agnode_t* head, const DiagramEdge& edge) {
+                  Agnode_t* head, const DiagramEdge& edge,
+                  bool atTail = false) {
   Agedge_t* line = agedge(graph, tail, head, nullptr, 1);
   const EdgeStyle& style = StyleOf(edge.kind);
   Set(line, "id", edge.id);
@@ -194,7 +196,8 @@ Agedge_t* AddEdge(Agraph_t* graph, const Diagram* clusters, Agnode_t* tail,
   // An edge's label proper would take a rank of its own and double the
   // ranks of the whole diagram; an external label is placed afterwards.
   if (!edge.label.empty()) {
-    SetLabel(graph, line, LabelText(edge.label), "xlabel");
+    SetLabel(graph, line, LabelText(edge.label),
+             atTail ? "taillabel" : "xlabel");
   }
   if (clusters == nullptr) return line;
   if (edge.tailCluster != 0) {
@@ -209,9 +212,12 @@ Agedge_t* AddEdge(Agraph_t* graph, const Diagram* clusters, Agnode_t* tail,
 // A jump too long to draw: a short edge from its node to a marker that
 // names the target, in the target's colours with a dashed border. Its id
 // is the jump's with "__goto" after it. `beside` puts the marker in its
-// node's row, to its right.
+// node's row, to its right: an edge of length 0 lets it stay there, where
+// a subgraph of rank "same" per node would cost Graphviz time growing with
+// the square of the step.
 Agedge_t* AddGoto(Agraph_t* graph, Agraph_t* owner, const Diagram& diagram,
-                  Agnode_t* tail, const DiagramEdge& edge, bool beside) {
+                  Agnode_t* tail, const DiagramEdge& edge, bool beside,
+                  bool atTail = false) {
   const DiagramBox& source = diagram.boxes[edge.from];
   const DiagramBox& target = diagram.boxes[edge.to];
   const std::string id = edge.id + "__goto";
@@ -249,14 +255,9 @@ Agedge_t* AddGoto(Agraph_t* graph, Agraph_t* owner, const Diagram& diagram,
     if (title.size() > 1) label += "\xE2\x80\xA6";  // an ellipsis
   }
   SetLabel(graph, marker, label);
-  if (beside) {
-    const std::string row = "row_" + std::string(agnameof(tail));
-    Agraph_t* same = agsubg(owner, Text(row.c_str()), 1);
-    Set(same, "rank", "same");
-    agsubnode(same, tail, 1);
-    agsubnode(same, marker, 1);
-  }
-  return AddEdge(graph, nullptr, tail, marker, edge);
+  Agedge_t* line = AddEdge(graph, nullptr, tail, marker, edge, atTail);
+  if (beside) Set(line, "minlen", "0");
+  return line;
 }
 
 // The part of a diagram inside one step, as a diagram of its own, with
@@ -335,6 +336,22 @@ Plans PlanDiagram(const Diagram& diagram) {
 Plans BuildGraph(Agraph_t* graph, const Diagram& diagram) {
   SetDefaults(graph, diagram);
   Plans plans = PlanDiagram(diagram);
+  const size_t gotos =
+      static_cast<size_t>(std::count(plans.far.begin(), plans.far.end(), true));
+  const bool large = diagram.boxes.size() + gotos >= kLargeGraph;
+  // Graphviz's first way of ranking frees the edges it made with a loop
+  // over all edges for each one, time growing with the square of a step;
+  // its newer way does without.
+  if (diagram.clusters.empty()) Set(graph, "newrank", "true");
+  if (large) {
+    Set(graph, "nslimit", kLargeGraphSearch);
+
+    // Labels by their edges' tails, placed each on its own: Graphviz
+    // places external labels among all others in time growing faster
+    // than the step.
+    agattr(graph, AGEDGE, Text("labelangle"), Text("-25"));
+    agattr(graph, AGEDGE, Text("labeldistance"), Text("1"));
+  }
   std::vector<Agraph_t*> clusters;
   for (const DiagramCluster& cluster : diagram.clusters) {
     clusters.push_back(AddCluster(graph, cluster));
@@ -359,15 +376,12 @@ Plans BuildGraph(Agraph_t* graph, const Diagram& diagram) {
     if (plans.far[i]) {
       const DiagramBox& from = diagram.boxes[edge.from];
       AddGoto(graph, from.cluster != 0 ? clusters[from.cluster - 1] : graph,
-              diagram, nodes[edge.from], edge, true);
+              diagram, nodes[edge.from], edge, true, large);
       continue;
     }
     Agedge_t* line =
-        AddEdge(graph, &diagram, nodes[edge.from], nodes[edge.to], edge);
+        AddEdge(graph, &diagram, nodes[edge.from], nodes[edge.to], edge, large);
     if (plans.straight[i]) Set(line, "weight", kColumnWeight);
-  }
-  if (agnnodes(graph) >= static_cast<int>(kLargeGraph)) {
-    Set(graph, "nslimit", kLargeGraphSearch);
   }
   return plans;
 }
