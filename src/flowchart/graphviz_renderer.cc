@@ -210,7 +210,8 @@ Agedge_t* AddEdge(Agraph_t* graph, const Diagram* clusters, Agnode_t* tail,
 }
 
 // A jump too long to draw: a short edge from its node to a marker that
-// names the target, in the target's colours with a dashed border. Its id
+// names the target, in the target's colours with a dashed border; a
+// plain box and one line of text, as a long step has one per node. Its id
 // is the jump's with "__goto" after it. `beside` puts the marker in its
 // node's row, to its right: an edge of length 0 lets it stay there, where
 // a subgraph of rank "same" per node would cost Graphviz time growing with
@@ -227,7 +228,7 @@ Agedge_t* AddGoto(Agraph_t* graph, Agraph_t* owner, const Diagram& diagram,
   Set(marker, "id", id);
   Set(marker, "class", source.unreachable ? "goto unreachable" : "goto");
   Set(marker, "shape", "box");
-  Set(marker, "style", "rounded,dashed,filled");
+  Set(marker, "style", "dashed,filled");
   Set(marker, "fillcolor", colours.fill);
   Set(marker, "color", colours.line);
   Set(marker, "fontcolor", colours.text);
@@ -248,7 +249,7 @@ Agedge_t* AddGoto(Agraph_t* graph, Agraph_t* owner, const Diagram& diagram,
   }
   std::string label = "\xE2\x86\x92 ";  // a right arrow
   if (step) label += "Step ";
-  if (!number.empty()) label += "<B>" + LabelText(number) + "</B> ";
+  if (!number.empty()) label += LabelText(number) + " ";
   const std::vector<std::string> title = WrapText(name, kGotoColumns);
   if (!title.empty()) {
     label += LabelText(title[0]);

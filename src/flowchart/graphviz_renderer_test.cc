@@ -292,8 +292,9 @@ TEST(GraphvizRendererTest, LongStepIsLinearAndUpright) {
       ASSERT_NE(std::string::npos, marker) << edge;
       const std::string text =
           svg.substr(marker, svg.find("</g>", marker) - marker);
-      EXPECT_NE(std::string::npos, text.find("\xE2\x86\x92 ")) << edge;
-      EXPECT_NE(std::string::npos, text.find(">" + number + "</text>")) << edge;
+      EXPECT_NE(std::string::npos,
+                text.find(">\xE2\x86\x92 " + number + " node</text>"))
+          << edge;
       const size_t line =
           svg.find("<g id=\"" + edge + "\" class=\"edge jump\"");
       ASSERT_NE(std::string::npos, line) << edge;
