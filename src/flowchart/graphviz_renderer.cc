@@ -228,7 +228,7 @@ Agedge_t* AddGoto(Agraph_t* graph, Agraph_t* owner, const Diagram& diagram,
   Set(marker, "id", id);
   Set(marker, "class", source.unreachable ? "goto unreachable" : "goto");
   Set(marker, "shape", "box");
-  Set(marker, "style", "dashed,filled");
+  Set(marker, "style", StyleWords(kGotoBorder));
   Set(marker, "fillcolor", colours.fill);
   Set(marker, "color", colours.line);
   Set(marker, "fontcolor", colours.text);
