@@ -132,6 +132,14 @@ void SetDefaults(Agraph_t* graph, const Diagram& diagram) {
   agattr(graph, AGEDGE, Text("arrowsize"), Text("0.7"));
 }
 
+// A step's Id in bold, then its description.
+std::string StepTitle(const DiagramCluster& cluster, size_t columns) {
+  std::string title = "<B>Step " + LabelText(cluster.number) + "</B>";
+  const std::string text = Lines(cluster.title, columns);
+  if (!text.empty()) title += " " + text;
+  return title;
+}
+
 // What a step looks like, as a cluster or as a frame: its colours, and its
 // Id and description as its title.
 void DressStep(Agraph_t* graph, void* step, const DiagramCluster& cluster,
@@ -144,10 +152,7 @@ void DressStep(Agraph_t* graph, void* step, const DiagramCluster& cluster,
   Set(step, "color", cluster.unreachable ? kUnreachableStyle.line : kStepLine);
   Set(step, "fontcolor",
       cluster.unreachable ? kUnreachableStyle.text : "#263238");
-  std::string title = "<B>Step " + LabelText(cluster.number) + "</B>";
-  const std::string text = Lines(cluster.title, columns);
-  if (!text.empty()) title += " " + text;
-  SetLabel(graph, step, title);
+  SetLabel(graph, step, StepTitle(cluster, columns));
 }
 
 Agraph_t* AddCluster(Agraph_t* graph, const DiagramCluster& cluster) {
@@ -346,7 +351,6 @@ Plans BuildGraph(Agraph_t* graph, const Diagram& diagram) {
   if (diagram.clusters.empty()) Set(graph, "newrank", "true");
   if (large) {
     Set(graph, "nslimit", kLargeGraphSearch);
-
     // Labels by their edges' tails, placed each on its own: Graphviz
     // places external labels among all others in time growing faster
     // than the step.
@@ -429,7 +433,7 @@ std::string Whole(double points) {
 
 // Where a box of a step's drawing lies, from the drawing's top left corner.
 struct Spot {
-  size_t box = 0;  // in the step's part
+  size_t box = 0;  // in the whole diagram
   double left = 0;
   double top = 0;
   double width = 0;
@@ -484,13 +488,10 @@ Frame AddFrame(Agraph_t* graph, const DiagramCluster& cluster, Size drawing,
   double top = exits[0].top;
   for (const Spot& exit : exits) top = std::min(top, exit.top);
   const double exitsTop = std::round(frame.titleHeight + top);
-  std::string title = "<B>Step " + LabelText(cluster.number) + "</B>";
-  const std::string text = Lines(cluster.title, columns);
-  if (!text.empty()) title += " " + text;
   std::string html = kPlainTable;
   html += "<TR><TD FIXEDSIZE=\"TRUE\" WIDTH=\"" + Whole(width) +
-          "\" HEIGHT=\"" + Whole(frame.titleHeight) + "\">" + title +
-          "</TD></TR>";
+          "\" HEIGHT=\"" + Whole(frame.titleHeight) + "\">" +
+          StepTitle(cluster, columns) + "</TD></TR>";
   html += "<TR>" + Cell(width, exitsTop - std::round(frame.titleHeight)) +
           "</TR><TR><TD>" + kPlainTable + "<TR>";
   double x = 0;
@@ -605,9 +606,7 @@ std::vector<Frame> BuildFramedGraph(
     spans.emplace_back(from, to);
   }
   for (const auto& [from, to] : spans) {
-    if (row[to] < 0 || !inColumn[to]) {
-      row[to] = std::max(row[to], std::max(0L, row[from]) + 1);
-    }
+    if (!inColumn[to]) row[to] = std::max(row[to], row[from] + 1);
   }
   for (long& r : row) r = std::max(0L, r);
   const std::vector<bool> far = FarEdges(row, spans);
@@ -627,6 +626,7 @@ std::vector<Frame> BuildFramedGraph(
   }
   return frames;
 }
+
 // Where a step's drawing goes: the top left corner, in the coordinates of
 // the trade's SVG (y grows downwards there, upwards in Graphviz).
 struct Placement {

@@ -35,7 +35,8 @@ class Planner {
         boxes_(part.boxes.size()),
         out_(boxes_),
         in_(boxes_),
-        back_(part.edges.size(), false) {
+        back_(part.edges.size(), false),
+        onPath_(boxes_, false) {
     for (size_t e = 0; e < part.edges.size(); ++e) {
       const DiagramEdge& edge = part.edges[e];
       if (edge.from == edge.to) continue;
@@ -93,23 +94,22 @@ class Planner {
   // one chain): an edge to a box still on the path closes a loop.
   void Search(size_t root, std::vector<bool>* seen,
               std::vector<bool>* reached) {
-    std::vector<bool> onPath(boxes_, false);
     std::vector<std::pair<size_t, size_t>> stack = {{root, 0}};
-    (*seen)[root] = onPath[root] = true;
+    (*seen)[root] = onPath_[root] = true;
     if (reached != nullptr) (*reached)[root] = true;
     while (!stack.empty()) {
       auto& [box, next] = stack.back();
       if (next == out_[box].size()) {
-        onPath[box] = false;
+        onPath_[box] = false;
         stack.pop_back();
         continue;
       }
       const size_t e = out_[box][next++];
       const size_t to = part_.edges[e].to;
-      if (onPath[to]) {
+      if (onPath_[to]) {
         back_[e] = true;
       } else if (!(*seen)[to]) {
-        (*seen)[to] = onPath[to] = true;
+        (*seen)[to] = onPath_[to] = true;
         if (reached != nullptr) (*reached)[to] = true;
         stack.emplace_back(to, 0);
       }
@@ -199,6 +199,7 @@ class Planner {
   std::vector<std::vector<size_t>> out_;
   std::vector<std::vector<size_t>> in_;
   std::vector<bool> back_;
+  std::vector<bool> onPath_;  // the boxes on the search's current path
 };
 
 }  // namespace
