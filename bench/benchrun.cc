@@ -5,6 +5,8 @@
 //            [--virtual] [--warnings all|error] [--versus-plain]
 //            [--xmllint PATH] [--label TEXT] [--header]
 //   benchrun --header-only
+//   benchrun --zemflow PATH --doc FILE --out FILE [--runs N] [--label TEXT]
+//   benchrun --flow-header-only
 //
 // The programs run in turn, N times each, so that load from other work on
 // the machine falls on all alike; the medians are reported. Besides
@@ -34,6 +36,8 @@ namespace {
 
 struct Options {
   const char* zemc = nullptr;
+  const char* zemflow = nullptr;
+  const char* out = nullptr;
   const char* doc = nullptr;
   const char* script = nullptr;
   const char* xmllint = "xmllint";
@@ -45,6 +49,7 @@ struct Options {
   bool versusPlain = false;
   bool header = false;
   bool headerOnly = false;
+  bool flowHeaderOnly = false;
 };
 
 struct Run {
@@ -150,10 +155,18 @@ bool Parse(int argc, char** argv, Options* options) {
       options->headerOnly = true;
       continue;
     }
+    if (option == "--flow-header-only") {
+      options->flowHeaderOnly = true;
+      continue;
+    }
     if (i + 1 >= argc) return false;
     const char* value = argv[++i];
     if (option == "--zemc") {
       options->zemc = value;
+    } else if (option == "--zemflow") {
+      options->zemflow = value;
+    } else if (option == "--out") {
+      options->out = value;
     } else if (option == "--doc") {
       options->doc = value;
     } else if (option == "--script") {
@@ -172,9 +185,12 @@ bool Parse(int argc, char** argv, Options* options) {
       return false;
     }
   }
-  return options->headerOnly ||
-         (options->zemc != nullptr && options->doc != nullptr &&
-          options->script != nullptr);
+  if (options->headerOnly || options->flowHeaderOnly) return true;
+  if (options->zemflow != nullptr) {
+    return options->doc != nullptr && options->out != nullptr;
+  }
+  return options->zemc != nullptr && options->doc != nullptr &&
+         options->script != nullptr;
 }
 
 void PrintHeader() {
@@ -222,6 +238,76 @@ std::vector<std::string> FloorCommand(const Options& options,
           options.doc, options.script, copy};
 }
 
+void PrintFlowHeader() {
+  std::printf("%-24s %8s %7s %8s %8s %8s %9s %8s  %s\n", "document", "in MB",
+              "nodes", "out MB", "wall s", "cpu s", "peak MB", "cpu ms/n",
+              "picture pt");
+}
+
+std::string ReadFile(const char* path) {
+  std::string text;
+  FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) return text;
+  char chunk[65536];
+  for (;;) {
+    size_t got = std::fread(chunk, 1, sizeof chunk, file);
+    if (got == 0) break;
+    text.append(chunk, got);
+  }
+  std::fclose(file);
+  return text;
+}
+
+size_t CountNodes(const std::string& document) {
+  size_t count = 0;
+  for (size_t at = document.find("<Node>"); at != std::string::npos;
+       at = document.find("<Node>", at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// "W x H" from an SVG's head, or "-".
+std::string PictureSize(const char* path) {
+  if (!EndsWith(path, ".svg")) return "-";
+  const std::string svg = ReadFile(path).substr(0, 4096);
+  double width = 0;
+  double height = 0;
+  const size_t at = svg.find("<svg width=\"");
+  if (at == std::string::npos ||
+      std::sscanf(svg.c_str() + at, "<svg width=\"%lfpt\" height=\"%lfpt\"",
+                  &width, &height) != 2) {
+    return "-";
+  }
+  char size[64];
+  std::snprintf(size, sizeof size, "%.0f x %.0f", width, height);
+  return size;
+}
+
+int FlowMain(const Options& options) {
+  const std::vector<std::string> draw = {options.zemflow, options.doc, "-o",
+                                         options.out};
+  Timing zemflow;
+  for (int i = 0; i < options.runs; ++i) {
+    Run run = Execute(draw);
+    if (!run.ok || !run.output.empty()) {
+      std::fprintf(stderr, "benchrun: zemflow failed on %s:\n%s", options.doc,
+                   run.output.c_str());
+      return 1;
+    }
+    zemflow.Add(run);
+  }
+  const size_t nodes = CountNodes(ReadFile(options.doc));
+  const double cpu = Median(zemflow.cpu);
+  std::printf("%-24s %8.1f %7zu %8.1f %8.3f %8.3f %9.1f %8.3f  %s\n",
+              options.label, FileMegabytes(options.doc), nodes,
+              FileMegabytes(options.out), Median(zemflow.wall), cpu,
+              zemflow.peakKb / 1024.0,
+              nodes > 0 ? 1000 * cpu / static_cast<double>(nodes) : 0,
+              PictureSize(options.out).c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -231,10 +317,18 @@ int main(int argc, char** argv) {
         "usage: benchrun --zemc PATH --doc FILE --script FILE --mode 2|3\n"
         "                [--runs N] [--virtual] [--xmllint PATH]\n"
         "                [--label TEXT] [--header]\n"
-        "       benchrun --header-only\n",
+        "       benchrun --header-only\n"
+        "       benchrun --zemflow PATH --doc FILE --out FILE [--runs N]\n"
+        "                [--label TEXT]\n"
+        "       benchrun --flow-header-only\n",
         stderr);
     return 2;
   }
+  if (options.flowHeaderOnly) {
+    PrintFlowHeader();
+    return 0;
+  }
+  if (options.zemflow != nullptr) return FlowMain(options);
   if (options.header || options.headerOnly) PrintHeader();
   if (options.headerOnly) return 0;
 

@@ -11,7 +11,10 @@
 //   --functions N   inline functions per segment
 //   --trades N      trades per segment
 //   --steps N       steps per trade (at most 126)
-//   --nodes N       nodes per step or component (at least 9, at most 1000)
+//   --nodes N       nodes per step or component (at least 9, at most 1022,
+//                   the largest node Id)
+//   --false N       every step that ends False goes on to step N (default
+//                   0: the trade ends)
 //   --components N  components of a package
 //   --args N        every list and argument call takes N input values and
 //                   N outputs (at most 32); 0, the default, draws 1 to 4
@@ -62,6 +65,7 @@ struct Shape {
   uint32_t trades = 6;
   uint32_t steps = 6;
   uint32_t nodes = 12;
+  uint32_t falseStep = 0;
   uint32_t components = 0;  // 0: derived from megabytes
   uint32_t args = 0;        // 0: drawn per node
   uint32_t jumps = 2;
@@ -424,7 +428,7 @@ void WriteStep(Document& doc, const Shape& shape, uint32_t id,
                                        std::to_string(id)
                                  : "none");
   doc.Number("True", id < shape.steps ? id + 1 : 0);
-  doc.Number("False", 0);
+  doc.Number("False", id == shape.falseStep ? 0 : shape.falseStep);
   doc.Open("Implementation");
   doc.Number("Usage", reference ? 0 : 1);
   if (!reference) WriteNodes(doc, shape, inlineName, 24, true);
@@ -553,6 +557,7 @@ int Usage() {
       "usage: docgen project|package [--mb N] [--segments N] [--functions N]\n"
       "              [--trades N] [--steps N] [--nodes N] [--components N]\n"
       "              [--args N] [--jumps N] [--debug N] [--indent N]\n"
+      "              [--false N]\n"
       "              [--seed N] -o FILE\n",
       stderr);
   return 2;
@@ -569,7 +574,7 @@ const CountOption kCountOptions[] = {
     {"--nodes", &Shape::nodes},       {"--components", &Shape::components},
     {"--seed", &Shape::seed},         {"--args", &Shape::args},
     {"--jumps", &Shape::jumps},       {"--debug", &Shape::debug},
-    {"--indent", &Shape::indent},
+    {"--indent", &Shape::indent},     {"--false", &Shape::falseStep},
 };
 
 bool ParseShape(int argc, char** argv, Shape* shape) {
@@ -602,7 +607,7 @@ bool ParseShape(int argc, char** argv, Shape* shape) {
   if (argc % 2 != 0) return false;  // an option without its value
   if (shape->output == nullptr) return false;
   if (shape->steps < 1 || shape->steps > 126) return false;
-  if (shape->nodes < 9 || shape->nodes > 1000) return false;
+  if (shape->nodes < 9 || shape->nodes > 1022) return false;
   if (shape->args > kMaxArgs) return false;
   if (shape->jumps < 2 || shape->jumps > 8) return false;
   if (shape->indent > 8) return false;

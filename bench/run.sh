@@ -1,7 +1,8 @@
 #!/bin/sh
 # `make bench`: generates the benchmark documents (once per generator
 # build) into the build directory and times zemc on them against
-# `xmllint --stream --noout`. Usage: sh bench/run.sh BUILD_DIR
+# `xmllint --stream --noout`, then zemflow on steps, trades and a
+# component of growing size. Usage: sh bench/run.sh BUILD_DIR
 set -eu
 
 build=${1:-build}
@@ -74,3 +75,60 @@ awk '{
     printf "doubling 20 -> 40 MB: time x%.2f, peak memory x%.2f\n",
            wall[b] / wall[a], peak[b] / peak[a]
 }' "$results"
+
+# zemflow: steps of ever more nodes, each call failing to the false exit;
+# long trades (every step failing to the last one in the third); a
+# component; the 11 MB project above, drawn whole as a page.
+[ -x "$build/zemflow" ] || {
+  echo "bench: $build/zemflow is missing" >&2
+  exit 1
+}
+for nodes in 50 100 200 500 1000; do
+  generate step-$nodes project --segments 1 --trades 1 --functions 1 \
+    --steps 1 --nodes $nodes
+done
+generate trade-10x30 project --segments 1 --trades 1 --functions 1 \
+  --steps 10 --nodes 30
+generate trade-126x30 project --segments 1 --trades 1 --functions 1 \
+  --steps 126 --nodes 30
+generate trade-126x30-false project --segments 1 --trades 1 --functions 1 \
+  --steps 126 --nodes 30 --false 126
+generate component-1000 package --components 1 --nodes 1000
+
+flows=$docs/flow-results.txt
+: >"$flows"
+
+# flow LABEL RUNS DOC OUT
+flow() {
+  "$tools/benchrun" --zemflow "$build/zemflow" --label "$1" --runs "$2" \
+    --doc "$docs/$3.xml" --out "$docs/$4" | tee -a "$flows"
+}
+
+echo
+echo "zemflow: medians; cpu ms/n = cpu time per node of the document;"
+echo "picture = size of the SVG drawn"
+"$tools/benchrun" --flow-header-only
+for nodes in 50 100 200 500 1000; do
+  flow "step $nodes nodes" 3 step-$nodes step-$nodes.svg
+done
+flow "trade 10 x 30" 3 trade-10x30 trade-10x30.svg
+flow "trade 126 x 30" 3 trade-126x30 trade-126x30.svg
+flow "trade 126 x 30, False" 3 trade-126x30-false trade-126x30-false.svg
+flow "component 1000 nodes" 3 component-1000 component-1000.svg
+flow "project script x5 page" 1 project-script5x project-script5x.html
+
+# Growth with the nodes of one step: flat time per node is linear.
+awk '{
+  label = substr($0, 1, 24); sub(/ +$/, "", label)
+  split(substr($0, 25), f, " ")
+  cpu[label] = f[5]; peak[label] = f[6]; per[label] = f[7]
+} END {
+  a = "step 500 nodes"; b = "step 1000 nodes"
+  if (cpu[a] > 0 && peak[a] > 0)
+    printf "doubling a step 500 -> 1000 nodes: cpu x%.2f, peak memory x%.2f\n",
+           cpu[b] / cpu[a], peak[b] / peak[a]
+  printf "cpu ms per node, steps of 50 to 1000 nodes:"
+  split("50 100 200 500 1000", n, " ")
+  for (i = 1; i <= 5; ++i) printf " %s", per["step " n[i] " nodes"]
+  printf "\n"
+}' "$flows"

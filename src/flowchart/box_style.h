@@ -27,6 +27,9 @@ constexpr BoxStyle kUnreachableStyle = {"", "#eeeeee", "#bdbdbd", "#9e9e9e",
                                         ""};
 constexpr char kStubLine[] = "#d81b60";
 constexpr char kStubWidth[] = "2.5";
+// A goto marker, where a jump too long to draw ends, takes its target's
+// colours with a border of its own.
+constexpr char kGotoBorder[] = "dashed";
 constexpr char kStepLine[] = "#78909c";
 constexpr char kStepFill[] = "#fbfcfd";
 

@@ -5,6 +5,7 @@
 #ifndef ZEMC_FLOWCHART_GRAPHVIZ_RENDERER_H_
 #define ZEMC_FLOWCHART_GRAPHVIZ_RENDERER_H_
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -30,8 +31,19 @@ class GraphvizRenderer {
   // The graph in the dot language, not laid out.
   bool Dot(const Diagram& diagram, std::string* dot, std::string* error);
 
+  // What the layouts so far asked of Graphviz: how many graphs, how many
+  // nodes they held, and how many objects dot placed in their ranks (the
+  // nodes and the hidden ones it makes for edges crossing ranks).
+  struct Census {
+    size_t layouts = 0;
+    size_t nodes = 0;
+    size_t placed = 0;
+  };
+  const Census& census() const { return census_; }
+
  private:
-  bool SvgWhole(const Diagram& diagram, std::string* svg, std::string* error);
+  bool SvgWhole(const Diagram& diagram, std::string* svg, std::string* error,
+                const std::function<void(Agraph_s*)>& afterLayout = {});
   bool SvgByStep(const Diagram& diagram, std::string* svg, std::string* error);
   // Lays the graph out, calls `afterLayout` while the layout stands, and
   // renders it as SVG.
@@ -39,7 +51,10 @@ class GraphvizRenderer {
               const std::function<void()>& afterLayout, std::string* svg,
               std::string* error);
 
+  void Count(Agraph_s* graph);
+
   GVC_s* context_;
+  Census census_;
 };
 
 }  // namespace zemc

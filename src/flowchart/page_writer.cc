@@ -150,6 +150,10 @@ void AddLegend(const FlowDocument& document, std::string* page) {
   *page += LegendEntry(
       Swatch("box", kUnreachableStyle.fill, kUnreachableStyle.line, "", "1"),
       "unreachable");
+  *page += LegendEntry(Swatch("box", "#ffffff", StyleOf(EdgeKind::kJump).color,
+                              kGotoBorder, "1"),
+                       "goto marker: a jump too long to draw, naming its "
+                       "target");
   if (project) {
     *page += LegendEntry(Swatch("box", "#ffffff", kStubLine, "", kStubWidth),
                          "debug stub (-vt)");

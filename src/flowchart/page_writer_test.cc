@@ -89,6 +89,7 @@ TEST(PageWriterTest, HeadContentsDiagramsAndFindings) {
   EXPECT_EQ(1u,
             CountOccurrences(page, "debug stub"));  // the legend of a project
   EXPECT_EQ(1u, CountOccurrences(page, "step calling a component"));
+  EXPECT_EQ(1u, CountOccurrences(page, "goto marker"));
   // Nothing to fetch and nothing to run.
   EXPECT_EQ(0u, CountOccurrences(page, "<script"));
   EXPECT_EQ(0u, CountOccurrences(page, "src="));
@@ -137,6 +138,7 @@ TEST(PageWriterTest, PackageListsComponentsWithoutSegments) {
   EXPECT_EQ(0u, CountOccurrences(page, "step without nodes"));
   EXPECT_EQ(1u, CountOccurrences(page, "missing jump target"));
   EXPECT_EQ(1u, CountOccurrences(page, "exception handler"));
+  EXPECT_EQ(1u, CountOccurrences(page, "goto marker"));
 }
 
 TEST(PageWriterTest, InlineSvgKeepsTheSvgElementOnly) {

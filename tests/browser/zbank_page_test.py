@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """The zemflow page of examples/zbank.xml as a real browser sees it.
 
-Runs zemflow on the example, opens the page in headless Chromium, takes the
-DOM the browser built, and checks that every trade of the document is there
+Runs zemflow on the example, and on a variant of it whose first step holds
+a long chain of calls, opens each page in headless Chromium, takes the DOM
+the browser built, and checks that every trade of the document is there
 as a diagram: a step box or step cluster for each step, a box for each
-node, an edge for each jump the document writes, the True and False edges
-between the steps, and the findings list.
+node, an edge for each jump the document writes (ending at its target, or
+at a goto marker naming it where the jump is too long to draw), the True
+and False edges between the steps, and the findings list.
 
 Needs ZEMFLOW_BINARY and ZEMC_SOURCE_DIR in the environment (ctest sets
 them) and Debian's chromium (or chromium-browser) on PATH.
@@ -146,7 +148,27 @@ def expected_jumps(prefix, nodes):
     return jumps
 
 
-def check_trade(number, trade, sections, problems):
+def check_goto(name, edge_id, groups, problems, gotos):
+    """A jump too long to draw across its step ends in a goto marker beside
+    its node, whose id is the edge's with "__goto" and which names the
+    target node: "-> 9 failed"."""
+    marker = groups.get(edge_id + "__goto")
+    if marker is None:
+        return
+    gotos.append(edge_id)
+    target = edge_id.rsplit("_n", 1)[1]
+    words = drawn_text(marker).split()
+    if "goto" not in marker.classes() or "node" not in marker.classes():
+        problems.append("%s: goto marker of %s has classes %r"
+                        % (name, edge_id, marker.classes()))
+    elif words[:2] != ["\u2192", target]:
+        problems.append("%s: goto marker of %s reads %r, not node %s"
+                        % (name, edge_id, " ".join(words), target))
+    elif not any(e.tag in ("polygon", "path") for e in marker.walk()):
+        problems.append("%s: goto marker of %s has no shape" % (name, edge_id))
+
+
+def check_trade(number, trade, sections, problems, gotos):
     name, description, steps = trade
     diagram = "t%d" % number
     section = sections.get("diagram-" + diagram)
@@ -187,6 +209,8 @@ def check_trade(number, trade, sections, problems):
                 problems.append("%s: edge %s lacks code %s" % (name, edge_id, code))
             elif not any(e.tag == "path" for e in edge.walk()):
                 problems.append("%s: edge %s is not drawn" % (name, edge_id))
+            else:
+                check_goto(name, edge_id, groups, problems, gotos)
         for kind, target in (("true", on_true), ("false", on_false)):
             if on_true == 0 and on_false == 0:
                 break
@@ -209,6 +233,63 @@ def check_trade(number, trade, sections, problems):
             problems.append("%s: finding %r has no code" % (name, item.all_text()))
 
 
+# Calls added to the first step of the long variant of the example.
+LONG_CALLS = 40
+
+
+def long_variant(source, path):
+    """The example with LONG_CALLS calls more in its first step, chained
+    after node 2 and each failing to node 9 like node 2: jumps too long to
+    draw across the step."""
+    with open(source, "rb") as document:
+        text = document.read().decode("gbk")
+    total = text.index("<NodeTotal>4</NodeTotal>")
+    text = text[:total] + "<NodeTotal>%d</NodeTotal>" % (4 + LONG_CALLS) + \
+        text[total + len("<NodeTotal>4</NodeTotal>"):]
+    start = text.rindex("<Node>", 0, text.index("<Id>2</Id>", total))
+    end = text.index("</Node>", start) + len("</Node>\n")
+    node = text[start:end]
+    jumps = "<RET0>9</RET0><RET1>8</RET1>"
+    if jumps not in node:
+        fail("node 2 of the example no longer jumps as this test expects")
+    first = 100
+    calls = [node.replace(jumps, "<RET0>9</RET0><RET1>%d</RET1>" % first)]
+    for i in range(LONG_CALLS):
+        following = first + i + 1 if i + 1 < LONG_CALLS else 8
+        calls.append(node.replace("<Id>2</Id>", "<Id>%d</Id>" % (first + i))
+                     .replace(jumps, "<RET0>9</RET0><RET1>%d</RET1>" % following))
+    indent = text[text.rindex("\n", 0, start) + 1:start]
+    text = text[:start] + indent.join(calls) + text[end:]
+    with open(path, "wb") as document:
+        document.write(text.encode("gbk"))
+
+
+def check_page(zemflow, chromium, document, work, problems, gotos):
+    """The page of one document: its diagrams checked against it. Returns
+    the number of trades."""
+    page = os.path.join(work, "page.html")
+    run = subprocess.run([zemflow, document, "-o", page],
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if run.returncode != 0 or run.stderr:
+        fail("zemflow failed (%d): %s" % (run.returncode, run.stderr.decode()))
+    dom = render_dom(chromium, page, os.path.join(work, "profile"))
+    elements = list(dom.walk())
+    if any(e.tag == "script" for e in elements):
+        fail("the page holds a script")
+    sections = {e.attrs.get("id"): e for e in elements
+                if e.tag == "section" and "diagram" in e.classes()}
+    trades = read_trades(document)
+    if len(sections) != len(trades):
+        problems.append("%d diagrams for %d trades" % (len(sections), len(trades)))
+    contents = [e for e in elements if e.tag == "nav"]
+    links = [e.attrs.get("href") for e in contents[0].walk() if e.tag == "a"] if contents else []
+    for number, trade in enumerate(trades, 1):
+        if "#diagram-t%d" % number not in links:
+            problems.append("the contents do not link trade %s" % trade[0])
+        check_trade(number, trade, sections, problems, gotos)
+    return len(trades)
+
+
 def main():
     zemflow = os.environ.get("ZEMFLOW_BINARY")
     source = os.environ.get("ZEMC_SOURCE_DIR")
@@ -217,35 +298,25 @@ def main():
     chromium = find_chromium()
     document = os.path.join(source, "examples", "zbank.xml")
     work = tempfile.mkdtemp(prefix="zemflow-browser-")
+    problems = []
+    gotos = []
     try:
-        page = os.path.join(work, "zbank.html")
-        run = subprocess.run([zemflow, document, "-o", page],
-                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        if run.returncode != 0 or run.stderr:
-            fail("zemflow failed (%d): %s" % (run.returncode, run.stderr.decode()))
-        dom = render_dom(chromium, page, os.path.join(work, "profile"))
+        count = check_page(zemflow, chromium, document, work, problems, gotos)
+        if gotos:
+            problems.append("the example drew goto markers: %s" % gotos)
+        long_document = os.path.join(work, "long.xml")
+        long_variant(document, long_document)
+        check_page(zemflow, chromium, long_document, work, problems, gotos)
+        if len(gotos) < LONG_CALLS - 2:
+            problems.append("the long variant drew %d goto markers" % len(gotos))
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    elements = list(dom.walk())
-    if any(e.tag == "script" for e in elements):
-        fail("the page holds a script")
-    sections = {e.attrs.get("id"): e for e in elements
-                if e.tag == "section" and "diagram" in e.classes()}
-    trades = read_trades(document)
-    problems = []
-    if len(sections) != len(trades):
-        problems.append("%d diagrams for %d trades" % (len(sections), len(trades)))
-    contents = [e for e in elements if e.tag == "nav"]
-    links = [e.attrs.get("href") for e in contents[0].walk() if e.tag == "a"] if contents else []
-    for number, trade in enumerate(trades, 1):
-        if "#diagram-t%d" % number not in links:
-            problems.append("the contents do not link trade %s" % trade[0])
-        check_trade(number, trade, sections, problems)
     for problem in problems:
         sys.stderr.write("zbank_page_test: %s\n" % problem)
     if problems:
         sys.exit(1)
-    print("zbank_page_test: %d trades checked in the browser's DOM" % len(trades))
+    print("zbank_page_test: %d trades checked in the browser's DOM, and a "
+          "long variant with %d goto markers" % (count, len(gotos)))
 
 
 if __name__ == "__main__":
