@@ -182,14 +182,12 @@ Extent NodeExtent(const std::string& svg, const std::string& id,
   std::vector<double> numbers;
   const size_t ellipse = body.find("<ellipse");
   if (ellipse != std::string::npos) {
-    const std::smatch found = [&] {
-      std::smatch match;
-      const std::string tag = body.substr(ellipse, body.find('>', ellipse));
-      std::regex_search(tag, match,
-                        std::regex("cx=\"([-0-9.]+)\" cy=\"([-0-9.]+)\" "
-                                   "rx=\"([-0-9.]+)\" ry=\"([-0-9.]+)\""));
-      return match;
-    }();
+    // The match views the tag's text, which must outlive it.
+    const std::string tag = body.substr(ellipse, body.find('>', ellipse));
+    std::smatch found;
+    std::regex_search(tag, found,
+                      std::regex("cx=\"([-0-9.]+)\" cy=\"([-0-9.]+)\" "
+                                 "rx=\"([-0-9.]+)\" ry=\"([-0-9.]+)\""));
     const double cx = std::stod(found[1]), cy = std::stod(found[2]);
     const double rx = std::stod(found[3]), ry = std::stod(found[4]);
     numbers = {cx - rx, cy - ry, cx + rx, cy + ry};
