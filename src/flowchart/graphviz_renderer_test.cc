@@ -92,10 +92,11 @@ TEST(GraphvizRendererTest, SvgCarriesIdsClassesAndEscapedTexts) {
   EXPECT_EQ(1, Count(svg, "stroke-dasharray"));  // the handler only
   EXPECT_EQ(1, Count(svg, ">0,2</text>"));
   EXPECT_EQ(1, Count(svg, ">True</text>"));
-  EXPECT_EQ(1, Count(svg, "first &amp; &lt;only&gt;"));
-  EXPECT_EQ(1, Count(svg, "a &quot;quoted&quot; &lt;b&gt;"));
+  // Texts in the label and in the tooltip.
+  EXPECT_EQ(2, Count(svg, "first &amp; &lt;only&gt;"));
+  EXPECT_EQ(2, Count(svg, "a &quot;quoted&quot; &lt;b&gt;"));
   EXPECT_EQ(1, Count(svg, R"(\\N \\G)"));  // not the node's or graph's name
-  EXPECT_EQ(1, Count(svg, "\xE4\xBD\x99\xE9\xA2\x9D"));
+  EXPECT_EQ(2, Count(svg, "\xE4\xBD\x99\xE9\xA2\x9D"));
   EXPECT_EQ(1, Count(svg, ">pkg.Check</text>"));
   EXPECT_EQ(1, Count(svg, ">debug stub</text>"));
 }
@@ -298,7 +299,7 @@ TEST(GraphvizRendererTest, LongStepIsLinearAndUpright) {
       ASSERT_NE(std::string::npos, line) << edge;
       EXPECT_NE(
           std::string::npos,
-          svg.substr(line, svg.find("</g>", line) - line).find(">0</text>"));
+          svg.substr(line, svg.find("<!--", line) - line).find(">0</text>"));
     }
     const double column = NodeExtent(svg, diagram.boxes[0].id).centre();
     for (size_t box = 1; box + 1 < boxes; ++box) {

@@ -236,7 +236,9 @@ TEST(ZemflowTest, EachFormatHoldsWhatItShould) {
   } cases[] = {
       {{Example("zbank.xml"), "-vt"},
        "all.html",
-       {{"<section class=\"diagram\"", 2}, {" stub\"", 3}}},
+       {{"<section class=\"diagram\"", 2},
+        {" stub\">\n<g id=\"a_", 2},
+        {" stub flagged\">\n<g id=\"a_", 1}}},
       {{Example("zbank.xml"), "--trade", "W200"},
        "w200.html",
        {{"<section class=\"diagram\"", 1},
@@ -298,18 +300,28 @@ TEST(ZemflowTest, FindingsStandUnderTheirTrade) {
   const std::string page = ReadFileBytes(dir.File("faulty.html"));
   const size_t first = page.find("id=\"diagram-t1\"");
   const size_t second = page.find("id=\"diagram-t2\"");
-  const size_t finding = page.find("<li class=\"finding\">");
+  const size_t finding = page.find("<li class=\"finding\"");
   ASSERT_NE(std::string::npos, finding);
   EXPECT_LT(first, finding);
   EXPECT_LT(finding, second);
-  EXPECT_EQ(1u, CountOccurrences(page, "<li class=\"finding\">"));
-  EXPECT_EQ(1u, CountOccurrences(page, "<span class=\"where\">" +
+  EXPECT_EQ(1u, CountOccurrences(page, "<li class=\"finding\""));
+  // In the findings, and in the details of the node.
+  EXPECT_EQ(2u, CountOccurrences(page, "<span class=\"where\">" +
                                            std::to_string(line) + ":" +
                                            std::to_string(column) + "</span>"));
   const std::string item =
       page.substr(finding, page.find("</li>", finding) - finding);
   EXPECT_NE(std::string::npos, item.find("<span class=\"code\">W"));
   EXPECT_NE(std::string::npos, item.find("77"));  // the finding's text
+  // The finding leads to the node it is about, and the node back to it.
+  EXPECT_NE(std::string::npos, item.find("id=\"finding-t1-1\""));
+  EXPECT_NE(std::string::npos,
+            item.find("<a class=\"box\" href=\"#t1_s1_n2\">"));
+  EXPECT_EQ(1u, CountOccurrences(page, "<g id=\"t1_s1_n2\" class=\"node "
+                                       "argument_call flagged\">"));
+  EXPECT_EQ(1u, CountOccurrences(page, "<li><a href=\"#finding-t1-1\">"));
+  EXPECT_EQ(1u,
+            CountOccurrences(page, "<span class=\"count\">1 finding</span>"));
   EXPECT_EQ(1u,
             CountOccurrences(
                 page, "<g id=\"t1_s1_missing_n77\" class=\"node missing\""));
@@ -337,7 +349,7 @@ TEST(ZemflowTest, FindingTextsAndNodesOfUnknownTypeComeThroughWhole) {
   const std::string page = ReadFileBytes(dir.File("odd.html"));
   EXPECT_EQ(std::string::npos, page.find('\0'));
   EXPECT_EQ(1u, CountOccurrences(page, "RET0 jumps to node 77, which the step "
-                                       "does not have</li>"));
+                                       "does not have <a class=\"box\""));
   EXPECT_EQ(1u, CountOccurrences(
                     page, "<g id=\"t1_s9_n2\" class=\"node other_node\""));
 }
