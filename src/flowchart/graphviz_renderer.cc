@@ -697,6 +697,26 @@ std::string GraphElement(const std::string& svg, const std::string& id) {
   return svg.substr(start, end - start);
 }
 
+// Where the group that opens at `open` is closed: the "</g>\n" that
+// matches it past the groups inside it (a link's, for its tooltip).
+size_t GroupEnd(const std::string& svg, size_t open) {
+  size_t depth = 0;
+  size_t at = open;
+  for (;;) {
+    const size_t start = svg.find("<g", at + 1);
+    const size_t end = svg.find("</g>\n", at + 1);
+    if (end == std::string::npos) return end;
+    if (start != std::string::npos && start < end) {
+      ++depth;
+      at = start;
+      continue;
+    }
+    if (depth == 0) return end;
+    --depth;
+    at = end;
+  }
+}
+
 // The trade's SVG with each step's drawing after its frame, so that it is
 // painted over it. Graphviz writes the frames in an order of its own.
 std::string Compose(const std::string& trade, const Diagram& diagram,
@@ -713,7 +733,7 @@ std::string Compose(const std::string& trade, const Diagram& diagram,
   for (size_t at = trade.find(frameClass); at != std::string::npos;
        at = trade.find(frameClass, at + 1)) {
     const size_t open = trade.rfind("<g id=\"", at);
-    const size_t end = trade.find("</g>\n", at);
+    const size_t end = GroupEnd(trade, open);
     if (open == std::string::npos || end == std::string::npos) continue;
     const auto found = clusterOf.find(trade.substr(open + 7, at - open - 7));
     if (found == clusterOf.end()) continue;

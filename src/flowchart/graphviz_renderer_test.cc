@@ -79,7 +79,8 @@ TEST(GraphvizRendererTest, SvgCarriesIdsClassesAndEscapedTexts) {
   EXPECT_EQ(1, Count(svg, "<g id=\"t9_s1\" class=\"node step\""));
   EXPECT_EQ(1,
             Count(svg,
-                  "</g>\n<g transform=\"translate\\([0-9.-]+ [0-9.-]+\\)\">\n"
+                  "</a>\n</g>\n</g>\n"
+                  "<g transform=\"translate\\([0-9.-]+ [0-9.-]+\\)\">\n"
                   "<g id=\"t9_s1_nodes\" class=\"graph\""));
   EXPECT_EQ(1, Count(svg, "<g id=\"t9_s1_n1\" class=\"node entry\""));
   EXPECT_EQ(1, Count(svg,
