@@ -75,18 +75,19 @@ std::string RootName(const SourceBuffer& source) {
 // The root element says which reader takes the document. When it is
 // neither kind's, the reader whose root lookup finds its element first
 // takes it, as zemc would in that reader's mode; anything else is read as
-// a project, whose reader reports what is wrong.
-bool IsPackageDocument(const char* path) {
+// a project, whose reader reports what is wrong, unless `package` asks for
+// a package.
+bool IsPackageDocument(const char* path, bool package) {
   SourceBuffer source = {};
   source.size = sizeof source;
-  if (LoadSource(&source, path) != 0) return false;
+  if (LoadSource(&source, path) != 0) return package;
   const std::string root = RootName(source);
-  uint32_t package = 0;
+  uint32_t packageAt = 0;
   uint32_t project = 0;
   const bool isPackage =
-      root == "Package" ||
-      (root != "Project" && RootOffset(source, "Package", &package) &&
-       (!RootOffset(source, "Project", &project) || package < project));
+      root == "Package" || (package && root != "Project") ||
+      (root != "Project" && RootOffset(source, "Package", &packageAt) &&
+       (!RootOffset(source, "Project", &project) || packageAt < project));
   ReleaseSource(&source);
   return isPackage;
 }
@@ -448,7 +449,7 @@ bool ReadFlowDocument(const char* path, const FlowReading& reading,
   *document = FlowDocument();
   FlowReading forPackage = reading;
   forPackage.virtualMode = false;
-  return IsPackageDocument(path)
+  return IsPackageDocument(path, reading.package)
              ? Read<PackageDocument>(path, forPackage, errors, document)
              : Read<ProjectDocument>(path, reading, errors, document);
 }

@@ -74,6 +74,9 @@ struct FlowDocument {
 struct FlowReading {
   bool virtualMode = false;  // projects only
   bool text = false;         // also render the document as text
+  // A document whose root is no Project is read as a Package, and one
+  // that cannot be loaded fails as a Package does.
+  bool package = false;
 };
 
 // Reads the document at `path`, a Project or a Package by its root

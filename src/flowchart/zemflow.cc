@@ -58,7 +58,8 @@ std::string Choose(const FlowDocument& document, const FlowOptions& options,
     return "no " + std::string(project ? "trade " : "component ") + name +
            " in " + options.document;
   }
-  if (options.format == OutputFormat::kSvg && chosen->size() > 1) {
+  if (options.format == OutputFormat::kSvg && !options.directory &&
+      chosen->size() > 1) {
     chosen->resize(1);
   }
   return "";
@@ -231,7 +232,9 @@ int ReadPackage(const FlowOptions& options, FlowDocument* package) {
   char* text = nullptr;
   size_t size = 0;
   FILE* lines = open_memstream(&text, &size);
-  const bool read = ReadFlowDocument(options.package.c_str(), FlowReading(),
+  FlowReading reading;
+  reading.package = true;
+  const bool read = ReadFlowDocument(options.package.c_str(), reading,
                                      lines != nullptr ? lines : stderr,
                                      package);
   if (lines != nullptr) std::fclose(lines);
