@@ -314,6 +314,21 @@ const char kPageScript[] = R"(<script>
   bar.appendChild(button("\u25BC", "Next match", function () { go(1); }));
   bar.appendChild(count);
   document.body.insertBefore(bar, document.body.firstChild);
+
+  // An address naming a box's details or a box shows them as a click would.
+  function follow() {
+    var id = decodeURIComponent(location.hash.slice(1));
+    if (id.indexOf("details-") === 0) {
+      if (!openDetails(id.slice(8))) return;
+      var box = document.getElementById(id.slice(8));
+      if (box) box.scrollIntoView({block: "center", inline: "center"});
+      return;
+    }
+    var target = id ? document.getElementById(id) : null;
+    if (target && target.closest("svg")) mark(target);
+  }
+  follow();
+  window.addEventListener("hashchange", follow);
 })();
 </script>
 )";

@@ -196,6 +196,14 @@ def check_details(browser, page, problems):
     time.sleep(0.2)
     if browser.driver.find_elements(By.CSS_SELECTOR, "details.panel[open]"):
         problems.append("Escape leaves the panel open")
+    # An address naming a box's details opens them as a click does.
+    browser.open(page + "#details-t2_s1")
+    time.sleep(0.2)
+    panels = browser.driver.find_elements(By.CSS_SELECTOR, "details.panel")
+    if [p.get_attribute("data-box") for p in panels] != ["t2_s1"] or \
+            "bankpkg.CheckAccount" not in panels[0].text:
+        problems.append("#details-t2_s1 opens %r"
+                        % [p.get_attribute("data-box") for p in panels])
 
 
 def check_without_script(browser, page, problems):
