@@ -123,37 +123,6 @@ bool Draw(const FlowDocument& document, const std::vector<size_t>& chosen,
 }
 
 // A file of the directory OUT and what goes into it.
-struct OutputFile {
-  std::string name;
-  std::string bytes;
-};
-
-// With a directory OUT: the index and a page per chosen diagram, or a
-// file of the format per diagram.
-bool DrawFiles(const FlowDocument& document, const std::vector<size_t>& chosen,
-               OutputFormat format, PageSet set,
-               std::vector<OutputFile>* files, std::string* error) {
-  set.pages = chosen;
-  const char* extension = format == OutputFormat::kSvg   ? ".svg"
-                          : format == OutputFormat::kDot ? ".dot"
-                                                         : ".html";
-  if (format == OutputFormat::kHtml) {
-    files->push_back({kIndexPage, WriteIndexPage(document, set)});
-  }
-  for (size_t index : chosen) {
-    OutputFile file{PageName(document.diagrams[index], extension), ""};
-    if (!document.diagrams[index].nothingToDraw.empty() &&
-        format == OutputFormat::kSvg) {
-      continue;
-    }
-    if (!Draw(document, {index}, format, set, &file.bytes, error)) {
-      return false;
-    }
-    files->push_back(std::move(file));
-  }
-  return true;
-}
-
 bool WriteStandardOutput(const std::string& bytes, std::string* error) {
   if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() &&
       std::fflush(stdout) == 0) {
@@ -269,18 +238,52 @@ std::string PackagePage(const FlowOptions& options) {
   return RelativePath(from, page);
 }
 
-int WriteFiles(const FlowOptions& options,
-               const std::vector<OutputFile>& files) {
-  for (const OutputFile& file : files) {
+// The files of a directory OUT: the index, then one per diagram chosen,
+// of the format. An SVG file holds a drawing: a diagram with nothing to
+// draw gets none.
+std::vector<std::pair<std::string, size_t>> FileNames(
+    const FlowDocument& document, const std::vector<size_t>& chosen,
+    OutputFormat format) {
+  const char* extension = format == OutputFormat::kSvg   ? ".svg"
+                          : format == OutputFormat::kDot ? ".dot"
+                                                         : ".html";
+  std::vector<std::pair<std::string, size_t>> names;
+  if (format == OutputFormat::kHtml) {
+    names.emplace_back(kIndexPage, document.diagrams.size());
+  }
+  for (size_t index : chosen) {
+    const Diagram& diagram = document.diagrams[index];
+    if (format == OutputFormat::kSvg && !diagram.nothingToDraw.empty()) {
+      continue;
+    }
+    names.emplace_back(PageName(diagram, extension), index);
+  }
+  return names;
+}
+
+// With a directory OUT: every name checked before anything is written,
+// then each file drawn and written in turn, so that only one is held.
+int WriteDirectory(const FlowOptions& options, const FlowDocument& document,
+                   const std::vector<size_t>& chosen, PageSet set) {
+  set.pages = chosen;
+  const std::vector<std::pair<std::string, size_t>> names =
+      FileNames(document, chosen, options.format);
+  for (const auto& name : names) {
     const std::string overwrite =
-        OverwritesDocument(options, InDirectory(options.output, file.name));
+        OverwritesDocument(options, InDirectory(options.output, name.first));
     if (!overwrite.empty()) return RefusedOutput(overwrite);
   }
   std::string error;
   if (!MakeDirectory(options.output, &error)) return Failed(error);
-  for (const OutputFile& file : files) {
-    if (!WriteFile(InDirectory(options.output, file.name), file.bytes,
-                   &error)) {
+  for (const auto& name : names) {
+    std::string bytes;
+    if (name.second == document.diagrams.size()) {
+      bytes = WriteIndexPage(document, set);
+    } else if (!Draw(document, {name.second}, options.format, set, &bytes,
+                     &error)) {
+      return Failed(error);
+    }
+    if (!WriteFile(InDirectory(options.output, name.first), bytes, &error)) {
       return Failed(error);
     }
   }
@@ -319,15 +322,10 @@ int RunZemflow(const std::vector<std::string>& words) {
     set.package = &package;
   }
   std::string error;
-  if (options.directory) {
-    std::vector<OutputFile> files;
-    if (set.package != nullptr) set.packagePage = PackagePage(options);
-    if (!DrawFiles(document, chosen, options.format, set, &files, &error)) {
-      return Failed(error);
-    }
-    return WriteFiles(options, files);
-  }
   if (set.package != nullptr) set.packagePage = PackagePage(options);
+  if (options.directory) {
+    return WriteDirectory(options, document, chosen, set);
+  }
   std::string out;
   if (!Draw(document, chosen, options.format, set, &out, &error) ||
       !WriteFile(options.output, out, &error)) {
