@@ -304,7 +304,9 @@ std::map<uint32_t, std::pair<size_t*, std::string>> DrawnElements(
     Diagram* diagram) {
   std::map<uint32_t, std::pair<size_t*, std::string>> drawn;
   for (DiagramCluster& cluster : diagram->clusters) {
-    drawn[cluster.step->Offset] = {&cluster.findings, cluster.id};
+    if (cluster.step != nullptr) {
+      drawn[cluster.step->Offset] = {&cluster.findings, cluster.id};
+    }
   }
   for (DiagramBox& box : diagram->boxes) {
     if (box.node != nullptr) {
