@@ -122,7 +122,6 @@ bool Draw(const FlowDocument& document, const std::vector<size_t>& chosen,
   return true;
 }
 
-// A file of the directory OUT and what goes into it.
 bool WriteStandardOutput(const std::string& bytes, std::string* error) {
   if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() &&
       std::fflush(stdout) == 0) {
