@@ -184,6 +184,7 @@ void DressStep(Agraph_t* graph, void* step, const DiagramCluster& cluster,
   std::string tip = "Step " + cluster.number;
   if (!cluster.title.empty()) tip += ": " + cluster.title;
   Set(step, "tooltip", Tooltip(tip));
+  if (cluster.step != nullptr) Set(step, "URL", "#details-" + cluster.id);
   Set(step, "style", "rounded,filled");
   Set(step, "fillcolor",
       cluster.unreachable ? kUnreachableStyle.fill : kStepFill);

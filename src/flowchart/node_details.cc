@@ -90,12 +90,13 @@ void AddFunction(const Node& node, const InlineFunctions& functions,
 }
 
 // The title, Id and Desp every node and step has.
-BoxDetails Titled(const char* kind, const DiagramBox& box, size_t index,
+BoxDetails Titled(const char* kind, const std::string& box,
+                  const std::string& number, const std::string& title,
                   uint32_t id, const char* description) {
   BoxDetails details;
-  details.box = index;
-  details.title = kind + box.number;
-  if (!box.title.empty()) details.title += " " + box.title;
+  details.id = box;
+  details.title = kind + number;
+  if (!title.empty()) details.title += " " + title;
   details.fields.push_back(Field("Id", std::to_string(id)));
   details.fields.push_back(Field("Description", Text(description)));
   return details;
@@ -106,7 +107,8 @@ BoxDetails NodeDetails(const Diagram& diagram, size_t index,
                        const BoxesByNumber& numbers) {
   const DiagramBox& box = diagram.boxes[index];
   const Node& node = *box.node;
-  BoxDetails details = Titled("Node ", box, index, node.Id, node.Desp);
+  BoxDetails details =
+      Titled("Node ", box.id, box.number, box.title, node.Id, node.Desp);
   details.fields.push_back(Field(
       "Type", std::to_string(node.Type) + " (" + BoxKindName(box.kind) + ")"));
   details.fields.push_back(Field("Target", Target(node.Module, node.Method)));
@@ -130,9 +132,10 @@ std::string StepJump(uint32_t id, Step* const* slot) {
                  : "Step " + std::to_string(id) + " (no such step)";
 }
 
-BoxDetails StepDetails(const DiagramBox& box, size_t index) {
-  const Step& step = *box.step;
-  BoxDetails details = Titled("Step ", box, index, step.Id, step.Desp);
+// A step drawn as one box or as the frame `id` round its nodes.
+BoxDetails StepDetails(const Step& step, const std::string& id,
+                       const std::string& number, const std::string& title) {
+  BoxDetails details = Titled("Step ", id, number, title, step.Id, step.Desp);
   if (step.HasRef) {
     details.fields.push_back(
         Field("RefImpl", Target(step.RefModule, step.RefMethod)));
@@ -166,12 +169,18 @@ std::vector<BoxDetails> DiagramDetails(const Diagram& diagram,
                                        const InlineFunctions& functions) {
   const BoxesByNumber numbers = NumberBoxes(diagram);
   std::vector<BoxDetails> details;
+  for (const DiagramCluster& cluster : diagram.clusters) {
+    if (cluster.step != nullptr) {
+      details.push_back(StepDetails(*cluster.step, cluster.id, cluster.number,
+                                    cluster.title));
+    }
+  }
   for (size_t i = 0; i < diagram.boxes.size(); ++i) {
     const DiagramBox& box = diagram.boxes[i];
     if (box.node != nullptr) {
       details.push_back(NodeDetails(diagram, i, functions, numbers));
     } else if (box.step != nullptr) {
-      details.push_back(StepDetails(box, i));
+      details.push_back(StepDetails(*box.step, box.id, box.number, box.title));
     }
   }
   return details;

@@ -26,7 +26,7 @@ struct DetailField {
 };
 
 struct BoxDetails {
-  size_t box = 0;     // index into Diagram::boxes
+  std::string id;     // the box's or the step frame's
   std::string title;  // "Node 2 N2@..." or "Step 1 ..."
   std::vector<DetailField> fields;
   // The inline function a Type-5 node calls: its name, and its Python a
@@ -46,7 +46,8 @@ struct BoxDetails {
 using InlineFunctions = std::map<std::string, const PyFunction*>;
 InlineFunctions InlineFunctionsOf(const Project& project);
 
-// The details of each box that draws a node or a step, in box order.
+// The details of each step drawn as a frame, then of each box that draws
+// a node or a step, in the diagram's order.
 std::vector<BoxDetails> DiagramDetails(const Diagram& diagram,
                                        const InlineFunctions& functions);
 

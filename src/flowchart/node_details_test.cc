@@ -80,36 +80,45 @@ TEST_F(NodeDetailsTest, NodesStepsAndFunctions) {
   const zemc::Diagram diagram = zemc::BuildTradeDiagram(*trade_, 1);
   const std::vector<BoxDetails> all =
       zemc::DiagramDetails(diagram, zemc::InlineFunctionsOf(*project_));
-  ASSERT_EQ(6u, all.size());  // the step box and the five nodes
+  ASSERT_EQ(7u, all.size());  // the two steps and the five nodes
 
-  const BoxDetails& step = all[0];
-  EXPECT_EQ("t1_s1", diagram.boxes[step.box].id);
+  const BoxDetails& frame = all[0];
+  EXPECT_EQ("t1_s2", frame.id);
+  EXPECT_EQ("Step 2 work", frame.title);
+  EXPECT_EQ((std::vector<std::string>{"Id: 2", "Description: work",
+                                      "True: end of the trade"}),
+            Fields(frame));
+  EXPECT_EQ("", frame.component);
+
+  const BoxDetails& step = all[1];
+  EXPECT_EQ("t1_s1", step.id);
   EXPECT_EQ("Step 1 check", step.title);
-  EXPECT_EQ((std::vector<std::string>{"Id: 1", "Description: check",
-                                      "RefImpl: bankpkg.CheckAccount",
-                                      "True: Step 2", "False: end of the trade"}),
+  EXPECT_EQ((std::vector<std::string>{
+                "Id: 1", "Description: check", "RefImpl: bankpkg.CheckAccount",
+                "True: Step 2", "False: end of the trade"}),
             Fields(step));
   EXPECT_EQ("bankpkg", step.componentModule);
   EXPECT_EQ("CheckAccount", step.component);
 
-  const BoxDetails& check = all[2];
-  EXPECT_EQ("t1_s2_n3", diagram.boxes[check.box].id);
-  EXPECT_EQ((std::vector<std::string>{
-                "Id: 3", "Description: check", "Type: 5 (inline call)",
-                "Target: Check", "InArgs:", "OutArgs:",
-                "Logic: RET0 \xE2\x86\x92 77 (no such node) | RET1 \xE2\x86\x92 "
-                "4 debit",
-                "IsDebug: 0"}),
-            Fields(check));
+  const BoxDetails& check = all[3];
+  EXPECT_EQ("t1_s2_n3", check.id);
+  EXPECT_EQ(
+      (std::vector<std::string>{
+          "Id: 3", "Description: check", "Type: 5 (inline call)",
+          "Target: Check", "InArgs:", "OutArgs:",
+          "Logic: RET0 \xE2\x86\x92 77 (no such node) | RET1 \xE2\x86\x92 "
+          "4 debit",
+          "IsDebug: 0"}),
+      Fields(check));
   EXPECT_EQ("Check", check.function);
   EXPECT_TRUE(check.defined);
-  EXPECT_EQ((std::vector<std::string>{"def INLINE_Check(r):",
-                                      "    # \xE6\xA0\xA1\xE9\xAA\x8C", "",
-                                      "    return 1"}),
+  EXPECT_EQ((std::vector<std::string>{
+                "def INLINE_Check(r):", "    # \xE6\xA0\xA1\xE9\xAA\x8C", "",
+                "    return 1"}),
             check.code);
   EXPECT_EQ("", check.component);
 
-  const BoxDetails& debit = all[3];
+  const BoxDetails& debit = all[4];
   EXPECT_EQ((std::vector<std::string>{
                 "Id: 4", "Description: debit", "Type: 7 (component call)",
                 "Target: bankpkg.Debit", "InArgs: __REQ__[\"a\"] | 2",
@@ -122,7 +131,7 @@ TEST_F(NodeDetailsTest, NodesStepsAndFunctions) {
   EXPECT_EQ("Debit", debit.component);
   EXPECT_EQ("", debit.function);
 
-  const BoxDetails& nowhere = all[5];
+  const BoxDetails& nowhere = all[6];
   EXPECT_EQ("Nowhere", nowhere.function);
   EXPECT_FALSE(nowhere.defined);
   EXPECT_TRUE(nowhere.code.empty());

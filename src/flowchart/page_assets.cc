@@ -36,10 +36,12 @@ ul.errors { list-style: none; padding: 0.4em 0.8em; margin: 0.5em 0;
             border-left: 4px solid #b71c1c; background: #ffebee; }
 .error .verdict { font-weight: bold; color: #b71c1c; }
 .error pre { margin: 0.3em 0 0.6em; white-space: pre-wrap; }
-g.flagged > polygon, g.flagged > ellipse, g.flagged > g > a > polygon,
-g.flagged > g > a > ellipse { stroke: #b71c1c; stroke-width: 3px; }
-g.hit polygon, g.hit ellipse { stroke: #ff6f00; stroke-width: 3px; }
-g.current polygon, g.current ellipse, g:target polygon, g:target ellipse {
+g.flagged polygon, g.flagged ellipse, g.flagged path {
+  stroke: #b71c1c; stroke-width: 3px; }
+g.hit polygon, g.hit ellipse, g.hit path {
+  stroke: #ff6f00; stroke-width: 3px; }
+g.current polygon, g.current ellipse, g.current path,
+g:target polygon, g:target ellipse, g:target path {
   stroke: #e65100; stroke-width: 5px; }
 section.current > h2, section.hit > h2 { background: #fff3e0; }
 div.boxes { display: grid; gap: 0.2em 1em; font-size: 0.9em;

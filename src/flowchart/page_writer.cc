@@ -414,17 +414,17 @@ class PageBuilder {
     *page += "</pre>\n";
   }
 
-  void AddBoxFindings(const Diagram& diagram, const DiagramBox& box,
-                      const std::vector<FindingLine>& findings,
-                      std::string* page) const {
-    if (box.findings == 0) return;
-    *page += "<ul class=\"box-findings\">\n";
+  static void AddBoxFindings(const Diagram& diagram, const std::string& box,
+                             const std::vector<FindingLine>& findings,
+                             std::string* page) {
+    std::string items;
     for (size_t i = 0; i < findings.size(); ++i) {
-      if (findings[i].box != box.id) continue;
-      *page += "<li><a href=\"#" + FindingId(diagram, i) + "\">" +
+      if (findings[i].box != box) continue;
+      items += "<li><a href=\"#" + FindingId(diagram, i) + "\">" +
                FindingItem(findings[i]) + "</a></li>\n";
     }
-    *page += "</ul>\n";
+    if (!items.empty())
+      *page += "<ul class=\"box-findings\">\n" + items + "</ul>\n";
   }
 
   // What each box holds, closed until asked for: its box links here.
@@ -434,10 +434,10 @@ class PageBuilder {
     const Diagram& diagram = document_.diagrams[index];
     *page += "<div class=\"boxes\">\n<h3>What each box holds</h3>\n";
     for (const BoxDetails& details : all) {
-      const DiagramBox& box = diagram.boxes[details.box];
-      *page += "<details class=\"box\" data-box=\"" + box.id + "\"><summary>" +
-               Escape(details.title) + "</summary>\n<div id=\"details-" +
-               box.id + "\">\n<table>\n";
+      const std::string& box = details.id;
+      *page += "<details class=\"box\" data-box=\"" + box + "\"><summary>" +
+               Escape(details.title) + "</summary>\n<div id=\"details-" + box +
+               "\">\n<table>\n";
       for (const DetailField& field : details.fields) {
         *page += "<tr><th>" + Escape(field.name) + "</th>" + Lines(field) +
                  "</tr>\n";
@@ -451,7 +451,7 @@ class PageBuilder {
                  "</a></p>\n";
       }
       AddBoxFindings(diagram, box, document_.findings[index], page);
-      *page += "<p class=\"show\"><a href=\"#" + box.id +
+      *page += "<p class=\"show\"><a href=\"#" + box +
                "\">\xE2\x86\x92 in the diagram</a></p>\n</div></details>\n";
     }
     *page += "</div>\n";

@@ -207,7 +207,7 @@ TEST(PageWriterTest, DetailsOfABoxAndItsFindings) {
   document.findings[1] = {{12, 3, 5, "first", "t2_s1_n3"},
                           {13, 4, 1, "second", ""}};
   BoxDetails details;
-  details.box = 0;
+  details.id = "t2_s1_n3";
   details.title = "Node 3 <check>";
   details.fields = {{"Id", {"3"}, false},
                     {"InArgs", {"a", "b<c"}, true},
@@ -253,10 +253,10 @@ TEST(PageWriterTest, DetailsOfABoxAndItsFindings) {
   EXPECT_EQ(0u, CountOccurrences(missing, "<pre class=\"code\">"));
 }
 
-BoxDetails Calling(size_t box, const std::string& module,
+BoxDetails Calling(const std::string& box, const std::string& module,
                    const std::string& component) {
   BoxDetails details;
-  details.box = box;
+  details.id = box;
   details.title = "call";
   details.componentModule = module;
   details.component = component;
@@ -277,8 +277,9 @@ TEST(PageWriterTest, ComponentCallsLinkTheirComponent) {
   package.diagrams[0].boxes = {Box("c1_n1", BoxKind::kComponentCall),
                                Box("c1_n2", BoxKind::kComponentCall),
                                Box("c1_n3", BoxKind::kComponentCall)};
-  package.details = {{Calling(0, "bankpkg", "Debit"),
-                      Calling(1, "other", "Debit"), Calling(2, "", "Nowhere")},
+  package.details = {{Calling("c1_n1", "bankpkg", "Debit"),
+                      Calling("c1_n2", "other", "Debit"),
+                      Calling("c1_n3", "", "Nowhere")},
                      {}};
   const std::string own = WritePage(package, {{0, Svg("c1")}, {1, Svg("c2")}});
   EXPECT_EQ(1u, CountOccurrences(own,
@@ -293,7 +294,8 @@ TEST(PageWriterTest, ComponentCallsLinkTheirComponent) {
   project.diagrams[0].boxes = {Box("t1_s1_n4", BoxKind::kComponentCall),
                                Box("t1_s2", BoxKind::kReferenceStep)};
   project.details = {
-      {Calling(0, "bankpkg", "Debit"), Calling(1, "bankpkg", "CheckAccount")},
+      {Calling("t1_s1_n4", "bankpkg", "Debit"),
+       Calling("t1_s2", "bankpkg", "CheckAccount")},
       {},
       {}};
   EXPECT_EQ(0u, CountOccurrences(WritePage(project, {{0, Svg("t1")}}),

@@ -850,6 +850,12 @@ TEST(ZemflowTest, DetailsHoldWhatTheNodeHolds) {
        "t2_s1",
        {"<tr><th>RefImpl</th><td>bankpkg.CheckAccount</td></tr>",
         "<tr><th>True</th><td>Step 2</td></tr>"}},
+      // A step of nodes opens from its frame.
+      {{Example("zbank.xml")},
+       "t2_s2",
+       {"<summary>Step 2 \xE6\xA0\xA1\xE9\xAA\x8C",
+        "<tr><th>True</th><td>Step 3</td></tr>",
+        "<tr><th>False</th><td>Step 9</td></tr>"}},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = c.args;

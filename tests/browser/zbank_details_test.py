@@ -284,7 +284,7 @@ def check_search(browser, page, problems):
     cases = (("CheckAmount", "t2_s2_n3"),      # a target
              ("W200", "diagram-t2"),           # a trade
              ("500000", "t2_s2_n3"),           # only in its function
-             ("Step 2", "t1_s2"))              # a step
+             ("\u7ec4\u5305\u5e94\u7b54", "t1_s2"))  # a step, by its Desp
     for query, wanted in cases:
         search.clear()
         search.send_keys(query)
