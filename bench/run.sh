@@ -78,7 +78,8 @@ awk '{
 
 # zemflow: steps of ever more nodes, each call failing to the false exit;
 # long trades (every step failing to the last one in the third); a
-# component; the 11 MB project above, drawn whole as a page.
+# component; the 11 MB project above, drawn whole as a page and as a
+# directory of a page per trade.
 [ -x "$build/zemflow" ] || {
   echo "bench: $build/zemflow is missing" >&2
   exit 1
@@ -116,6 +117,7 @@ flow "trade 126 x 30" 3 trade-126x30 trade-126x30.svg
 flow "trade 126 x 30, False" 3 trade-126x30-false trade-126x30-false.svg
 flow "component 1000 nodes" 3 component-1000 component-1000.svg
 flow "project script x5 page" 1 project-script5x project-script5x.html
+flow "project script x5 pages" 1 project-script5x project-script5x-pages/
 
 # Growth with the nodes of one step: flat time per node is linear.
 awk '{

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/source_encoding.h"
+#include "flowchart/node_details.h"
 #include "model/document_order.h"
 
 namespace zemc {
@@ -136,17 +137,10 @@ std::string GroupText(const Segment& segment) {
   for (const PyFunction* function : InDocumentOrder(segment.PyFunctions)) {
     text += "  PyFunction " + Quoted(function->Name) +
             " desp=" + Quoted(function->Desp) + "\n";
-    const std::string code = Utf8FromGbk(function->Data);
-    size_t start = 0;
-    while (start < code.size()) {
-      size_t end = code.find('\n', start);
-      if (end == std::string::npos) end = code.size();
-      size_t last = end;
-      if (last > start && code[last - 1] == '\r') --last;
+    for (const std::string& line : SourceLines(Utf8FromGbk(function->Data))) {
       // A blank line stays blank rather than gaining the indent.
-      if (last > start) text += "      " + code.substr(start, last - start);
+      if (!line.empty()) text += "      " + line;
       text += '\n';
-      start = end + 1;
     }
   }
   return text;
