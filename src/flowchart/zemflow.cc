@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "flowchart/flow_document.h"
+#include "flowchart/flow_json.h"
 #include "flowchart/graphviz_renderer.h"
 #include "flowchart/page_writer.h"
 #include "flowchart/zemflow_options.h"
@@ -84,9 +85,14 @@ std::string Text(const FlowDocument& document,
 }
 
 bool Draw(const FlowDocument& document, const std::vector<size_t>& chosen,
-          OutputFormat format, std::string* out, std::string* error) {
+          const FlowOptions& options, std::string* out, std::string* error) {
+  const OutputFormat format = options.format;
   if (format == OutputFormat::kText) {
     *out = Text(document, chosen);
+    return true;
+  }
+  if (format == OutputFormat::kJson) {
+    *out = ModelJson(document, options.document, options.virtualMode, chosen);
     return true;
   }
   GraphvizRenderer renderer;
@@ -192,6 +198,7 @@ int RunZemflow(const std::vector<std::string>& words) {
   FlowReading reading;
   reading.virtualMode = options.virtualMode;
   reading.text = options.format == OutputFormat::kText;
+  reading.json = options.format == OutputFormat::kJson;
   if (!ReadFlowDocument(options.document.c_str(), reading, stderr,
                         &document)) {
     return kFailed;
@@ -201,7 +208,7 @@ int RunZemflow(const std::vector<std::string>& words) {
   if (!wrongName.empty()) return BadCommandLine(wrongName);
   std::string out;
   std::string error;
-  if (!Draw(document, chosen, options.format, &out, &error) ||
+  if (!Draw(document, chosen, options, &out, &error) ||
       !WriteFile(options.output, out, &error)) {
     return Failed(error);
   }

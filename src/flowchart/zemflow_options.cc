@@ -41,6 +41,7 @@ constexpr FormatName kFormats[] = {
     {"svg", OutputFormat::kSvg},
     {"dot", OutputFormat::kDot},
     {"text", OutputFormat::kText},
+    {"json", OutputFormat::kJson},
 };
 
 // Only the pictures are told by their extension: text is asked for by
@@ -48,7 +49,10 @@ constexpr FormatName kFormats[] = {
 bool FormatNamed(const std::string& name, bool byExtension,
                  OutputFormat* format) {
   for (const FormatName& known : kFormats) {
-    if (byExtension && known.format == OutputFormat::kText) continue;
+    if (byExtension && (known.format == OutputFormat::kText ||
+                        known.format == OutputFormat::kJson)) {
+      continue;
+    }
     if (name == known.name) {
       *format = known.format;
       return true;
@@ -93,7 +97,7 @@ std::string Complete(FlowOptions* options) {
   }
   if (!options->formatName.empty()) {
     if (!FormatNamed(options->formatName, false, &options->format)) {
-      return "--format must be html, svg, dot or text: " +
+      return "--format must be html, svg, dot, text or json: " +
              options->formatName;
     }
   } else if (!options->output.empty() &&
@@ -108,7 +112,8 @@ std::string Complete(FlowOptions* options) {
     // Text is read in a terminal or by another program, a picture in a
     // browser: only the pictures get a file by default.
     options->output =
-        options->format == OutputFormat::kText
+        options->format == OutputFormat::kText ||
+                options->format == OutputFormat::kJson
             ? kStandardOutput
             : WithExtension(options->document,
                             std::string(".") + ExtensionOf(options->format));

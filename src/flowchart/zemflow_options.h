@@ -22,7 +22,10 @@ constexpr char kZemflowUsage[] =
     "                    .svg   one diagram (the one named, else the first)\n"
     "                    .dot   Graphviz text of every diagram\n"
     "  --format FORMAT   html, svg, dot, or text: one line per trade, step\n"
-    "                    and node, for diffs (standard output unless -o)\n"
+    "                    and node, for diffs (standard output unless -o),\n"
+    "                    or json: the document's model with the places and\n"
+    "                    function names of its elements, for programs\n"
+    "                    (standard output unless -o)\n"
     "  --trade NAME      only the trade NAME\n"
     "  --component NAME  only the component NAME\n"
     "  -vt               virtual mode: mark the nodes that run debug stubs\n"
@@ -31,7 +34,7 @@ constexpr char kZemflowUsage[] =
     "Exit status: 0 written, 1 the document cannot be read or the output\n"
     "cannot be written, 2 a bad command line or an OUT that is DOCUMENT.\n";
 
-enum class OutputFormat { kHtml, kSvg, kDot, kText };
+enum class OutputFormat { kHtml, kSvg, kDot, kText, kJson };
 
 // The OUT that stands for standard output.
 constexpr char kStandardOutput[] = "-";

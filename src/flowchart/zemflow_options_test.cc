@@ -97,9 +97,9 @@ TEST(ZemflowOptionsTest, BadCommandLinesSayWhatIsWrong) {
        "OUT must end in .html, .svg or .dot: out.d/picture"},
       {{"a.xml", "-o", "a.txt"}, "OUT must end in .html, .svg or .dot: a.txt"},
       {{"a.xml", "--format", "png"},
-       "--format must be html, svg, dot or text: png"},
+       "--format must be html, svg, dot, text or json: png"},
       {{"a.xml", "--format", "TEXT"},
-       "--format must be html, svg, dot or text: TEXT"},
+       "--format must be html, svg, dot, text or json: TEXT"},
       {{"a.xml", "--format"}, "--format needs a value"},
       // Virtual mode is -vt as zemc writes it, not any word that begins so.
       {{"a.xml", "-v"}, "unknown option -v"},
