@@ -376,9 +376,10 @@ class Probe(object):
             targets.update(document.targets)
         return targets
 
-    def StandIns(self, stubbed):
-        """Puts a stand-in for each module that a stubbed target names and
-        that cannot be imported, so that the scripts import."""
+    def StandIns(self):
+        """Puts a stand-in for each module that a target names and that
+        cannot be imported, so that the scripts import: a stub may answer
+        for it, and a call nothing answers fails in the node."""
         own = set(package.name for package in self.packages)
         for document in self.documents:
             for element in document.elements:
@@ -388,8 +389,9 @@ class Probe(object):
                 try:
                     __import__(origin["module"])
                 except ImportError:
-                    if _Target(element) in stubbed:
-                        sys.modules[origin["module"]] = types.ModuleType(str(origin["module"]))
+                    # a call of it then fails as the call of a missing
+                    # function would, unless a stub answers it
+                    sys.modules[origin["module"]] = types.ModuleType(str(origin["module"]))
                 module = sys.modules.get(origin["module"])
                 if module is not None and not hasattr(module, origin["name"]):
                     setattr(module, origin["name"], _Missing(origin["module"], origin["name"]))
@@ -487,12 +489,6 @@ class Probe(object):
                 where = "%s: %s (%s)" % (element.place, element.label, where)
             lines.append(where)
         return lines
-
-
-def _Target(element):
-    if element.type == INLINE:
-        return (element.data.get("target") or "").split(".")[-1]
-    return element.data.get("target") or element.data.get("component")
 
 
 def _CallName(module, target):

@@ -17,6 +17,7 @@ that could not run.
 """
 
 import json
+import json.scanner
 import os
 import re
 import shutil
@@ -141,6 +142,20 @@ def CheckCase(case, index, name):
     _CheckExpect(case.get("expect", {}), where)
 
 
+def _JsonError(text, error):
+    """The error with its line: Python 2's C scanner leaves the line out of
+    some, which its Python scanner names."""
+    if "line" in str(error):
+        return OneLine(error)
+    decoder = json.JSONDecoder()
+    decoder.scan_once = json.scanner.py_make_scanner(decoder)
+    try:
+        decoder.decode(text)
+    except ValueError as again:
+        return OneLine(again)
+    return OneLine(error)
+
+
 def LoadCaseFile(path):
     name = path
     try:
@@ -153,7 +168,7 @@ def LoadCaseFile(path):
     except UnicodeDecodeError:
         raise BadInput("%s: not UTF-8 text" % name)
     except ValueError as error:
-        raise BadInput("%s: not JSON: %s" % (name, OneLine(error)))
+        raise BadInput("%s: not JSON: %s" % (name, _JsonError(data.decode("utf-8"), error)))
     _Object(cases, "the case file", name)
     _Known(cases, FILE_KEYS, "the case file", name)
     if ("document" in cases) == ("script" in cases):
@@ -366,7 +381,7 @@ def RunWorker(job):
     output = {"cases": [], "hits": {}, "error": None}
     try:
         probe = Probe(job["script"], main, packages, job["path"])
-        probe.StandIns(set(target for case in job["cases"] for target in case.get("stubs", {})))
+        probe.StandIns()
     except ProbeError as error:
         output["error"] = "%s" % error
         return output
@@ -827,7 +842,7 @@ def _Under(coverage, options):
         return EXIT_PASSED
     percent = _Percent(Totals(coverage)["jumps"])
     if percent < options["failUnder"]:
-        Say("jump coverage %.1f%% is under --fail-under %s%%" % (percent, options["failUnder"]))
+        Say("jump coverage %.1f%% is under --fail-under %g%%" % (percent, options["failUnder"]))
         return EXIT_FAILED
     return EXIT_PASSED
 
