@@ -43,7 +43,7 @@ FILE_KEYS = ("document", "script", "options", "path", "packages", "cases")
 CASE_KEYS = ("name", "trade", "component", "request", "response", "send", "receive",
              "stubs", "expect")
 STUB_KEYS = ("answer", "answers", "raise", "set")
-EXPECT_KEYS = ("response", "outcome", "steps", "nodes", "calls", "raises")
+EXPECT_KEYS = ("result", "response", "outcome", "steps", "nodes", "calls", "raises")
 
 
 class BadInput(Exception):
@@ -345,6 +345,9 @@ def _Differences(case, record):
         elif response[key] != value:
             lines.append("response[%s]: expected %s, got %s"
                          % (Shown(key), Shown(value), Shown(response[key])))
+    if "result" in expect and FromScript(record.result) != expect["result"]:
+        lines.append("result: expected %s, got %s"
+                     % (Shown(expect["result"]), Shown(FromScript(record.result))))
     if "outcome" in expect and list(record.outcome) != expect["outcome"]:
         lines.append("outcome: expected %s, got %s" % (Shown(expect["outcome"]), Shown(record.outcome)))
     for key, got in (("steps", record.Steps()), ("nodes", record.Nodes())):
@@ -454,11 +457,18 @@ def Coverage(models, hits):
     elements and jumps with hit counts and places."""
     documents = []
     seen = {}
+    first = []  # the index of the first model of the same document
     for index, (shown, model) in enumerate(models):
-        key = (shown, model.get("kind"), model.get("name"))
-        if key in seen:
+        first.append(seen.setdefault((shown, model.get("kind"), model.get("name")), index))
+    counts = {}
+    for key, count in hits.items():
+        index, _, element = key.partition(":")
+        key = "%d:%s" % (first[int(index)], element)
+        counts[key] = counts.get(key, 0) + count
+    hits = counts
+    for index, (shown, model) in enumerate(models):
+        if first[index] != index:
             continue
-        seen[key] = True
         document = {"document": shown, "kind": model.get("kind"), "name": model.get("name"),
                     "trades": [], "components": []}
         for kind in ("trades", "components"):
@@ -498,7 +508,8 @@ def _NodesCoverage(nodes, label, index, hits):
     return [{"id": node["id"], "node": node["node"], "label": "%s.Node[%s]" % (label, node["node"]),
              "line": node.get("line"), "column": node.get("column"),
              "hits": _Count(hits, index, node),
-             "jumps": _JumpsCoverage(node.get("jumps", []), index, hits)} for node in nodes]
+             "jumps": _JumpsCoverage(node.get("jumps", []), index, hits)}
+            for node in nodes if node.get("function")]  # a placeholder never runs
 
 
 def _JumpsCoverage(jumps, index, hits):
