@@ -3,7 +3,7 @@
 exact expectations and flow coverage (Python 2.7 and 3). See zemtest(1).
 
     zemtest [-k PATTERN] [--junit-xml FILE] [--coverage FILE]
-            [--fail-under PCT] [-q|-v] CASEFILE...
+            [--fail-under PCT] [--python 3] [-q|-v] CASEFILE...
     zemtest --combine OUT IN... [--fail-under PCT]
 
 Each case file runs in one interpreter of its own: Python 2.7, or Python 3
@@ -250,12 +250,13 @@ class CaseFile(object):
     """A case file made ready to run: its scripts compiled, their models
     read, what the cases name checked against them."""
 
-    def __init__(self, path, work):
+    def __init__(self, path, work, extra=()):
         self.path = path
-        self.name = os.path.basename(path)
+        self.name = path
         self.data = LoadCaseFile(path)
         here = os.path.dirname(os.path.abspath(path))
-        self.options = self.data.get("options", [])
+        self.options = self.data.get("options", []) + [option for option in extra
+                                                       if option not in self.data.get("options", [])]
         self.paths = [os.path.join(here, folder) for folder in self.data.get("path", [])]
         self.models = []   # (shown path, model)
         self.packages = []
@@ -736,16 +737,16 @@ def Details(case):
 # ---- the command line ----
 
 USAGE = ("usage: zemtest [-k PATTERN] [--junit-xml FILE] [--coverage FILE] "
-         "[--fail-under PCT] [-q|-v] CASEFILE...\n"
+         "[--fail-under PCT] [--python 3] [-q|-v] CASEFILE...\n"
          "       zemtest --combine OUT IN... [--fail-under PCT]")
 
 
 def ParseArguments(argv):
     options = {"pattern": None, "junit": None, "coverage": None, "failUnder": None,
-               "verbosity": 1, "combine": None, "files": []}
+               "verbosity": 1, "combine": None, "files": [], "python": None}
     words = list(argv)
     takes = {"-k": "pattern", "--junit-xml": "junit", "--coverage": "coverage",
-             "--fail-under": "failUnder", "--combine": "combine"}
+             "--fail-under": "failUnder", "--combine": "combine", "--python": "python"}
     while words:
         word = words.pop(0)
         name, equals, value = word.partition("=")
@@ -768,6 +769,9 @@ def ParseArguments(argv):
             options["files"].append(word)
     if options.get("help"):
         return options
+    if options["python"] not in (None, "3"):
+        raise BadInput("--python takes 3 (documents compiled with -p3 as well), not %s"
+                       % options["python"])
     if options["failUnder"] is not None:
         try:
             options["failUnder"] = float(options["failUnder"])
@@ -812,7 +816,8 @@ def Main(argv):
 
 
 def _RunFiles(options, work):
-    caseFiles = [CaseFile(path, work) for path in options["files"]]
+    extra = ["-p3"] if options["python"] == "3" else []
+    caseFiles = [CaseFile(path, work, extra) for path in options["files"]]
     trace = True
     results = []
     models = []
@@ -820,7 +825,7 @@ def _RunFiles(options, work):
     passed = failed = errors = 0
     for caseFile in caseFiles:
         output = RunFile(caseFile, options["pattern"], work, trace)
-        results.append((caseFile.name, output))
+        results.append((os.path.basename(caseFile.name), output))
         for case in output["cases"]:
             PrintCase(case, options["verbosity"])
             failed += 1 if case["differences"] else 0
