@@ -3,7 +3,7 @@
 exact expectations and flow coverage (Python 2.7 and 3). See zemtest(1).
 
     zemtest [-k PATTERN] [--junit-xml FILE] [--coverage FILE]
-            [--fail-under PCT] [--python 3] [-q|-v] CASEFILE...
+            [--fail-under PCT] [--no-coverage] [--python 3] [-q|-v] CASEFILE...
     zemtest --combine OUT IN... [--fail-under PCT]
 
 Each case file runs in one interpreter of its own: Python 2.7, or Python 3
@@ -737,13 +737,14 @@ def Details(case):
 # ---- the command line ----
 
 USAGE = ("usage: zemtest [-k PATTERN] [--junit-xml FILE] [--coverage FILE] "
-         "[--fail-under PCT] [--python 3] [-q|-v] CASEFILE...\n"
+         "[--fail-under PCT] [--no-coverage] [--python 3] [-q|-v] CASEFILE...\n"
          "       zemtest --combine OUT IN... [--fail-under PCT]")
 
 
 def ParseArguments(argv):
     options = {"pattern": None, "junit": None, "coverage": None, "failUnder": None,
-               "verbosity": 1, "combine": None, "files": [], "python": None}
+               "verbosity": 1, "combine": None, "files": [], "python": None,
+               "noCoverage": False}
     words = list(argv)
     takes = {"-k": "pattern", "--junit-xml": "junit", "--coverage": "coverage",
              "--fail-under": "failUnder", "--combine": "combine", "--python": "python"}
@@ -757,6 +758,8 @@ def ParseArguments(argv):
             if not words:
                 raise BadInput("%s needs a value" % word)
             options[takes[word]] = words.pop(0)
+        elif word == "--no-coverage":
+            options["noCoverage"] = True
         elif word in ("-q", "--quiet"):
             options["verbosity"] = 0
         elif word in ("-v", "--verbose"):
@@ -772,6 +775,8 @@ def ParseArguments(argv):
     if options["python"] not in (None, "3"):
         raise BadInput("--python takes 3 (documents compiled with -p3 as well), not %s"
                        % options["python"])
+    if options["noCoverage"] and (options["coverage"] or options["failUnder"] is not None):
+        raise BadInput("--no-coverage excludes --coverage and --fail-under")
     if options["failUnder"] is not None:
         try:
             options["failUnder"] = float(options["failUnder"])
@@ -818,12 +823,15 @@ def Main(argv):
 def _RunFiles(options, work):
     extra = ["-p3"] if options["python"] == "3" else []
     caseFiles = [CaseFile(path, work, extra) for path in options["files"]]
-    trace = True
     results = []
     models = []
     hits = {}
     passed = failed = errors = 0
     for caseFile in caseFiles:
+        # without coverage only the cases that expect a path are traced
+        trace = not options["noCoverage"] or any(
+            "steps" in case.get("expect", {}) or "nodes" in case.get("expect", {})
+            for case in caseFile.Cases(options["pattern"]))
         output = RunFile(caseFile, options["pattern"], work, trace)
         results.append((os.path.basename(caseFile.name), output))
         for case in output["cases"]:
@@ -840,7 +848,8 @@ def _RunFiles(options, work):
             shifted = "%d:%s" % (int(index) + offset, element)
             hits[shifted] = hits.get(shifted, 0) + count
     coverage = Coverage(models, hits)
-    if (models and options["verbosity"] > 0) or options["coverage"]:
+    shown = models and options["verbosity"] > 0 and not options["noCoverage"]
+    if shown or options["coverage"]:
         Report(coverage)
     if options["coverage"]:
         Write(options["coverage"], json.dumps(coverage, indent=1, sort_keys=True) + "\n")
