@@ -4,7 +4,8 @@ file, and a trade of 100 steps x 30 nodes run with coverage and without.
 
     python3 bench/zemtest_bench.py BUILD_DIR
 
-Each figure is the median of a few runs of the whole zemtest command, less
+Each figure is the median CPU time of a few runs of the whole zemtest
+command (its children included), less
 the same command choosing no case (compiling the document and reading its
 model, which does not depend on the cases)."""
 
@@ -12,7 +13,7 @@ import json
 import os
 import subprocess
 import sys
-import time
+import resource
 
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 EXAMPLES = os.path.join(SOURCE_DIR, "examples")
@@ -20,14 +21,17 @@ ZEMTEST = os.path.join(SOURCE_DIR, "runtime", "zemtest.py")
 
 
 def Seconds(command, environment, runs=3):
+    """The CPU time of the command and its children (a shared machine's
+    wall time says more about the other users)."""
     times = []
     for _ in range(runs):
-        started = time.time()
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
         with open(os.devnull, "wb") as null:
             status = subprocess.call(command, stdout=null, env=environment)
         if status not in (0, 1):
             sys.exit("bench: %s ended with status %d" % (" ".join(command), status))
-        times.append(time.time() - started)
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        times.append(after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime)
     return sorted(times)[len(times) // 2]
 
 
@@ -82,7 +86,7 @@ def main(argv):
     environment = dict(os.environ, ZEMC_BINARY=os.path.join(build, "zemc"),
                        ZEMFLOW_BINARY=os.path.join(build, "zemflow"))
     python = sys.executable
-    print("zemtest: medians of 3 runs, less the run choosing no case")
+    print("zemtest: CPU seconds, medians of 3 runs, less the run choosing no case")
 
     bank = BankCases(docs, 1000)
     fixed = Seconds([python, ZEMTEST, "-q", "-k", "no such case", bank], environment)

@@ -40,12 +40,12 @@ class Element(object):
         self.document = document
         self.owner = owner
         self.id = data.get("id")
-        self.key = "%s:%s" % (document.index, self.id)
+        self.key = document.Key(data)
         self.function = data.get("function")
         self.call = data.get("call")
         self.type = data.get("type")
-        self.jumps = []        # (jump, target function) of its jumps
-        self.handler = None    # its table's (handler jump, handler function)
+        self.jumps = []        # (jump, target function, hit key) of its jumps
+        self.handler = None    # its table's (handler jump, handler function, hit key)
         self.label = self._Label()
         self.place = "%s:%s:%s" % (document.path, data.get("line"), data.get("column"))
 
@@ -74,17 +74,17 @@ class Element(object):
         return "%s" % self.data["node"]
 
     def JumpTaken(self, answer, target):
-        """The jump that led from this node to `target`, given the answer
-        its call gave (NOTHING when none was seen); None when the flow went
-        there by a failure that no jump describes."""
+        """The key of the jump that led from this node to `target`, given
+        the answer its call gave (NOTHING when none was seen); None when the
+        flow went there by a failure that no jump describes."""
         code = _CodeOf(self.type, answer)
-        for jump, function in self.jumps:
+        for jump, function, key in self.jumps:
             if jump["kind"] != "jump" or function != target.function:
                 continue
             if code is None or code in jump["codes"]:
-                return jump
+                return key
         if self.handler is not None and target.function == self.handler[1]:
-            return self.handler[0]
+            return self.handler[2]
         return None
 
 
@@ -139,7 +139,7 @@ class Document(object):
         self.owners.append(trade)
         for step in data.get("steps", []):
             element = self._AddCaller(Element("step", step, self, trade), step.get("component"))
-            element.jumps = [(jump, None) for jump in step.get("jumps", [])]
+            element.jumps = [(jump, None, self.Key(jump)) for jump in step.get("jumps", [])]
             self._AddNodes(element, step.get("nodes", []))
 
     def _AddOwner(self, owner, nodes):
@@ -161,13 +161,18 @@ class Document(object):
             if node.get("type") == INLINE and target:
                 target = target.split(".")[-1]
             element = self._AddCaller(Element("node", node, self, owner), target)
-            element.jumps = [(jump, functionOf.get(jump["to"])) for jump in node.get("jumps", [])]
-            for jump, function in element.jumps:
-                if jump["kind"] == "handler":
-                    handler = (jump, function)
+            element.jumps = [(jump, functionOf.get(jump["to"]), self.Key(jump))
+                             for jump in node.get("jumps", [])]
+            for item in element.jumps:
+                if item[0]["kind"] == "handler":
+                    handler = item
             elements.append(element)
         for element in elements:
             element.handler = handler
+
+    def Key(self, element):
+        """How a run's hits name an element or jump of this document."""
+        return "%s:%s" % (self.index, element.get("id"))
 
     def Owner(self, kind, name):
         for owner in self.owners:
@@ -285,13 +290,21 @@ def _CallWrapper(record, name, target, original):
 
 
 def _NodeWrapper(record, element, original, elementOf):
+    # Runs for every node the trade runs: what it needs is looked up once.
+    hits = record.hits
+    key = element.key
+    path = record.path if element.Top() is record.top else None
+    frames = record.frames
+    answers = record.answers
+    call = element.call
+
     def Node(*args):
-        record.Hit(element.key)
-        if element.Top() is record.top:
-            record.path.append(element)
-        if element.call:
-            record.answers.pop(element.call, None)
-        frame = record.frames[-1] if record.frames else None
+        hits[key] = hits.get(key, 0) + 1
+        if path is not None:
+            path.append(element)
+        if call:
+            answers.pop(call, None)
+        frame = frames[-1] if frames else None
         try:
             result = original(*args)
         except BaseException:
@@ -302,18 +315,21 @@ def _NodeWrapper(record, element, original, elementOf):
             frame.last = result
         target = elementOf.get(result) if type(result) is types.FunctionType else None
         if target is not None:
-            jump = element.JumpTaken(record.answers.get(element.call, NOTHING), target)
+            jump = element.JumpTaken(answers.get(call, NOTHING), target)
             if jump is not None:
-                record.Hit("%s:%s" % (element.document.index, jump["id"]))
+                hits[jump] = hits.get(jump, 0) + 1
         return result
     return Node
 
 
 def _StepWrapper(record, element, original):
+    hits = record.hits
+    path = record.path if element.Top() is record.top else None
+
     def Step(*args):
-        record.Hit(element.key)
-        if element.Top() is record.top:
-            record.path.append(element)
+        hits[element.key] = hits.get(element.key, 0) + 1
+        if path is not None:
+            path.append(element)
         if element.call:
             record.answers.pop(element.call, None)
         frame = _Frame()
@@ -323,9 +339,9 @@ def _StepWrapper(record, element, original):
         finally:
             record.frames.pop()
         branch = _Branch(element, frame, record.answers.get(element.call, NOTHING))
-        for jump, _ in element.jumps:
+        for jump, _, jumpKey in element.jumps:
             if branch is not None and jump["kind"] in (branch, "end"):
-                record.Hit("%s:%s" % (element.document.index, jump["id"]))
+                hits[jumpKey] = hits.get(jumpKey, 0) + 1
         return result
     return Step
 
