@@ -879,9 +879,9 @@ def main(argv):
         return Main(argv)
     except BadInput as error:
         sys.stdout.flush()
-        message = u"%s" % error
-        sys.stderr.write(("zemtest: %s\n" % message).encode("utf-8").decode("utf-8")
-                         if PYTHON3 else (u"zemtest: %s\n" % message).encode("utf-8"))
+        data = (u"zemtest: %s\n" % (error.args[0],)).encode("utf-8")
+        getattr(sys.stderr, "buffer", sys.stderr).write(data)
+        sys.stderr.flush()
         return EXIT_BAD
     except KeyboardInterrupt:
         return EXIT_BAD
