@@ -341,8 +341,17 @@ def MBOOM_ENTRY(__REQ__, __RSP__):
             if other:
                 self.assertIn(other, result.err)
             self.assertNotIn(u"Traceback", result.err)
-        result = Zemtest("--frobnicate")
-        self.assertEqual((2, u"zemtest: unknown option --frobnicate\n"), (result.status, result.err))
+        notCoverage = self.dir.File("other.json", '{"format": "something else"}')
+        for words, line in [(["--frobnicate"], u"unknown option --frobnicate"),
+                            (["--fail-under", "most", "x.json"],
+                             u"--fail-under takes a percentage, not most"),
+                            (["--combine", "out.json", notCoverage],
+                             u"%s: not a zemtest coverage file" % notCoverage),
+                            ([os.path.join(self.dir.path, "none.json")], u"none.json: cannot read")]:
+            result = Zemtest(*words)
+            self.assertEqual(2, result.status, result.err)
+            self.assertEqual(1, result.err.count(u"\n"), result.err)
+            self.assertIn(line, result.err)
 
 
 if __name__ == "__main__":
