@@ -77,6 +77,8 @@ class ConsumerTest(InstalledTreeCase):
         # the trade tests run with the installed zemtest, JUnit XML beside
         tested = Execute([CTEST, "--test-dir", build, "-R", "bank_trades"])
         self.assertEqual(0, tested.status, tested.out + tested.err)
+        # under Python 2.7, and compiled with -p3 under Python 3
+        self.assertIn("0 tests failed out of 2", tested.out)
         junit = ElementTree.parse(os.path.join(build, "bank_trades.junit.xml")).getroot()
         self.assertEqual(["bankpkg.tests.json", "zbank.tests.json"],
                          sorted(suite.get("name") for suite in junit.findall("testsuite")))
