@@ -420,7 +420,9 @@ class Probe(object):
         top = document.Owner("trade" if trade else "component", trade or component) if document else None
         record = Record(top)
         record.response = response if response is not None else {}
-        stubs = stubs or {}
+        # one answerer per target, so that `answers` count the calls of the
+        # run wherever they come from
+        stubs = dict((target, Stub(spec).Calls(record)) for target, spec in (stubs or {}).items())
         for package in self.packages:
             module = package.Instance()
             self._Instrument(module, package.document, record, stubs, trace)
@@ -456,13 +458,13 @@ class Probe(object):
         names = {}
         if document is not None:
             names = dict((call, target) for target, call in document.targets.items())
-        for target, spec in stubs.items():
+        for target, answer in stubs.items():
             call = document.targets.get(target) if document else None
             if call is None and document is None:
                 call = _CallName(module, target)
             if call is not None:
                 names[call] = target
-                setattr(module, call, _CallWrapper(record, call, target, Stub(spec).Calls(record)))
+                setattr(module, call, _CallWrapper(record, call, target, answer))
         for call, target in names.items():
             original = module.__dict__.get(call)
             if target not in stubs and callable(original):

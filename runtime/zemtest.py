@@ -336,7 +336,6 @@ def _TargetsOf(model):
 
 def _Differences(case, record):
     """What the run did against what the case expects, a line each."""
-    from zemprobe import RAISED  # noqa: F401 (the worker's own import)
     expect = case.get("expect", {})
     lines = []
     response = FromScript(record.response)
