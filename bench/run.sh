@@ -2,7 +2,8 @@
 # `make bench`: generates the benchmark documents (once per generator
 # build) into the build directory and times zemc on them against
 # `xmllint --stream --noout`, then zemflow on steps, trades and a
-# component of growing size. Usage: sh bench/run.sh BUILD_DIR
+# component of growing size, then zemtest on many cases and a large
+# trade. Usage: sh bench/run.sh BUILD_DIR
 set -eu
 
 build=${1:-build}
@@ -134,3 +135,8 @@ awk '{
   for (i = 1; i <= 5; ++i) printf " %s", per["step " n[i] " nodes"]
   printf "\n"
 }' "$flows"
+
+# zemtest: 1,000 cases of the bank examples, and coverage on against off
+# on a trade of 100 steps x 30 nodes.
+echo
+python3 "$(dirname "$0")/zemtest_bench.py" "$build" | tee "$docs/zemtest-results.txt"

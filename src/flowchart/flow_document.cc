@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "base/source_encoding.h"
+#include "flowchart/flow_json.h"
 #include "flowchart/flow_text.h"
 #include "model/document_order.h"
 #include "pipeline/compile.h"
@@ -441,6 +442,11 @@ bool Read(const char* path, const FlowReading& reading, FILE* errors,
   }
   PlaceErrors(std::move(chains), Extents(session, *document), document);
   if (reading.text) AddText(*session.model, document);
+  if (reading.json) {
+    AddModelJson(
+        *session.model,
+        [&](uint32_t offset) { return session.diag.Locate(offset); }, document);
+  }
   return true;
 }
 

@@ -69,11 +69,16 @@ struct FlowDocument {
   std::string text;
   std::vector<std::string> groupTexts;
   std::vector<std::string> texts;
+  // With FlowReading::json, as flow_json.h writes them: each group's and
+  // each diagram's.
+  std::vector<std::string> groupJson;
+  std::vector<std::string> diagramJson;
 };
 
 struct FlowReading {
   bool virtualMode = false;  // projects only
   bool text = false;         // also render the document as text
+  bool json = false;         // also render its model as JSON
   // A document whose root is no Project is read as a Package, and one
   // that cannot be loaded fails as a Package does.
   bool package = false;

@@ -98,8 +98,12 @@ void AddStep(const Step& step, std::string* text) {
 
 std::string Quoted(const char* gbk) {
   if (gbk == nullptr) return "-";
-  std::string quoted = "\"";
-  for (const char c : Utf8FromGbk(gbk)) {
+  return "\"" + Escaped(Utf8FromGbk(gbk), "\\x%02X") + "\"";
+}
+
+std::string Escaped(const std::string& utf8, const char* controlFormat) {
+  std::string quoted;
+  for (const char c : utf8) {
     const auto byte = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       quoted += '\\';
@@ -109,14 +113,14 @@ std::string Quoted(const char* gbk) {
     } else if (c == '\t') {
       quoted += "\\t";
     } else if (byte < 0x20 || byte == 0x7F) {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, controlFormat, byte);
       quoted += escaped;
     } else {
       quoted += c;
     }
   }
-  return quoted + "\"";
+  return quoted;
 }
 
 std::string HeadText(const Project& project) {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "flowchart/flow_document.h"
+#include "flowchart/flow_json.h"
 #include "flowchart/graphviz_renderer.h"
 #include "flowchart/page_writer.h"
 #include "flowchart/relative_path.h"
@@ -86,10 +87,15 @@ std::string Text(const FlowDocument& document,
 }
 
 bool Draw(const FlowDocument& document, const std::vector<size_t>& chosen,
-          OutputFormat format, const PageSet& set, std::string* out,
+          const FlowOptions& options, const PageSet& set, std::string* out,
           std::string* error) {
+  const OutputFormat format = options.format;
   if (format == OutputFormat::kText) {
     *out = Text(document, chosen);
+    return true;
+  }
+  if (format == OutputFormat::kJson) {
+    *out = ModelJson(document, options.document, options.virtualMode, chosen);
     return true;
   }
   GraphvizRenderer renderer;
@@ -278,8 +284,7 @@ int WriteDirectory(const FlowOptions& options, const FlowDocument& document,
     std::string bytes;
     if (name.second == document.diagrams.size()) {
       bytes = WriteIndexPage(document, set);
-    } else if (!Draw(document, {name.second}, options.format, set, &bytes,
-                     &error)) {
+    } else if (!Draw(document, {name.second}, options, set, &bytes, &error)) {
       return Failed(error);
     }
     if (!WriteFile(InDirectory(options.output, name.first), bytes, &error)) {
@@ -306,6 +311,7 @@ int RunZemflow(const std::vector<std::string>& words) {
   FlowReading reading;
   reading.virtualMode = options.virtualMode;
   reading.text = options.format == OutputFormat::kText;
+  reading.json = options.format == OutputFormat::kJson;
   if (!ReadFlowDocument(options.document.c_str(), reading, stderr,
                         &document)) {
     return kFailed;
@@ -326,7 +332,7 @@ int RunZemflow(const std::vector<std::string>& words) {
     return WriteDirectory(options, document, chosen, set);
   }
   std::string out;
-  if (!Draw(document, chosen, options.format, set, &out, &error) ||
+  if (!Draw(document, chosen, options, set, &out, &error) ||
       !WriteFile(options.output, out, &error)) {
     return Failed(error);
   }

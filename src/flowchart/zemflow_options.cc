@@ -39,6 +39,7 @@ constexpr FormatName kFormats[] = {
     {"svg", OutputFormat::kSvg},
     {"dot", OutputFormat::kDot},
     {"text", OutputFormat::kText},
+    {"json", OutputFormat::kJson},
 };
 
 // Only the pictures are told by their extension: text is asked for by
@@ -46,7 +47,10 @@ constexpr FormatName kFormats[] = {
 bool FormatNamed(const std::string& name, bool byExtension,
                  OutputFormat* format) {
   for (const FormatName& known : kFormats) {
-    if (byExtension && known.format == OutputFormat::kText) continue;
+    if (byExtension && (known.format == OutputFormat::kText ||
+                        known.format == OutputFormat::kJson)) {
+      continue;
+    }
     if (name == known.name) {
       *format = known.format;
       return true;
@@ -101,7 +105,7 @@ std::string Complete(FlowOptions* options) {
   options->directory = NamesDirectory(options->output);
   if (!options->formatName.empty()) {
     if (!FormatNamed(options->formatName, false, &options->format)) {
-      return "--format must be html, svg, dot or text: " +
+      return "--format must be html, svg, dot, text or json: " +
              options->formatName;
     }
   } else if (!options->directory && !options->output.empty() &&
@@ -112,9 +116,10 @@ std::string Complete(FlowOptions* options) {
       return "OUT must end in .html, .svg or .dot: " + options->output;
     }
   }
-  if (options->directory && options->format == OutputFormat::kText) {
-    return "--format text writes one file, and OUT " + options->output +
-           " is a directory";
+  if (options->directory && (options->format == OutputFormat::kText ||
+                             options->format == OutputFormat::kJson)) {
+    return "--format " + options->formatName + " writes one file, and OUT " +
+           options->output + " is a directory";
   }
   if (!options->package.empty() && options->format != OutputFormat::kHtml) {
     return "--package links the components on a page: it needs the html "
@@ -124,7 +129,8 @@ std::string Complete(FlowOptions* options) {
     // Text is read in a terminal or by another program, a picture in a
     // browser: only the pictures get a file by default.
     options->output =
-        options->format == OutputFormat::kText
+        options->format == OutputFormat::kText ||
+                options->format == OutputFormat::kJson
             ? kStandardOutput
             : WithExtension(options->document,
                             std::string(".") + ExtensionOf(options->format));

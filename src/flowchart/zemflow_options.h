@@ -26,7 +26,10 @@ constexpr char kZemflowUsage[] =
     "                    (t1.html, ...), or with --format svg or dot a\n"
     "                    file per diagram (t1.svg, ...)\n"
     "  --format FORMAT   html, svg, dot, or text: one line per trade, step\n"
-    "                    and node, for diffs (standard output unless -o)\n"
+    "                    and node, for diffs (standard output unless -o),\n"
+    "                    or json: the document's model with the places and\n"
+    "                    function names of its elements, for programs\n"
+    "                    (standard output unless -o)\n"
     "  --trade NAME      only the trade NAME\n"
     "  --component NAME  only the component NAME\n"
     "  --package DOC     the Package document whose components the\n"
@@ -38,7 +41,7 @@ constexpr char kZemflowUsage[] =
     "Exit status: 0 written, 1 the document cannot be read or the output\n"
     "cannot be written, 2 a bad command line or an OUT that is DOCUMENT.\n";
 
-enum class OutputFormat { kHtml, kSvg, kDot, kText };
+enum class OutputFormat { kHtml, kSvg, kDot, kText, kJson };
 
 // The OUT that stands for standard output.
 constexpr char kStandardOutput[] = "-";
