@@ -15,8 +15,21 @@ namespace {
 bool RefusesWarnings(const CompileOptions& options, CompilerKind kind) {
   if (!options.warningRefused) return false;
   const std::string word(options.refusedWarning);
-  Diagnostics(stdout, kind).Report<Msg::kWarningWordRefused>(
-      diag::FirstWarningCode(), diag::LastWarningCode(), word.c_str());
+  Diagnostics diagnostics(stdout, kind);
+  constexpr uint32_t kMigration = diag::kFirstMigrationCode;
+  if (options.scriptFlavour != ScriptFlavour::kPython3) {
+    // Words for the migration warnings are taken all the same, so that
+    // one set of words serves a build of both flavours.
+    diagnostics.Report<Msg::kWarningWordRefused>(
+        diag::FirstWarningCode(0, kMigration),
+        diag::LastWarningCode(0, kMigration), word.c_str());
+    return true;
+  }
+  diagnostics.Report<Msg::kWarningWordRefusedP3>(
+      diag::FirstWarningCode(0, kMigration),
+      diag::LastWarningCode(0, kMigration),
+      diag::FirstWarningCode(kMigration), diag::LastWarningCode(kMigration),
+      word.c_str());
   return true;
 }
 

@@ -63,8 +63,10 @@ struct Node {
   char* DebugReturn;
   uint32_t DebugCodeCount;  // never more than the texts held
   char** DebugCodes;        // pooled array of DebugCodeCount texts
+  uint32_t* DebugCodeOffsets;  // where each Code element stands, beside them
   uint32_t InArgCount;
   char** InArgs;  // pooled array of InArgCount texts (at most 32)
+  uint32_t* InArgOffsets;  // where each Arg element stands, beside them
   uint32_t OutArgCount;
   char** OutArgs;  // pooled array of OutArgCount texts; an entry may be null
   uint32_t NoLogic;  // all eight Logic values are 0
@@ -160,6 +162,7 @@ struct PyFunction {
   char* CreateDate;
   char* ModifyDate;
   char* Data;  // the decoded Python source
+  uint32_t DataOffset;  // where the Data element stands
   PyFunction* Next;
 };
 
