@@ -191,6 +191,39 @@ def LoadSource(name, script):
     return module
 
 
+# zemc -p3 puts this line right after the docstring of a script's head.
+P3_FUTURE_IMPORT = b"from __future__ import division, print_function, absolute_import"
+
+
+def CompiledWithP3(script):
+    """Whether the script's head is that of a script zemc wrote with -p3:
+    the future import comes before any other import or definition."""
+    try:
+        with open(script, "rb") as handle:
+            for line in handle:
+                text = line.strip()
+                if text == P3_FUTURE_IMPORT:
+                    return True
+                if text.startswith(b"from ") or text.startswith(b"import ") \
+                        or text.startswith(b"def "):
+                    return False
+    except (IOError, OSError):
+        pass
+    return False
+
+
+def _SyntaxHint(script):
+    # A -p3 script already is the script for Python 3 (and, with its
+    # print function, 2.7 reads it as 3 does): what cannot be read is the
+    # document's own Python, which zemc names with -w.
+    if CompiledWithP3(script):
+        return (" (compiled with -p3; zemc -p3 -w all names the lines of the"
+                " document's own Python that Python 3 cannot import)")
+    if PYTHON3:
+        return " (scripts for Python 3 are compiled with -p3)"
+    return ""
+
+
 def _ImportScript(script):
     if not os.path.isfile(script):
         raise RunError(EXIT_IMPORT, "cannot import %s: no such file" % script)
@@ -198,9 +231,7 @@ def _ImportScript(script):
     try:
         return LoadSource(name, script)
     except (Exception, SystemExit) as error:
-        hint = ""
-        if PYTHON3 and isinstance(error, SyntaxError):
-            hint = " (scripts for Python 3 are compiled with -p3)"
+        hint = _SyntaxHint(script) if isinstance(error, SyntaxError) else ""
         raise RunError(EXIT_IMPORT, "cannot import %s: %s: %s%s"
                        % (script, type(error).__name__, _OneLine(error), hint))
 
