@@ -35,38 +35,42 @@ const char* TextOf(const char* text) { return text != nullptr ? text : ""; }
 
 class UserCodeChecks {
  public:
-  // One text of the script, found at `offset`, named `name` in the lines.
-  void Check(const char* text, uint32_t offset, const std::string& name,
-             CodeForm form, const void* owner) {
-    for (const ConstructAt& at : scanner_.Scan(TextOf(text), form)) {
+  // One text of the script, found at `offset`; `name()` gives what the
+  // lines call it, made only when there is something to say.
+  template <class Name>
+  void Check(const char* text, uint32_t offset, CodeForm form,
+             const void* owner, const Name& name) {
+    const std::vector<ConstructAt>& found = scanner_.Scan(TextOf(text), form);
+    if (found.empty()) return;
+    const std::string named = name();
+    for (const ConstructAt& at : found) {
       const diag::MessageSpec& spec =
           diag::SpecOf(kWarningOf[static_cast<uint32_t>(at.construct)].id());
       findings_.push_back({spec.projectCode, offset,
-                           diag::FormatTextOf(&spec, name.c_str(), at.line),
+                           diag::FormatTextOf(&spec, named.c_str(), at.line),
                            owner});
     }
   }
 
   // The texts a node's function gets: a debug stub of virtual mode runs
   // its code lines in place of the call; a call passes its arguments.
-  void CheckNode(const Node& node, const std::string& name,
-                 const void* owner) {
-    const std::string nodeName = name + ".Node[" + std::to_string(node.Id) + "]";
-    if (node.IsDebug != 0) {
-      for (uint32_t i = 0;
-           i < node.DebugCodeCount && node.DebugCodeOffsets != nullptr; ++i) {
-        Check(node.DebugCodes[i], node.DebugCodeOffsets[i],
-              nodeName + ".Code[" + std::to_string(i) + "]",
-              CodeForm::kStatements, owner);
-      }
+  void CheckNode(const Node& node, const std::string& owner,
+                 const void* ownerRecord) {
+    const bool stub = node.IsDebug != 0;
+    if (!stub && node.Type != kListCallNode && node.Type != kArgCallNode) {
       return;
     }
-    if (node.Type != kListCallNode && node.Type != kArgCallNode) return;
-    const uint32_t count = std::min(node.InArgCount, kMaxArgs);
-    for (uint32_t i = 0; i < count && node.InArgOffsets != nullptr; ++i) {
-      Check(node.InArgs[i], node.InArgOffsets[i],
-            nodeName + ".InArg[" + std::to_string(i) + "]",
-            CodeForm::kExpression, owner);
+    const uint32_t count =
+        stub ? node.DebugCodeCount : std::min(node.InArgCount, kMaxArgs);
+    char* const* texts = stub ? node.DebugCodes : node.InArgs;
+    const char* part = stub ? ".Code[" : ".InArg[";
+    for (uint32_t i = 0; i < count && node.UserCodeOffsets != nullptr; ++i) {
+      Check(texts[i], node.UserCodeOffsets[i],
+            stub ? CodeForm::kStatements : CodeForm::kExpression, ownerRecord,
+            [&] {
+              return owner + ".Node[" + std::to_string(node.Id) + "]" + part +
+                     std::to_string(i) + "]";
+            });
     }
   }
 
@@ -97,9 +101,8 @@ std::vector<Finding> CheckProjectUserCode(const Project& project) {
   UserCodeChecks checks;
   for (const Segment* segment : InDocumentOrder(project.Segments)) {
     for (const PyFunction* f : InDocumentOrder(segment->PyFunctions)) {
-      checks.Check(f->Data, f->DataOffset,
-                   std::string("PyFunction ") + TextOf(f->Name),
-                   CodeForm::kStatements, nullptr);
+      checks.Check(f->Data, f->DataOffset, CodeForm::kStatements, nullptr,
+                   [f] { return std::string("PyFunction ") + TextOf(f->Name); });
     }
     for (const Trade* trade : InDocumentOrder(segment->TFDS)) {
       if (trade->Steps == nullptr) continue;

@@ -63,10 +63,12 @@ struct Node {
   char* DebugReturn;
   uint32_t DebugCodeCount;  // never more than the texts held
   char** DebugCodes;        // pooled array of DebugCodeCount texts
-  uint32_t* DebugCodeOffsets;  // where each Code element stands, beside them
   uint32_t InArgCount;
   char** InArgs;  // pooled array of InArgCount texts (at most 32)
-  uint32_t* InArgOffsets;  // where each Arg element stands, beside them
+  // Where each text of the user's Python that the node's function gets
+  // stands: the Code elements of a debug stub, else the Arg elements of
+  // InArgs. Null unless the migration checks (-p3 with -w) name them.
+  uint32_t* UserCodeOffsets;
   uint32_t OutArgCount;
   char** OutArgs;  // pooled array of OutArgCount texts; an entry may be null
   uint32_t NoLogic;  // all eight Logic values are 0

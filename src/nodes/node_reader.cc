@@ -77,13 +77,13 @@ char* DecodeMarkedText(ReaderContext& ctx, char* text, uint32_t nodeId) {
   return DecodeHexText(digits, decoded);
 }
 
-// The debug code texts and their places grow together.
+// The debug code texts, and their places when kept, grow together.
 bool ReserveDebugCodes(BlockPool& pool, Node* node, uint32_t* capacity,
-                       uint32_t needed) {
+                       uint32_t needed, bool places) {
   if (needed <= *capacity) return true;
   const uint32_t grown = GrownCapacity(*capacity, needed, kMaxDebugCodes);
   if (!Grow(pool, &node->DebugCodes, *capacity, grown) ||
-      !Grow(pool, &node->DebugCodeOffsets, *capacity, grown)) {
+      (places && !Grow(pool, &node->UserCodeOffsets, *capacity, grown))) {
     return false;
   }
   *capacity = grown;
@@ -111,11 +111,12 @@ bool ReadDebugCodes(ReaderContext& ctx, Node* node,
     // Total is only a first guess at the size: the Code elements decide.
     uint32_t needed =
         kept == 0 ? std::min(std::max(total, 1u), kMaxDebugCodes) : kept + 1;
-    if (!ReserveDebugCodes(ctx.pool, node, &capacity, needed)) {
+    const bool places = ctx.KeepsUserCodePlaces();
+    if (!ReserveDebugCodes(ctx.pool, node, &capacity, needed, places)) {
       ctx.diag.Report<Msg::kArgListAlloc>();
       return false;
     }
-    node->DebugCodeOffsets[kept] = ctx.diag.currentElement;
+    if (places) node->UserCodeOffsets[kept] = ctx.diag.currentElement;
     node->DebugCodes[kept++] = text;
   }
   node->DebugCodeCount = kept;
@@ -340,7 +341,9 @@ bool ReadNodeSections(ReaderContext& ctx, Node* node,
                       const ChildValues& values) {
   if (!ReadArgSection(ctx, kInArgs, values.Element(kChildInArgs),
                       &node->InArgCount, &node->InArgs,
-                      &node->InArgOffsets)) {
+                      ctx.KeepsUserCodePlaces() && node->IsDebug == 0
+                          ? &node->UserCodeOffsets
+                          : nullptr)) {
     ctx.diag.Report<Msg::kNodeInArgsFailed>(node->Id);
     return false;
   }
