@@ -5,6 +5,7 @@
 // answered, which decodes bytes.
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "gtest/gtest.h"
 #include "harness/harness.h"
@@ -96,6 +97,29 @@ TEST_P(ScriptFlavourTest, Python2ChangesNothing) {
 TEST_P(ScriptFlavourTest, Python3WritesThePortableForms) {
   CheckCase(CasesRoot() + "/" + GetParam(),
             CaseVariant{{"-p3"}, PortableForms});
+}
+
+// With -p3 the flow checks also read the cases' own Python: none of it
+// holds a construct Python 3 takes otherwise than 2.7, except in the case
+// made to show them all, in or out of virtual mode.
+TEST_P(ScriptFlavourTest, MigrationWarningsOnlyWhereDeserved) {
+  const std::string dir = CasesRoot() + "/" + GetParam();
+  const std::string args = ReadFileBytes(dir + "/args");
+  const size_t mode = args.find("-m");
+  if (mode == std::string::npos || args.find("$SRC") == std::string::npos) {
+    return;
+  }
+  TempDir temp;
+  for (bool virtualMode : {false, true}) {
+    std::vector<std::string> run = {args.substr(mode, 3), "-p3", "-wall",
+                                    "-s" + dir + "/source.xml",
+                                    "-d" + temp.File("s.py")};
+    if (virtualMode) run.push_back("-vt");
+    const std::string out = RunZemc(run);
+    EXPECT_EQ(GetParam() == "py3-migration-warnings",
+              out.find(" [W2") != std::string::npos)
+        << out;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScriptFlavourTest,
