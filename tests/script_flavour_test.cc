@@ -100,8 +100,8 @@ TEST_P(ScriptFlavourTest, Python3WritesThePortableForms) {
 }
 
 // With -p3 the flow checks also read the cases' own Python: none of it
-// holds a construct Python 3 takes otherwise than 2.7, except in the case
-// made to show them all, in or out of virtual mode.
+// holds a construct Python 3 takes otherwise than 2.7, except in the cases
+// made to show them (py3-migration-*), in or out of virtual mode.
 TEST_P(ScriptFlavourTest, MigrationWarningsOnlyWhereDeserved) {
   const std::string dir = CasesRoot() + "/" + GetParam();
   const std::string args = ReadFileBytes(dir + "/args");
@@ -116,7 +116,7 @@ TEST_P(ScriptFlavourTest, MigrationWarningsOnlyWhereDeserved) {
                                     "-d" + temp.File("s.py")};
     if (virtualMode) run.push_back("-vt");
     const std::string out = RunZemc(run);
-    EXPECT_EQ(GetParam() == "py3-migration-warnings",
+    EXPECT_EQ(GetParam().rfind("py3-migration-", 0) == 0,
               out.find(" [W2") != std::string::npos)
         << out;
   }
