@@ -2,7 +2,7 @@
 // document and prints one line of figures.
 //
 //   benchrun --zemc PATH --doc FILE --script FILE --mode 2|3 [--runs N]
-//            [--virtual] [--warnings all|error] [--versus-plain]
+//            [--virtual] [--p3] [--warnings all|error] [--versus-plain]
 //            [--xmllint PATH] [--label TEXT] [--header]
 //   benchrun --header-only
 //   benchrun --zemflow PATH --doc FILE --out FILE [--runs N] [--label TEXT]
@@ -47,6 +47,7 @@ struct Options {
   int mode = 2;
   int runs = 5;
   bool virtualMode = false;
+  bool python3 = false;  // -p3: with -w, the migration checks run too
   bool versusPlain = false;
   bool header = false;
   bool headerOnly = false;
@@ -162,6 +163,10 @@ bool Parse(int argc, char** argv, Options* options) {
       options->virtualMode = true;
       continue;
     }
+    if (option == "--p3") {
+      options->python3 = true;
+      continue;
+    }
     if (option == "--versus-plain") {
       options->versusPlain = true;
       continue;
@@ -244,6 +249,7 @@ std::vector<std::string> CompileCommand(const Options& options,
       options.zemc, "-m" + std::to_string(options.mode),
       std::string("-s") + options.doc, std::string("-d") + options.script};
   if (options.virtualMode) compile.push_back("-vt");
+  if (options.python3) compile.push_back("-p3");
   if (withWarnings && options.warnings != nullptr) {
     compile.push_back(std::string("-w") + options.warnings);
   }
@@ -341,7 +347,7 @@ int main(int argc, char** argv) {
   if (!Parse(argc, argv, &options)) {
     std::fputs(
         "usage: benchrun --zemc PATH --doc FILE --script FILE --mode 2|3\n"
-        "                [--runs N] [--virtual] [--xmllint PATH]\n"
+        "                [--runs N] [--virtual] [--p3] [--xmllint PATH]\n"
         "                [--label TEXT] [--header]\n"
         "       benchrun --header-only\n"
         "       benchrun --zemflow PATH --doc FILE --out FILE [--runs N]\n"

@@ -59,6 +59,7 @@ echo "xfloor = zemc wall / floor wall"
 run "project 20 MB" 5 2 project-20mb
 run "project 20 MB -vt" 5 2 project-20mb --virtual
 run "project 20 MB -w all" 9 2 project-20mb --warnings all --versus-plain
+run "project 20 MB -p3 -w all" 9 2 project-20mb --p3 --warnings all --versus-plain
 run "project 40 MB" 5 2 project-40mb
 run "project 200 MB" 3 2 project-200mb
 run "package 20 MB" 5 3 package-20mb

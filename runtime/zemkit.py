@@ -86,9 +86,38 @@ def LoadSource(name, script):
     return module
 
 
-def ImportHint(error):
+# zemc -p3 puts this line right after the docstring of a script's head.
+P3_FUTURE_IMPORT = b"from __future__ import division, print_function, absolute_import"
+
+
+def CompiledWithP3(script):
+    """Whether the script's head is that of a script zemc wrote with -p3:
+    the future import comes before any other import or definition."""
+    try:
+        with open(script, "rb") as handle:
+            for line in handle:
+                text = line.strip()
+                if text == P3_FUTURE_IMPORT:
+                    return True
+                if text.startswith(b"from ") or text.startswith(b"import ") \
+                        or text.startswith(b"def "):
+                    return False
+    except (IOError, OSError):
+        pass
+    return False
+
+
+def ImportHint(error, script):
     """What to add to an import failure of a script under this Python."""
-    if PYTHON3 and isinstance(error, SyntaxError):
+    if not isinstance(error, SyntaxError):
+        return ""
+    # A -p3 script already is the script for Python 3 (and, with its
+    # print function, 2.7 reads it as 3 does): what cannot be read is the
+    # document's own Python, which zemc names with -w.
+    if CompiledWithP3(script):
+        return (" (compiled with -p3; zemc -p3 -w all names the lines of the"
+                " document's own Python that Python 3 cannot import)")
+    if PYTHON3:
         return " (scripts for Python 3 are compiled with -p3)"
     return ""
 

@@ -135,7 +135,7 @@ def _ImportScript(script):
         return LoadSource(name, script)
     except (Exception, SystemExit) as error:
         raise RunError(EXIT_IMPORT, "cannot import %s: %s: %s%s"
-                       % (script, type(error).__name__, _OneLine(error), ImportHint(error)))
+                       % (script, type(error).__name__, _OneLine(error), ImportHint(error, script)))
 
 
 def _EntryOf(module, args):

@@ -128,5 +128,58 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.name);
     });
 
+// The migration warnings of the fixture py3-migration-warnings: made with
+// -p3 only, and switched by the same words as the others.
+struct MigrationCase {
+  const char* name;
+  std::vector<std::string> options;
+  int printed;  // warning lines
+  const char* verdict;
+};
+
+class MigrationWarningsTest : public ::testing::TestWithParam<MigrationCase> {
+};
+
+TEST_P(MigrationWarningsTest, FollowTheWords) {
+  const MigrationCase& c = GetParam();
+  TempDir dir;
+  std::vector<std::string> args = {
+      "-m2", "-vt", "-s" + CasesRoot() + "/py3-migration-warnings/source.xml",
+      "-d" + dir.File("t.py")};
+  args.insert(args.end(), c.options.begin(), c.options.end());
+  const std::string out = RunZemc(args);
+  int printed = 0;
+  for (size_t at = out.find(": warning: "); at != std::string::npos;
+       at = out.find(": warning: ", at + 1)) {
+    ++printed;
+  }
+  EXPECT_EQ(c.printed, printed) << out;
+  EXPECT_NE(std::string::npos, out.find(c.verdict)) << out;
+}
+
+const MigrationCase kMigrationCases[] = {
+    {"WithoutP3None", {"-w", "error"}, 0, "ZEMC:OK!\n"},
+    {"All", {"-p3", "-w", "all"}, 30, "ZEMC:OK!\n"},
+    // The has_key lines (two) and the print statements (two) off.
+    {"SomeOff", {"-p3", "-w", "error,no-W231,no-W201"}, 26,
+     "CODE=189 DESP=26 flow check"},
+    {"OneAnError", {"-p3", "-w", "error=W210"}, 30,
+     "CODE=189 DESP=1 flow check"},
+    {"RefusedWordNamesBothRanges",
+     {"-p3", "-w", "all,no-W212"}, 0,
+     "CODE=191 DESP=-w takes all, error, no-W<code> and error=W<code> "
+     "(codes W101 to W112 and W201 to W242), not \"no-W212\"\nZEMC:FAILED!"},
+    // Without -p3 the words are taken, and the line names the flow codes.
+    {"WordsTakenWithoutP3", {"-w", "all,no-W242"}, 0, "ZEMC:OK!\n"},
+    {"RefusedWithoutP3", {"-w", "no-W212"}, 0,
+     "(codes W101 to W112), not \"no-W212\"\nZEMC:FAILED!"},
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Migration, MigrationWarningsTest, ::testing::ValuesIn(kMigrationCases),
+    [](const ::testing::TestParamInfo<MigrationCase>& info) {
+      return std::string(info.param.name);
+    });
+
 }  // namespace
 }  // namespace zemc_test

@@ -29,23 +29,31 @@ constexpr bool IsWarningCode(uint32_t code) {
   return false;
 }
 
-constexpr uint32_t FirstWarningCode() {
+// The codes from 200 on are the migration warnings, made with -p3 only.
+constexpr uint32_t kFirstMigrationCode = 200;
+
+// The lowest and the highest code some warning carries in [from, below).
+constexpr uint32_t FirstWarningCode(uint32_t from = 0,
+                                    uint32_t below = UINT32_MAX) {
   uint32_t first = UINT32_MAX;
   for (const MessageSpec& spec : kCatalogue) {
     if (spec.kind != Kind::kWarning) continue;
     for (uint32_t code : {spec.projectCode, spec.packageCode}) {
-      if (code != 0 && code < first) first = code;
+      if (code != 0 && code >= from && code < below && code < first) {
+        first = code;
+      }
     }
   }
   return first;
 }
 
-constexpr uint32_t LastWarningCode() {
+constexpr uint32_t LastWarningCode(uint32_t from = 0,
+                                   uint32_t below = UINT32_MAX) {
   uint32_t last = 0;
   for (const MessageSpec& spec : kCatalogue) {
     if (spec.kind != Kind::kWarning) continue;
     for (uint32_t code : {spec.projectCode, spec.packageCode}) {
-      if (code > last) last = code;
+      if (code >= from && code < below && code > last) last = code;
     }
   }
   return last;

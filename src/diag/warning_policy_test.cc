@@ -8,9 +8,14 @@
 namespace zemc {
 namespace {
 
-// The verdict strings below have one letter per code from W101 to W112.
+// The verdict strings below have one letter per code from W101 to W112,
+// the flow checks; the migration warnings of -p3 follow from W201.
 static_assert(diag::FirstWarningCode() == 101);
-static_assert(diag::LastWarningCode() == 112);
+static_assert(diag::LastWarningCode(0, diag::kFirstMigrationCode) == 112);
+static_assert(diag::FirstWarningCode(diag::kFirstMigrationCode) == 201);
+static_assert(diag::LastWarningCode() == 242);
+static_assert(diag::IsWarningCode(211) && !diag::IsWarningCode(212) &&
+              diag::IsWarningCode(221) && diag::IsWarningCode(231));
 static_assert(diag::IsWarningCode(103) && diag::IsWarningCode(109),
               "codes of one compiler only count too");
 static_assert(!diag::IsWarningCode(0) && !diag::IsWarningCode(189));
@@ -110,6 +115,20 @@ const PolicyCase kPolicyCases[] = {
     {{"no-W99999999999999999999"}, false, "wwwwwwwwwwwww",
      "no-W99999999999999999999"},
 };
+
+// The migration warnings are switched like any other.
+TEST(WarningPolicy, SwitchesTheMigrationWarnings) {
+  WarningPolicy policy;
+  std::string_view refused;
+  ASSERT_TRUE(policy.Apply("all,no-W201,error=W242", &refused));
+  EXPECT_EQ(policy.VerdictOf(201), WarningPolicy::Verdict::kOff);
+  EXPECT_EQ(policy.VerdictOf(221), WarningPolicy::Verdict::kWarning);
+  EXPECT_EQ(policy.VerdictOf(242), WarningPolicy::Verdict::kError);
+  ASSERT_TRUE(policy.Apply("error", &refused));
+  EXPECT_EQ(policy.VerdictOf(210), WarningPolicy::Verdict::kError);
+  EXPECT_FALSE(policy.Apply("no-W212", &refused));
+  EXPECT_EQ(refused, "no-W212");
+}
 
 INSTANTIATE_TEST_SUITE_P(Diag, WarningPolicyTest,
                          ::testing::ValuesIn(kPolicyCases));

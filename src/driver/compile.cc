@@ -9,14 +9,26 @@ namespace zemc {
 
 namespace {
 
+std::string CodeRange(uint32_t from, uint32_t below) {
+  return "W" + std::to_string(diag::FirstWarningCode(from, below)) + " to W" +
+         std::to_string(diag::LastWarningCode(from, below));
+}
+
 // A -w word zemc does not take fails the compile before the document is
 // read, on the compiler's own line, so that the verdict follows it as for
-// any other failure.
+// any other failure. Words for the migration warnings are taken without
+// -p3 too, so that one set of words serves a build of both flavours; only
+// -p3 names their codes.
 bool RefusesWarnings(const CompileOptions& options, CompilerKind kind) {
   if (!options.warningRefused) return false;
   const std::string word(options.refusedWarning);
-  Diagnostics(stdout, kind).Report<Msg::kWarningWordRefused>(
-      diag::FirstWarningCode(), diag::LastWarningCode(), word.c_str());
+  constexpr uint32_t kMigration = diag::kFirstMigrationCode;
+  std::string codes = CodeRange(0, kMigration);
+  if (options.scriptFlavour == ScriptFlavour::kPython3) {
+    codes += " and " + CodeRange(kMigration, UINT32_MAX);
+  }
+  Diagnostics(stdout, kind).Report<Msg::kWarningWordRefused>(codes.c_str(),
+                                                             word.c_str());
   return true;
 }
 

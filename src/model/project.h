@@ -65,6 +65,10 @@ struct Node {
   char** DebugCodes;        // pooled array of DebugCodeCount texts
   uint32_t InArgCount;
   char** InArgs;  // pooled array of InArgCount texts (at most 32)
+  // Where each text of the user's Python that the node's function gets
+  // stands: the Code elements of a debug stub, else the Arg elements of
+  // InArgs. Null unless the migration checks (-p3 with -w) name them.
+  uint32_t* UserCodeOffsets;
   uint32_t OutArgCount;
   char** OutArgs;  // pooled array of OutArgCount texts; an entry may be null
   uint32_t NoLogic;  // all eight Logic values are 0
@@ -160,6 +164,7 @@ struct PyFunction {
   char* CreateDate;
   char* ModifyDate;
   char* Data;  // the decoded Python source
+  uint32_t DataOffset;  // where the Data element stands
   PyFunction* Next;
 };
 

@@ -30,6 +30,20 @@ constexpr ArgSection kInArgs = {Msg::kInArgsMissing, Msg::kInArgValueFailed,
 constexpr ArgSection kOutArgs = {Msg::kOutArgsMissing, Msg::kOutArgValueFailed,
                                  Msg::kOutArgsTotalIncorrect, false};
 
+// A pooled array holding `had` entries made `grown` long.
+template <class T>
+bool Grow(BlockPool& pool, T** array, uint32_t had, uint32_t grown) {
+  T* larger = pool.NewArray<T>(grown);
+  if (larger == nullptr) return false;
+  if (had > 0) std::memcpy(larger, *array, had * sizeof(T));
+  *array = larger;
+  return true;
+}
+
+uint32_t GrownCapacity(uint32_t capacity, uint32_t needed, uint32_t limit) {
+  return std::max(needed, std::min(limit, capacity * 2));
+}
+
 // Makes a pooled array of pointers hold at least `needed` entries (never
 // more than `limit`), growing geometrically. The old array stays in the
 // pool; only the table's reference moves.
@@ -37,11 +51,8 @@ template <class T>
 bool Reserve(BlockPool& pool, T*** array, uint32_t* capacity, uint32_t needed,
              uint32_t limit) {
   if (needed <= *capacity) return true;
-  uint32_t grown = std::max(needed, std::min(limit, *capacity * 2));
-  T** larger = pool.NewArray<T*>(grown);
-  if (larger == nullptr) return false;
-  if (*capacity > 0) std::memcpy(larger, *array, *capacity * sizeof(T*));
-  *array = larger;
+  const uint32_t grown = GrownCapacity(*capacity, needed, limit);
+  if (!Grow(pool, array, *capacity, grown)) return false;
   *capacity = grown;
   return true;
 }
@@ -66,6 +77,19 @@ char* DecodeMarkedText(ReaderContext& ctx, char* text, uint32_t nodeId) {
   return DecodeHexText(digits, decoded);
 }
 
+// The debug code texts, and their places when kept, grow together.
+bool ReserveDebugCodes(BlockPool& pool, Node* node, uint32_t* capacity,
+                       uint32_t needed, bool places) {
+  if (needed <= *capacity) return true;
+  const uint32_t grown = GrownCapacity(*capacity, needed, kMaxDebugCodes);
+  if (!Grow(pool, &node->DebugCodes, *capacity, grown) ||
+      (places && !Grow(pool, &node->UserCodeOffsets, *capacity, grown))) {
+    return false;
+  }
+  *capacity = grown;
+  return true;
+}
+
 // The Code texts of a debug section. Only 64 fit the writers, so the rest
 // are dropped and the count says what was kept.
 bool ReadDebugCodes(ReaderContext& ctx, Node* node,
@@ -87,11 +111,12 @@ bool ReadDebugCodes(ReaderContext& ctx, Node* node,
     // Total is only a first guess at the size: the Code elements decide.
     uint32_t needed =
         kept == 0 ? std::min(std::max(total, 1u), kMaxDebugCodes) : kept + 1;
-    if (!Reserve(ctx.pool, &node->DebugCodes, &capacity, needed,
-                 kMaxDebugCodes)) {
+    const bool places = ctx.KeepsUserCodePlaces();
+    if (!ReserveDebugCodes(ctx.pool, node, &capacity, needed, places)) {
       ctx.diag.Report<Msg::kArgListAlloc>();
       return false;
     }
+    if (places) node->UserCodeOffsets[kept] = ctx.diag.currentElement;
     node->DebugCodes[kept++] = text;
   }
   node->DebugCodeCount = kept;
@@ -132,8 +157,10 @@ bool ReadDebugSection(ReaderContext& ctx, Node* node,
 // Takes the section's Arg texts, at most 32 and no more than its Total, and
 // fails unless exactly Total were taken. `element` is the section's
 // element, null when the node has none.
+// `offsets`, when given, gets where each Arg stands.
 bool ReadArgSection(ReaderContext& ctx, const ArgSection& section,
-                    const XmlElement* element, uint32_t* count, char*** args) {
+                    const XmlElement* element, uint32_t* count, char*** args,
+                    uint32_t** offsets = nullptr) {
   if (element == nullptr) {
     ctx.diag.Report(section.missing);
     return false;
@@ -145,7 +172,9 @@ bool ReadArgSection(ReaderContext& ctx, const ArgSection& section,
   if (total == 0) return true;
   uint32_t wanted = std::min(total, kMaxArgs);
   char** list = ctx.pool.NewArray<char*>(wanted);
-  if (list == nullptr) {
+  uint32_t* places =
+      offsets != nullptr ? ctx.pool.NewArray<uint32_t>(wanted) : nullptr;
+  if (list == nullptr || (offsets != nullptr && places == nullptr)) {
     ctx.diag.Report<Msg::kArgListAlloc>();
     return false;
   }
@@ -162,6 +191,7 @@ bool ReadArgSection(ReaderContext& ctx, const ArgSection& section,
       break;
     }
     if (text != nullptr && section.decodeEntities) DecodeEntities(text);
+    if (places != nullptr) places[taken] = ctx.diag.currentElement;
     list[taken++] = text;
   }
   if (taken != total) {
@@ -170,6 +200,7 @@ bool ReadArgSection(ReaderContext& ctx, const ArgSection& section,
   }
   *count = total;
   *args = list;
+  if (offsets != nullptr) *offsets = places;
   return true;
 }
 
@@ -309,7 +340,10 @@ bool ReadNodeValues(ReaderContext& ctx, const NodeOwner& owner,
 bool ReadNodeSections(ReaderContext& ctx, Node* node,
                       const ChildValues& values) {
   if (!ReadArgSection(ctx, kInArgs, values.Element(kChildInArgs),
-                      &node->InArgCount, &node->InArgs)) {
+                      &node->InArgCount, &node->InArgs,
+                      ctx.KeepsUserCodePlaces() && node->IsDebug == 0
+                          ? &node->UserCodeOffsets
+                          : nullptr)) {
     ctx.diag.Report<Msg::kNodeInArgsFailed>(node->Id);
     return false;
   }

@@ -1,5 +1,8 @@
 #include "pipeline/compile.h"
 
+#include <utility>
+#include <vector>
+
 #include "base/script_stream.h"
 #include "flow/flow_report.h"
 #include "pipeline/document_kinds.h"
@@ -8,14 +11,23 @@
 namespace zemc {
 namespace {
 
-// Between reading and writing: the flow checks of -w, and the import
-// names, which are always checked. False after printing the failure.
+// The findings of -w: the flow checks, and with -p3 what the user's own
+// Python holds that Python 3 would not take as 2.7 does.
+template <class Kind>
+std::vector<Finding> FindingsOf(const typename Kind::Model& model,
+                                const DocumentSettings& settings) {
+  std::vector<Finding> findings = Kind::Check(model, settings.virtualMode);
+  if (settings.flavour != ScriptFlavour::kPython3) return findings;
+  return MergeFindings(std::move(findings), Kind::CheckUserCode(model));
+}
+
+// Between reading and writing: the checks of -w, and the import names,
+// which are always checked. False after printing the failure.
 template <class Kind>
 bool CheckModel(Diagnostics& diag, const typename Kind::Model& model,
                 const CompileSettings& settings) {
   if (diag.warningPolicy.enabled() &&
-      !ReportFindings(diag,
-                      Kind::Check(model, settings.document.virtualMode))) {
+      !ReportFindings(diag, FindingsOf<Kind>(model, settings.document))) {
     return false;
   }
   ImportClash clash;

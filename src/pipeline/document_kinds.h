@@ -9,6 +9,7 @@
 #include "diag/messages.h"
 #include "flow/flow_checks.h"
 #include "flow/import_names.h"
+#include "flow/user_code_checks.h"
 #include "model/package.h"
 #include "model/project.h"
 #include "package/package_reader.h"
@@ -30,6 +31,9 @@ struct ProjectDocument {
   static std::vector<Finding> Check(const Model& model, bool virtualMode) {
     return CheckProject(model, virtualMode);
   }
+  static std::vector<Finding> CheckUserCode(const Model& model) {
+    return CheckProjectUserCode(model);
+  }
   static int Write(WriterContext& ctx, const Model& model, bool virtualMode) {
     return WriteProjectScript(ctx, model, virtualMode);
   }
@@ -47,6 +51,9 @@ struct PackageDocument {
   }
   static std::vector<Finding> Check(const Model& model, bool) {
     return CheckPackage(model);
+  }
+  static std::vector<Finding> CheckUserCode(const Model& model) {
+    return CheckPackageUserCode(model);
   }
   static int Write(WriterContext& ctx, const Model& model, bool) {
     return WritePackageScript(ctx, model);

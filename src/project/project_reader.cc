@@ -179,6 +179,11 @@ PyFunction* ReadPyFunction(ReaderContext& ctx, const XmlElement* element,
   if (!ReadTextValues(ctx, element, function, kPyFunctionValues, index)) {
     return nullptr;
   }
+  // Where the source stands, for what is said about a line of it.
+  XmlElement data = EmptyElement();
+  if (FindValueChild(element, &data, "Data") == 0) {
+    function->DataOffset = ctx.OffsetOf(&data);
+  }
   uint32_t length = static_cast<uint32_t>(std::strlen(function->Data));
   auto* source = static_cast<char*>(ctx.pool.Allocate(length + 1));
   if (source == nullptr) {

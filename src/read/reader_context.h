@@ -47,6 +47,12 @@ class ReaderContext {
   char* ReadChildText(const ChildValues& values, uint32_t k);
   char* CopyElementText(const XmlElement* element);
 
+  // Whether the places of the user's Python (each Arg, each debug Code)
+  // are kept: only the migration checks of -p3 with -w name them.
+  bool KeepsUserCodePlaces() const {
+    return flavour == ScriptFlavour::kPython3 && diag.locating();
+  }
+
   // True once the pool has refused an allocation in this compile. Readers
   // that may do without a record (a node list cut short, a member beyond
   // Total, an optional text) must fail instead: a model built without that
