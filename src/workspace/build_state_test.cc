@@ -69,7 +69,7 @@ TEST(BuildStateTest, OnlyAStateFileIsReplayed) {
 }
 
 TEST(BuildStateTest, AppendsCreateTheFileAndRewritesKeepItSmall) {
-  TempDir dir;
+  zemc_test::TempDir dir;
   EXPECT_TRUE(ReadState(dir.path()).empty());
   ASSERT_TRUE(AppendToState(dir.path(), RecordLine("a.py", Record("/a.xml", 1))));
   ScriptRecords records = ReadState(dir.path());
@@ -84,13 +84,13 @@ TEST(BuildStateTest, AppendsCreateTheFileAndRewritesKeepItSmall) {
   records = ReadState(dir.path());
   EXPECT_EQ(2u, records.size());
   EXPECT_TRUE(records["b.py"] == Record("/b.xml", 2));
-  const std::string text = ReadFileBytes(StatePathIn(dir.path()));
+  const std::string text = zemc_test::ReadFileBytes(StatePathIn(dir.path()));
   EXPECT_LT(text.size(), 3 * record.size() + 2 * 64 * 1024);
 }
 
 TEST(BuildStateTest, AFileThatIsNotAStateFileIsStartedAfresh) {
-  TempDir dir;
-  WriteFileBytes(StatePathIn(dir.path()), "garbage\n" + RecordLine("a.py", Record("/a.xml", 1)));
+  zemc_test::TempDir dir;
+  zemc_test::WriteFileBytes(StatePathIn(dir.path()), "garbage\n" + RecordLine("a.py", Record("/a.xml", 1)));
   EXPECT_TRUE(ReadState(dir.path()).empty());
   ASSERT_TRUE(AppendToState(dir.path(), RecordLine("b.py", Record("/b.xml", 1))));
   const ScriptRecords records = ReadState(dir.path());

@@ -567,7 +567,8 @@ class InterruptTest(unittest.TestCase):
             os.kill(build.pid, stop)
             out, _ = build.communicate()
             self.assertEqual(status, build.returncode, label)
-            self.assertEqual([Compiled("a.xml", "out/a.py")], out.decode().splitlines(), label)
+            line = Compiled if flags else Skipped
+            self.assertEqual([line("a.xml", "out/a.py")], out.decode().splitlines(), label)
             if stop == signal.SIGKILL:
                 os.kill(zemc, signal.SIGKILL)
             else:
