@@ -2,7 +2,8 @@
 # `make bench`: generates the benchmark documents (once per generator
 # build) into the build directory and times zemc on them against
 # `xmllint --stream --noout`, then zemflow on steps, trades and a
-# component of growing size. Usage: sh bench/run.sh BUILD_DIR
+# component of growing size, then zembuild on a workspace of 1,000
+# documents (bench/workspace.sh). Usage: sh bench/run.sh BUILD_DIR
 set -eu
 
 build=${1:-build}
@@ -132,3 +133,6 @@ awk '{
   for (i = 1; i <= 5; ++i) printf " %s", per["step " n[i] " nodes"]
   printf "\n"
 }' "$flows"
+
+# zembuild on a workspace of generated documents (bench/workspace.sh).
+sh "$(dirname "$0")/workspace.sh" "$build"

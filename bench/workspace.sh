@@ -1,9 +1,11 @@
 #!/bin/sh
 # The workspace part of `make bench`: zembuild on 1,000 generated Project
-# documents of about 20 KB (and 10,000 with ZEMC_BENCH_10K=1, which takes
-# about ten times as long), against xargs -P of plain zemc at the same
+# documents of about 20 KB, against xargs -P of plain zemc at the same
 # number of jobs; then a run with nothing to do and one after touching 10
-# documents. Usage: sh bench/workspace.sh BUILD_DIR
+# documents. ZEMC_BENCH_WORKSPACES lists the workspace sizes (default
+# 1000; "1000 10000" adds 10,000 documents, about 15 minutes more on two
+# cores, timed once rather than three times).
+# Usage: sh bench/workspace.sh BUILD_DIR
 set -eu
 
 build=${1:-build}
@@ -11,6 +13,7 @@ zemc=$build/zemc
 zembuild=$build/zembuild
 docgen=$build/bench/docgen
 base=$build/bench/docs
+mkdir -p "$base"
 for program in "$zemc" "$zembuild" "$docgen"; do
   [ -x "$program" ] || { echo "bench: $program is missing" >&2; exit 1; }
 done
@@ -78,7 +81,8 @@ echo "full s = zembuild -B -j J, ratio = full / xargs (target 1.2 at most);"
 echo "no-op ms = zembuild with nothing to do, % of full (target under 2%);"
 echo "touched s = zembuild after touching 10 documents"
 echo "  documents   size    jobs  xargs s    full s  ratio  no-op ms  % full  touched s"
-workspace 1000 3
-if [ "${ZEMC_BENCH_10K:-0}" = 1 ]; then
-  workspace 10000 1
-fi
+for count in ${ZEMC_BENCH_WORKSPACES:-1000}; do
+  runs=3
+  [ "$count" -le 1000 ] || runs=1
+  workspace "$count" "$runs"
+done

@@ -79,7 +79,7 @@ std::string ParseBuildOptions(int argc, const char* const* argv,
     for (const char* at = word + 1; *at != '\0'; ++at) {
       const char letter = *at;
       std::string argument;
-      if (letter != ':' && std::strchr(kTakesArgument, letter) != nullptr) {
+      if (std::strchr(kTakesArgument, letter) != nullptr) {
         if (at[1] != '\0') {
           argument = at + 1;
         } else if (index < argc) {

@@ -46,7 +46,13 @@ int JobPool::Wait(std::vector<std::pair<size_t, std::string>>* finished) {
   watched.push_back({signals_, POLLIN, 0});
   for (const Job& job : jobs_) watched.push_back({job.child.output, POLLIN, 0});
   if (poll(watched.data(), watched.size(), -1) < 0) {
-    return errno == EINTR ? 0 : SIGTERM;
+    if (errno == EINTR) return 0;
+    // Without poll, the oldest job is read to its end, then the next.
+    Job& oldest = jobs_.front();
+    FinishChild(&oldest.child, &oldest.log);
+    finished->emplace_back(oldest.id, std::move(oldest.log));
+    jobs_.erase(jobs_.begin());
+    return 0;
   }
   if (watched[0].revents != 0) {
     const int signal = ReadSignal();
