@@ -33,8 +33,8 @@ std::string RootElementName(std::string_view text) {
     } else {
       const size_t end = text.find_first_of(" \t\r\n/>", at + 1);
       return std::string(text.substr(at + 1, end == std::string_view::npos
-                                                  ? std::string_view::npos
-                                                  : end - at - 1));
+                                                 ? std::string_view::npos
+                                                 : end - at - 1));
     }
     if (after == std::string_view::npos) return "";
     at = after;

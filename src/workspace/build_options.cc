@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "workspace/build_messages.h"
+
 namespace zemc {
 namespace {
 
@@ -27,11 +29,11 @@ std::string Apply(char letter, const std::string& argument,
                   BuildOptions* options) {
   switch (letter) {
     case 'v':
-      if (argument != "t") return "virtual mode is written -vt";
+      if (argument != "t") return build_text::kVirtualForm;
       options->zemcWords.push_back("-vt");
       return "";
     case 'p':
-      if (argument != "3") return "-p takes 3 (-p3)";
+      if (argument != "3") return build_text::kPythonForm;
       options->zemcWords.push_back("-p3");
       return "";
     case 'w':
@@ -47,7 +49,7 @@ std::string Apply(char letter, const std::string& argument,
       return "";
     case 'j':
       if (!IsCount(argument)) {
-        return "-j takes a number of 1 or more, not '" + argument + "'";
+        return Text(build_text::kJobsForm, {argument});
       }
       options->jobs = CountOf(argument);
       return "";
@@ -55,13 +57,13 @@ std::string Apply(char letter, const std::string& argument,
       options->rebuild = true;
       return "";
     case 'o':
-      if (argument.empty()) return "-o takes a directory";
+      if (argument.empty()) return build_text::kOutdirForm;
       options->outdir = argument;
       if (options->outdir.back() == '/') options->outdir.pop_back();
       if (options->outdir.empty()) options->outdir = "/";
       return "";
     default:
-      return std::string("unknown option -") + letter;
+      return Text(build_text::kUnknownOption, {std::string(1, letter)});
   }
 }
 
@@ -85,7 +87,7 @@ std::string ParseBuildOptions(int argc, const char* const* argv,
         } else if (index < argc) {
           argument = argv[index++];
         } else {
-          return std::string("-") + letter + " needs an argument";
+          return Text(build_text::kNeedsArgument, {std::string(1, letter)});
         }
         at += std::strlen(at) - 1;
       }
@@ -94,7 +96,7 @@ std::string ParseBuildOptions(int argc, const char* const* argv,
     }
   }
   for (; index < argc; ++index) options->documents.push_back(argv[index]);
-  if (options->documents.empty()) return "no documents";
+  if (options->documents.empty()) return build_text::kNoDocuments;
   return "";
 }
 

@@ -11,10 +11,6 @@
 
 namespace zemc {
 
-constexpr char kZembuildUsage[] =
-    "usage: zembuild [-vt] [-p3] [-w WARNINGS] [-j N] [-B] [-o OUTDIR] "
-    "DOCUMENT...\n";
-
 struct BuildOptions {
   // The words each zemc gets besides its mode and paths, in the order
   // given: they are also what the state file records of a script's options.

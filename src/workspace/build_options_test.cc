@@ -29,7 +29,11 @@ TEST(BuildOptionsTest, GroupedAttachedAndSeparateArguments) {
       {{"-v", "t", "-p3", "a.xml"}, {"-vt", "-p3"}, 0, false, "", {"a.xml"}},
       // zemc would take a dashed next word for an option of its own.
       {{"-w", "-x", "-werror", "a.xml"},
-       {"-w-x", "-w", "error"}, 0, false, "", {"a.xml"}},
+       {"-w-x", "-w", "error"},
+       0,
+       false,
+       "",
+       {"a.xml"}},
       {{"-j", "99999999999", "a.xml"}, {}, 1u << 16, false, "", {"a.xml"}},
       // The first word that is not an option ends them.
       {{"a.xml", "-B"}, {}, 0, false, "", {"a.xml", "-B"}},

@@ -151,8 +151,8 @@ bool ReadAll(int fd, std::string* text) {
 // nobody reads any more, and the new one is opened.
 int OpenLocked(const std::string& path) {
   for (;;) {
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC,
-                        0644);
+    const int fd =
+        open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) return -1;
     struct flock lock = {};
     lock.l_type = F_WRLCK;
@@ -203,17 +203,16 @@ FileStamp StampOf(const std::string& path) {
   }
   stamp.regular = true;
   stamp.size = status.st_size;
-  stamp.modifiedNs =
-      static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 +
-      status.st_mtim.tv_nsec;
+  stamp.modifiedNs = static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 +
+                     status.st_mtim.tv_nsec;
   stamp.inode = status.st_ino;
   return stamp;
 }
 
 bool ScriptRecord::operator==(const ScriptRecord& other) const {
   return document == other.document && documentSize == other.documentSize &&
-         documentModifiedNs == other.documentModifiedNs &&
-         mode == other.mode && zemc == other.zemc && words == other.words;
+         documentModifiedNs == other.documentModifiedNs && mode == other.mode &&
+         zemc == other.zemc && words == other.words;
 }
 
 std::string ZemcIdentity(const std::string& path, const FileStamp& stamp) {
@@ -222,12 +221,10 @@ std::string ZemcIdentity(const std::string& path, const FileStamp& stamp) {
 }
 
 std::string RecordLine(const std::string& script, const ScriptRecord& record) {
-  std::string line = "S\t" + Escaped(script) + "\t" +
-                     Escaped(record.document) + "\t" +
-                     std::to_string(record.documentSize) + "\t" +
+  std::string line = "S\t" + Escaped(script) + "\t" + Escaped(record.document) +
+                     "\t" + std::to_string(record.documentSize) + "\t" +
                      std::to_string(record.documentModifiedNs) + "\t" +
-                     std::to_string(record.mode) + "\t" +
-                     Escaped(record.zemc);
+                     std::to_string(record.mode) + "\t" + Escaped(record.zemc);
   for (const std::string& word : record.words) line += "\t" + Escaped(word);
   return line + "\n";
 }
@@ -254,9 +251,9 @@ std::string CompactState(const ScriptRecords& records) {
   std::sort(sorted.begin(), sorted.end(),
             [](const auto* a, const auto* b) { return a->first < b->first; });
   std::string body;
-  for (const auto* entry : sorted) body += RecordLine(entry->first, entry->second);
-  const int64_t size =
-      static_cast<int64_t>(Header(0).size() + body.size());
+  for (const auto* entry : sorted)
+    body += RecordLine(entry->first, entry->second);
+  const int64_t size = static_cast<int64_t>(Header(0).size() + body.size());
   return Header(size) + body;
 }
 

@@ -24,8 +24,8 @@ std::string Header() { return CompactState(ScriptRecords()); }
 
 TEST(BuildStateTest, RecordsComeBackAsWritten) {
   ScriptRecords records;
-  ASSERT_TRUE(ReplayState(Header() + RecordLine("a b.py", Record("/d/a b.xml", 7)),
-                          &records));
+  ASSERT_TRUE(ReplayState(
+      Header() + RecordLine("a b.py", Record("/d/a b.xml", 7)), &records));
   ASSERT_EQ(1u, records.count("a b.py"));
   EXPECT_TRUE(records["a b.py"] == Record("/d/a b.xml", 7));
   ScriptRecord none = Record("/d/a.xml", 7);
@@ -41,7 +41,9 @@ TEST(BuildStateTest, TheLastLineAboutAScriptWins) {
     int64_t size;  // of a.py's record; -1 when there is none
   } cases[] = {
       {RecordLine("a.py", Record("/a.xml", 1)), 1},
-      {RecordLine("a.py", Record("/a.xml", 1)) + RecordLine("a.py", Record("/a.xml", 2)), 2},
+      {RecordLine("a.py", Record("/a.xml", 1)) +
+           RecordLine("a.py", Record("/a.xml", 2)),
+       2},
       {RecordLine("a.py", Record("/a.xml", 1)) + DropLine("a.py"), -1},
       {DropLine("a.py") + RecordLine("a.py", Record("/a.xml", 3)), 3},
       // A write cut short is not a record.
@@ -71,7 +73,8 @@ TEST(BuildStateTest, OnlyAStateFileIsReplayed) {
 TEST(BuildStateTest, AppendsCreateTheFileAndRewritesKeepItSmall) {
   zemc_test::TempDir dir;
   EXPECT_TRUE(ReadState(dir.path()).empty());
-  ASSERT_TRUE(AppendToState(dir.path(), RecordLine("a.py", Record("/a.xml", 1))));
+  ASSERT_TRUE(
+      AppendToState(dir.path(), RecordLine("a.py", Record("/a.xml", 1))));
   ScriptRecords records = ReadState(dir.path());
   ASSERT_EQ(1u, records.size());
   EXPECT_TRUE(records["a.py"] == Record("/a.xml", 1));
@@ -90,9 +93,12 @@ TEST(BuildStateTest, AppendsCreateTheFileAndRewritesKeepItSmall) {
 
 TEST(BuildStateTest, AFileThatIsNotAStateFileIsStartedAfresh) {
   zemc_test::TempDir dir;
-  zemc_test::WriteFileBytes(StatePathIn(dir.path()), "garbage\n" + RecordLine("a.py", Record("/a.xml", 1)));
+  zemc_test::WriteFileBytes(
+      StatePathIn(dir.path()),
+      "garbage\n" + RecordLine("a.py", Record("/a.xml", 1)));
   EXPECT_TRUE(ReadState(dir.path()).empty());
-  ASSERT_TRUE(AppendToState(dir.path(), RecordLine("b.py", Record("/b.xml", 1))));
+  ASSERT_TRUE(
+      AppendToState(dir.path(), RecordLine("b.py", Record("/b.xml", 1))));
   const ScriptRecords records = ReadState(dir.path());
   EXPECT_EQ(1u, records.size());
   EXPECT_EQ(1u, records.count("b.py"));

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "driver/command_line.h"
+#include "workspace/build_messages.h"
 
 namespace zemc {
 namespace {
@@ -19,8 +20,7 @@ std::string Joined(const std::string& directory, const std::string& name) {
 
 std::string TooLong(const std::string& path) {
   if (path.size() <= kLongestPath) return "";
-  return path + ": path longer than " + std::to_string(kLongestPath) +
-         " bytes";
+  return Text(build_text::kPathTooLong, {path, std::to_string(kLongestPath)});
 }
 
 }  // namespace
@@ -76,7 +76,7 @@ std::string PlanTargets(const std::vector<std::string>& documents,
     target.resolvedScript = resolver.Resolve(target.script);
     target.resolvedDocument = resolver.Resolve(document);
     if (target.resolvedScript == target.resolvedDocument) {
-      return document + ": the script would overwrite the document";
+      return Text(build_text::kOverwrites, {document});
     }
     target.scriptDirectory = DirectoryOf(target.resolvedScript);
     target.scriptName = LastPartOf(target.resolvedScript);
@@ -85,7 +85,7 @@ std::string PlanTargets(const std::vector<std::string>& documents,
   std::unordered_set<std::string> scripts;
   for (const BuildTarget& target : *targets) {
     if (!scripts.insert(target.resolvedScript).second) {
-      return "more than one document would write " + target.resolvedScript;
+      return Text(build_text::kClash, {target.resolvedScript});
     }
   }
   return "";

@@ -34,9 +34,9 @@ TEST(BuildTargetsTest, TwoSpellingsOfOneScriptClash) {
   char here[PATH_MAX];
   ASSERT_NE(nullptr, getcwd(here, sizeof here));
   std::vector<BuildTarget> targets;
-  EXPECT_EQ(std::string("more than one document would write ") + here +
-                "/zbank.py",
-            PlanTargets({"zbank.xml", "./zbank.xml"}, "", &targets));
+  EXPECT_EQ(
+      std::string("more than one document would write ") + here + "/zbank.py",
+      PlanTargets({"zbank.xml", "./zbank.xml"}, "", &targets));
   EXPECT_EQ("more than one document would write out/zbank.py",
             PlanTargets({"a/zbank.xml", "b/zbank.xml"}, "out", &targets));
   EXPECT_EQ("zbank.py: the script would overwrite the document",
@@ -48,8 +48,8 @@ TEST(BuildTargetsTest, TwoSpellingsOfOneScriptClash) {
 
 TEST(BuildTargetsTest, ScriptsOfOneDirectoryShareItsState) {
   std::vector<BuildTarget> targets;
-  ASSERT_EQ("", PlanTargets({"a.xml", "./b.xml", "nowhere/c.xml"}, "",
-                            &targets));
+  ASSERT_EQ("",
+            PlanTargets({"a.xml", "./b.xml", "nowhere/c.xml"}, "", &targets));
   ASSERT_EQ(3u, targets.size());
   EXPECT_EQ(targets[0].scriptDirectory, targets[1].scriptDirectory);
   EXPECT_EQ("b.py", targets[1].scriptName);

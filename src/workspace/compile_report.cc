@@ -1,11 +1,12 @@
 #include "workspace/compile_report.h"
 
+#include "workspace/build_messages.h"
+
 namespace zemc {
 namespace {
 
 constexpr std::string_view kCompiled = "ZEMC:OK!";
 constexpr std::string_view kFailed = "ZEMC:FAILED!";
-constexpr std::string_view kNoVerdict = "no verdict from zemc";
 constexpr std::string_view kWarningMark = ": warning: ";
 constexpr std::string_view kIndent = "    ";
 
@@ -27,8 +28,7 @@ void EachLine(std::string_view text, Visit visit) {
 }
 
 std::string Head(const BuildTarget& target, std::string_view verdict) {
-  return target.document + " -> " + target.script + ": " +
-         std::string(verdict) + "\n";
+  return Text(build_text::kReport, {target.document, target.script, verdict});
 }
 
 }  // namespace
@@ -41,7 +41,7 @@ CompileReport ReportCompile(const BuildTarget& target, std::string_view log) {
   CompileReport report;
   report.compiled = last == kCompiled;
   const std::string_view verdict =
-      report.compiled || last == kFailed ? last : kNoVerdict;
+      report.compiled || last == kFailed ? last : build_text::kNoVerdict;
   report.text = Head(target, verdict);
   EachLine(lines, [&](std::string_view line) {
     if (report.compiled && line.find(kWarningMark) == std::string_view::npos) {
@@ -53,16 +53,15 @@ CompileReport ReportCompile(const BuildTarget& target, std::string_view log) {
 }
 
 std::string UpToDateLine(const BuildTarget& target) {
-  return Head(target, "up to date");
+  return Head(target, build_text::kUpToDate);
 }
 
 std::string MissingLine(const BuildTarget& target) {
-  return target.document + ": no such document\n";
+  return Text(build_text::kMissing, {target.document});
 }
 
 std::string WrongRootLine(const BuildTarget& target, const std::string& root) {
-  return target.document + ": the root element is <" + root +
-         ">, neither <Project> nor <Package>\n";
+  return Text(build_text::kWrongRoot, {target.document, root});
 }
 
 std::string CodedReason(std::string_view log, unsigned code) {

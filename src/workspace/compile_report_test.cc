@@ -17,7 +17,8 @@ TEST(CompileReportTest, VerdictAndIndentedLines) {
     bool compiled;
     std::string text;
   } cases[] = {
-      {"ZEMC:SRC = a b.xml\nZEMC:OK!\n", true, "a b.xml -> out/a b.py: ZEMC:OK!\n"},
+      {"ZEMC:SRC = a b.xml\nZEMC:OK!\n", true,
+       "a b.xml -> out/a b.py: ZEMC:OK!\n"},
       {"ZEMC:SRC = a b.xml\n" + warning + "\nZEMC:OK!\n\n\n", true,
        "a b.xml -> out/a b.py: ZEMC:OK!\n    " + warning + "\n"},
       {"ZEMC:SRC = a b.xml\n" + warning + "\nZEMC:FAILED!\n", false,

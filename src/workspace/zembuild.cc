@@ -12,6 +12,7 @@
 
 #include "driver/command_line.h"
 #include "read/root_element.h"
+#include "workspace/build_messages.h"
 #include "workspace/build_options.h"
 #include "workspace/build_state.h"
 #include "workspace/build_targets.h"
@@ -23,12 +24,13 @@ namespace zemc {
 namespace {
 
 int BadCommandLine(const std::string& problem) {
-  std::fprintf(stderr, "zembuild: %s\n%s", problem.c_str(), kZembuildUsage);
+  std::fputs(Text(build_text::kProblem, {problem}).c_str(), stderr);
+  std::fputs(build_text::kUsage, stderr);
   return kBadCommandLine;
 }
 
 int Failure(const std::string& problem) {
-  std::fprintf(stderr, "zembuild: %s\n", problem.c_str());
+  std::fputs(Text(build_text::kProblem, {problem}).c_str(), stderr);
   return kBuildFailed;
 }
 
@@ -65,7 +67,8 @@ class Build {
       : options_(options),
         targets_(std::move(targets)),
         zemc_(zemc),
-        zemcIdentity_(ZemcIdentity(PathResolver().Resolve(zemc), StampOf(zemc))),
+        zemcIdentity_(
+            ZemcIdentity(PathResolver().Resolve(zemc), StampOf(zemc))),
         work_(targets_.size()) {}
 
   int Run();
@@ -116,8 +119,10 @@ void Build::PlanAll() {
     if (options_.rebuild) continue;
     auto state = states_.find(target.scriptDirectory);
     if (state == states_.end()) {
-      state = states_.emplace(target.scriptDirectory,
-                              ReadState(target.scriptDirectory)).first;
+      state = states_
+                  .emplace(target.scriptDirectory,
+                           ReadState(target.scriptDirectory))
+                  .first;
     }
     const auto record = state->second.find(target.scriptName);
     if (record == state->second.end()) continue;
@@ -149,7 +154,7 @@ bool Build::DropRecords() {
   for (const auto& [directory, lines] : drops) {
     if (options_.rebuild && !StateFileExists(directory)) continue;
     if (!AppendToState(directory, lines)) {
-      Failure("cannot write " + StatePathIn(directory));
+      Failure(Text(build_text::kCannotWrite, {StatePathIn(directory)}));
       return false;
     }
   }
@@ -201,9 +206,9 @@ void Build::Complete(size_t index, const std::string& log) {
   CompileReport report = ReportCompile(target, log);
   if (report.compiled) {
     // Unrecorded, the script is only compiled again next time.
-    AppendToState(target.scriptDirectory,
-                  RecordLine(target.scriptName,
-                             RecordOf(index, work_[index].mode)));
+    AppendToState(
+        target.scriptDirectory,
+        RecordLine(target.scriptName, RecordOf(index, work_[index].mode)));
   } else {
     // zemc keeps a failed script: gone, it cannot pass for a built one.
     unlink(target.script.c_str());
@@ -237,7 +242,7 @@ int Build::Run() {
     if (!refused.empty()) return BadCommandLine(refused);
   }
   if (!options_.outdir.empty() && !MakeDirectories(options_.outdir)) {
-    return Failure("cannot create " + options_.outdir);
+    return Failure(Text(build_text::kCannotCreate, {options_.outdir}));
   }
   if (!DropRecords()) return kBuildFailed;
   const size_t jobs = options_.jobs;
@@ -275,11 +280,10 @@ int RunZembuild(int argc, const char* const* argv) {
   if (!problem.empty()) return BadCommandLine(problem);
   const std::string zemc =
       FindZemc(argc > 0 ? argv[0] : nullptr, std::getenv("PATH"));
-  if (zemc.empty()) return Failure("zemc not found beside zembuild or on PATH");
+  if (zemc.empty()) return Failure(build_text::kNoZemc);
   if (options.jobs == 0) options.jobs = Processors();
   Build build(options, std::move(targets), zemc);
   return build.Run();
 }
 
 }  // namespace zemc
-

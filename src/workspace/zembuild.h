@@ -7,8 +7,8 @@ namespace zemc {
 
 // Exit statuses.
 constexpr int kBuildSucceeded = 0;
-constexpr int kBuildFailed = 1;       // a document failed, or no zemc
-constexpr int kBadCommandLine = 2;    // nothing compiled
+constexpr int kBuildFailed = 1;     // a document failed, or no zemc
+constexpr int kBadCommandLine = 2;  // nothing compiled
 constexpr int kSignalStatusBase = 128;
 
 int RunZembuild(int argc, const char* const* argv);

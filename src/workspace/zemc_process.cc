@@ -158,8 +158,8 @@ std::string RefusedWarnings(const std::string& zemc,
   std::string log;
   if (StartChild(zemc, arguments, &child)) FinishChild(&child, &log);
   rmdir(made.data());
-  return CodedReason(log, diag::CodeOf(Msg::kWarningWordRefused,
-                                       CompilerKind::kProject));
+  return CodedReason(
+      log, diag::CodeOf(Msg::kWarningWordRefused, CompilerKind::kProject));
 }
 
 }  // namespace zemc
