@@ -18,6 +18,7 @@
 // gives the ratio. Peak resident memory is the child's own (wait4), the
 // largest of the runs. A compile that does not end with the verdict
 // ZEMC:OK! fails the run.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -129,6 +130,24 @@ double FileMegabytes(const char* path) {
   struct stat info;
   if (stat(path, &info) != 0) return 0;
   return static_cast<double>(info.st_size) / (1024.0 * 1024.0);
+}
+
+// What zemflow wrote: a file, or the files of a directory OUT.
+double OutputMegabytes(const char* path, double* largest) {
+  *largest = FileMegabytes(path);
+  DIR* directory = opendir(path);
+  if (directory == nullptr) return *largest;
+  double total = 0;
+  *largest = 0;
+  while (const dirent* entry = readdir(directory)) {
+    if (entry->d_name[0] == '.') continue;
+    const double size =
+        FileMegabytes((std::string(path) + "/" + entry->d_name).c_str());
+    total += size;
+    *largest = std::max(*largest, size);
+  }
+  closedir(directory);
+  return total;
 }
 
 bool EndsWith(const std::string& text, const char* tail) {
@@ -267,8 +286,13 @@ size_t CountNodes(const std::string& document) {
   return count;
 }
 
-// "W x H" from an SVG's head, or "-".
-std::string PictureSize(const char* path) {
+// "W x H" from an SVG's head, "largest N MB" for a directory, or "-".
+std::string PictureSize(const char* path, double largest) {
+  if (EndsWith(path, "/")) {
+    char size[64];
+    std::snprintf(size, sizeof size, "largest file %.1f MB", largest);
+    return size;
+  }
   if (!EndsWith(path, ".svg")) return "-";
   const std::string svg = ReadFile(path).substr(0, 4096);
   double width = 0;
@@ -299,12 +323,14 @@ int FlowMain(const Options& options) {
   }
   const size_t nodes = CountNodes(ReadFile(options.doc));
   const double cpu = Median(zemflow.cpu);
+  double largest = 0;
+  const double out = OutputMegabytes(options.out, &largest);
   std::printf("%-24s %8.1f %7zu %8.1f %8.3f %8.3f %9.1f %8.3f  %s\n",
               options.label, FileMegabytes(options.doc), nodes,
-              FileMegabytes(options.out), Median(zemflow.wall), cpu,
+              out, Median(zemflow.wall), cpu,
               zemflow.peakKb / 1024.0,
               nodes > 0 ? 1000 * cpu / static_cast<double>(nodes) : 0,
-              PictureSize(options.out).c_str());
+              PictureSize(options.out, largest).c_str());
   return 0;
 }
 

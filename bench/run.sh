@@ -2,8 +2,9 @@
 # `make bench`: generates the benchmark documents (once per generator
 # build) into the build directory and times zemc on them against
 # `xmllint --stream --noout`, then zemflow on steps, trades and a
-# component of growing size, then zembuild on a workspace of 1,000
-# documents (bench/workspace.sh). Usage: sh bench/run.sh BUILD_DIR
+# component of growing size, then zemtest on many cases and a large
+# trade, then zembuild on a workspace of 1,000 documents
+# (bench/workspace.sh). Usage: sh bench/run.sh BUILD_DIR
 set -eu
 
 build=${1:-build}
@@ -79,7 +80,8 @@ awk '{
 
 # zemflow: steps of ever more nodes, each call failing to the false exit;
 # long trades (every step failing to the last one in the third); a
-# component; the 11 MB project above, drawn whole as a page.
+# component; the 11 MB project above, drawn whole as a page and as a
+# directory of a page per trade.
 [ -x "$build/zemflow" ] || {
   echo "bench: $build/zemflow is missing" >&2
   exit 1
@@ -117,6 +119,7 @@ flow "trade 126 x 30" 3 trade-126x30 trade-126x30.svg
 flow "trade 126 x 30, False" 3 trade-126x30-false trade-126x30-false.svg
 flow "component 1000 nodes" 3 component-1000 component-1000.svg
 flow "project script x5 page" 1 project-script5x project-script5x.html
+flow "project script x5 pages" 1 project-script5x project-script5x-pages/
 
 # Growth with the nodes of one step: flat time per node is linear.
 awk '{
@@ -133,6 +136,11 @@ awk '{
   for (i = 1; i <= 5; ++i) printf " %s", per["step " n[i] " nodes"]
   printf "\n"
 }' "$flows"
+
+# zemtest: 1,000 cases of the bank examples, and coverage on against off
+# on a trade of 100 steps x 30 nodes.
+echo
+python3 "$(dirname "$0")/zemtest_bench.py" "$build" | tee "$docs/zemtest-results.txt"
 
 # zembuild on a workspace of generated documents (bench/workspace.sh).
 sh "$(dirname "$0")/workspace.sh" "$build"

@@ -68,3 +68,36 @@ function(zemc_add_scripts target)
   add_custom_target(${target} ALL DEPENDS ${scripts})
   set_property(TARGET ${target} PROPERTY ZEMC_SCRIPTS ${scripts})
 endfunction()
+
+# zemc_add_trade_tests(<name> CASES a.tests.json ... [PYTHON3])
+#
+# Adds the ctest test <name>, which runs zemtest on the case files
+# (relative ones are found in the current source directory) and writes
+# JUnit XML to <name>.junit.xml in the current binary directory, for CI
+# tools to read. zemtest compiles the documents the case files name, so
+# the test needs no other target. PYTHON3 compiles them with -p3 as well
+# and runs their scripts under Python 3.
+function(zemc_add_trade_tests name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "PYTHON3" "" "CASES")
+  if(arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "zemc_add_trade_tests: unknown arguments ${arg_UNPARSED_ARGUMENTS}")
+  endif()
+  if(NOT arg_CASES)
+    message(FATAL_ERROR "zemc_add_trade_tests(${name}): no CASES")
+  endif()
+  set(cases)
+  foreach(case ${arg_CASES})
+    get_filename_component(case "${case}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    if(NOT EXISTS "${case}")
+      message(FATAL_ERROR "zemc_add_trade_tests(${name}): no case file ${case}")
+    endif()
+    list(APPEND cases "${case}")
+  endforeach()
+  set(flags)
+  if(arg_PYTHON3)
+    list(APPEND flags --python 3)
+  endif()
+  add_test(NAME ${name}
+           COMMAND zemc::zemtest ${flags}
+                   --junit-xml "${CMAKE_CURRENT_BINARY_DIR}/${name}.junit.xml" ${cases})
+endfunction()

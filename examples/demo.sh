@@ -8,7 +8,9 @@
 # with -vt, where the nodes marked for debugging run canned stubs, and
 # python3/ both compiled with -p3, whose trade runs under Python 3. The flow
 # diagrams that zemflow (built beside zemc) draws of both examples go to
-# demo/ as HTML pages.
+# demo/ as HTML pages. Last, zemtest runs the examples' case files
+# (zbank.tests.json, bankpkg.tests.json) and writes their flow coverage to
+# demo/coverage.json.
 set -eu
 
 fail() {
@@ -125,3 +127,13 @@ for document in zbank bankpkg; do
         fail "drawing $document.xml failed"
     echo "    $out/$document.html"
 done
+
+echo
+echo "== Trade tests: zemtest examples/bankpkg.tests.json examples/zbank.tests.json"
+status=0
+report=$(ZEMC_BINARY=$zemc ZEMFLOW_BINARY=$zemflow ZEMC_PYTHON2=$python \
+    "$python3" "$runtime/zemtest.py" --coverage "$out/coverage.json" --fail-under 90 \
+    "$examples/bankpkg.tests.json" "$examples/zbank.tests.json" 2>&1) || status=$?
+echo "$report" | sed 's/^/    /'
+[ "$status" -eq 0 ] || fail "the trade tests failed"
+echo "    coverage: $out/coverage.json"

@@ -38,25 +38,15 @@ import json
 import os
 import sys
 
-SCRIPT_ENCODING = "gbk"
-PYTHON3 = sys.version_info[0] >= 3
-
-if PYTHON3:
-    import importlib.util
-    _TEXT = str
-    _PLAIN = (str, bool, int, float)
-else:
-    import imp
-    _TEXT = unicode  # noqa: F821 (Python 2 only)
-    _PLAIN = (unicode, bool, int, long, float)  # noqa: F821
+from zemkit import (PYTHON3, TEXT as _TEXT, FillRequest as _FillRequest, FromScript as _FromScript,
+                    GlobalError as _GlobalError, ImportHint, LoadSource, OneLine as _OneLine,
+                    SetUpPath as _SetUpPath, ToScript as _ToScript)
 
 EXIT_RAN = 0
 EXIT_RAISED = 1
 EXIT_USAGE = 2
 EXIT_IMPORT = 3
 EXIT_MISSING = 4
-
-RUNTIME_DIR = os.path.dirname(os.path.abspath(__file__))
 
 
 class RunError(Exception):
@@ -70,14 +60,6 @@ class _Parser(argparse.ArgumentParser):
     # wants one line it can grep.
     def error(self, message):
         raise RunError(EXIT_USAGE, message)
-
-
-def _OneLine(error):
-    try:
-        text = str(error)
-    except Exception:
-        text = repr(error)
-    return " ".join(text.split())
 
 
 def _ParseArguments(argv):
@@ -112,32 +94,6 @@ def _ParseArguments(argv):
     return args
 
 
-def _ToScript(value):
-    """JSON values as a compiled script expects them: GBK byte strings under
-    Python 2, str (as JSON gives them) under Python 3."""
-    if not PYTHON3 and isinstance(value, _TEXT):
-        return value.encode(SCRIPT_ENCODING)
-    if isinstance(value, list):
-        return [_ToScript(item) for item in value]
-    if isinstance(value, dict):
-        return dict((_ToScript(key), _ToScript(item)) for key, item in value.items())
-    return value
-
-
-def _FromScript(value):
-    """Script values as plain JSON data, byte strings decoded from GBK."""
-    if isinstance(value, bytes):
-        return value.decode(SCRIPT_ENCODING, "replace")
-    if value is None or isinstance(value, _PLAIN):
-        return value
-    if isinstance(value, (list, tuple)):
-        return [_FromScript(item) for item in value]
-    if isinstance(value, dict):
-        return dict((_FromScript(key) if isinstance(key, (bytes, _TEXT)) else _TEXT(key),
-                     _FromScript(item)) for key, item in value.items())
-    return _FromScript(repr(value))
-
-
 def _LoadDictionary(option, text):
     if text is None:
         return {}
@@ -148,15 +104,6 @@ def _LoadDictionary(option, text):
     if not isinstance(value, dict):
         raise RunError(EXIT_USAGE, "%s must be a JSON object" % option)
     return _ToScript(value)
-
-
-def _SetUpPath(script, extra):
-    # The script's directory first (its packages and stubs), then the
-    # caller's, the runtime directory last so a deployment's own logger wins.
-    directories = [os.path.dirname(os.path.abspath(script))]
-    directories.extend(os.path.abspath(path) for path in extra)
-    directories.append(RUNTIME_DIR)
-    sys.path[:] = directories + [path for path in sys.path if path not in directories]
 
 
 def _TapLogger(lines):
@@ -180,17 +127,6 @@ def _TapLogger(lines):
     return True
 
 
-def LoadSource(name, script):
-    """Imports the file as a fresh module of that name (Python 2.7 or 3)."""
-    if not PYTHON3:
-        return imp.load_source(name, script)
-    spec = importlib.util.spec_from_file_location(name, script)
-    module = importlib.util.module_from_spec(spec)
-    sys.modules[name] = module
-    spec.loader.exec_module(module)
-    return module
-
-
 def _ImportScript(script):
     if not os.path.isfile(script):
         raise RunError(EXIT_IMPORT, "cannot import %s: no such file" % script)
@@ -198,11 +134,8 @@ def _ImportScript(script):
     try:
         return LoadSource(name, script)
     except (Exception, SystemExit) as error:
-        hint = ""
-        if PYTHON3 and isinstance(error, SyntaxError):
-            hint = " (scripts for Python 3 are compiled with -p3)"
         raise RunError(EXIT_IMPORT, "cannot import %s: %s: %s%s"
-                       % (script, type(error).__name__, _OneLine(error), hint))
+                       % (script, type(error).__name__, _OneLine(error), ImportHint(error)))
 
 
 def _EntryOf(module, args):
@@ -217,17 +150,6 @@ def _EntryOf(module, args):
         raise RunError(EXIT_MISSING, "%s not found in %s (no function %s)"
                        % (what, module.__file__, name))
     return entry
-
-
-def _FillRequest(request, trade):
-    request.setdefault("__MC__", "ZEMRUN")
-    request.setdefault("__TC__", _ToScript(trade))
-    request.setdefault("__RCVPCK__", "")
-    request.setdefault("__VER__", "2.31")
-
-
-def _GlobalError(module):
-    return dict((name, getattr(module, name, None)) for name in ("__RST__", "__ECD__", "__MSG__"))
 
 
 def Run(argv):

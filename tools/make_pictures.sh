@@ -1,6 +1,9 @@
 #!/bin/sh
 # Makes the README's picture of a zemflow page: docs/zbank-flow.png, the top
-# of the page of examples/zbank.xml as headless Chromium shows it.
+# of the page of trade W200 that `zemflow examples/zbank.xml -o DIR/` writes,
+# as headless Chromium shows it in a window of 1400 x 900. (Chromium's
+# --screenshot paints nothing once a page has scrolled, so the picture is
+# of a page's top.)
 #
 #   sh tools/make_pictures.sh build        (what `make pictures` runs)
 set -eu
@@ -25,11 +28,11 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$zemflow" "$root/examples/zbank.xml" -o "$work/zbank.html"
+"$zemflow" "$root/examples/zbank.xml" -o "$work/pages/"
 mkdir -p "$root/docs"
 "$chromium" --headless --no-sandbox --disable-gpu --hide-scrollbars \
     --user-data-dir="$work/profile" --force-device-scale-factor=1 \
-    --window-size=1100,1500 --screenshot="$root/docs/zbank-flow.png" \
-    "file://$work/zbank.html" >/dev/null 2>&1 ||
+    --window-size=1400,900 --screenshot="$root/docs/zbank-flow.png" \
+    "file://$work/pages/t2.html" >/dev/null 2>&1 ||
     fail "chromium could not take the screenshot"
 echo "docs/zbank-flow.png: $(wc -c <"$root/docs/zbank-flow.png") bytes"

@@ -118,6 +118,7 @@ class NodeDrawer {
       box.detail = TargetOf(*node);
       box.unreachable = allUnreachable || !reached[id];
       box.debugStub = node->IsDebug != 0;
+      box.node = node;
       boxOfId_[id] = AddBox(diagram_, std::move(box));
       if (first_ == kNoBox) first_ = boxOfId_[id];
     }
@@ -245,6 +246,7 @@ class TradeDrawer {
     cluster.number = std::to_string(step.Id);
     cluster.title = Utf8FromGbk(step.Desp);
     cluster.unreachable = unreachable;
+    cluster.step = &step;
     diagram_->clusters.push_back(std::move(cluster));
     StepEnds ends;
     ends.cluster = diagram_->clusters.size();
@@ -270,6 +272,7 @@ class TradeDrawer {
       box.detail += Utf8FromGbk(step.RefMethod);
     }
     box.unreachable = unreachable;
+    box.step = &step;
     StepEnds ends;
     ends.head = ends.trueTail = ends.falseTail =
         AddBox(diagram_, std::move(box));

@@ -57,6 +57,11 @@ struct DiagramBox {
   std::string detail;  // what it calls, or what is missing
   bool unreachable = false;
   bool debugStub = false;  // runs a debug stub (read in virtual mode)
+  // What the box draws: a node, or a step drawn as one box; null for a
+  // marker.
+  const Node* node = nullptr;
+  const Step* step = nullptr;
+  size_t findings = 0;  // how many findings are about it
 };
 
 // A step drawn with its nodes inside.
@@ -65,6 +70,8 @@ struct DiagramCluster {
   std::string number;  // the step Id
   std::string title;   // the step's description
   bool unreachable = false;
+  const Step* step = nullptr;
+  size_t findings = 0;
 };
 
 struct DiagramEdge {

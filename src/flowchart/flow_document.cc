@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "base/source_encoding.h"
+#include "flowchart/flow_json.h"
 #include "flowchart/flow_text.h"
 #include "model/document_order.h"
 #include "pipeline/compile.h"
@@ -34,19 +35,20 @@ bool RootOffset(const SourceBuffer& source, const char* name,
 // The root element says which reader takes the document. When it is
 // neither kind's, the reader whose root lookup finds its element first
 // takes it, as zemc would in that reader's mode; anything else is read as
-// a project, whose reader reports what is wrong.
-bool IsPackageDocument(const char* path) {
+// a project, whose reader reports what is wrong, unless `package` asks for
+// a package.
+bool IsPackageDocument(const char* path, bool package) {
   SourceBuffer source = {};
   source.size = sizeof source;
-  if (LoadSource(&source, path) != 0) return false;
+  if (LoadSource(&source, path) != 0) return package;
   const std::string root =
       RootElementName(std::string_view(source.text, source.length));
-  uint32_t package = 0;
+  uint32_t packageAt = 0;
   uint32_t project = 0;
   const bool isPackage =
-      root == "Package" ||
-      (root != "Project" && RootOffset(source, "Package", &package) &&
-       (!RootOffset(source, "Project", &project) || package < project));
+      root == "Package" || (package && root != "Project") ||
+      (root != "Project" && RootOffset(source, "Package", &packageAt) &&
+       (!RootOffset(source, "Project", &project) || packageAt < project));
   ReleaseSource(&source);
   return isPackage;
 }
@@ -239,9 +241,42 @@ void AddPackage(const Package& package, FlowDocument* document) {
 
 void AddModel(const Project& project, FlowDocument* document) {
   AddProject(project, document);
+  const InlineFunctions functions = InlineFunctionsOf(project);
+  for (const Diagram& diagram : document->diagrams) {
+    document->details.push_back(DiagramDetails(diagram, functions));
+  }
 }
 void AddModel(const Package& package, FlowDocument* document) {
   AddPackage(package, document);
+  for (const Diagram& diagram : document->diagrams) {
+    document->details.push_back(DiagramDetails(diagram, {}));
+  }
+}
+
+std::string ModuleOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.rfind('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+// What each element drawn as a box or frame is drawn as, by its offset.
+std::map<uint32_t, std::pair<size_t*, std::string>> DrawnElements(
+    Diagram* diagram) {
+  std::map<uint32_t, std::pair<size_t*, std::string>> drawn;
+  for (DiagramCluster& cluster : diagram->clusters) {
+    if (cluster.step != nullptr) {
+      drawn[cluster.step->Offset] = {&cluster.findings, cluster.id};
+    }
+  }
+  for (DiagramBox& box : diagram->boxes) {
+    if (box.node != nullptr) {
+      drawn[box.node->Offset] = {&box.findings, box.id};
+    } else if (box.step != nullptr) {
+      drawn[box.step->Offset] = {&box.findings, box.id};
+    }
+  }
+  return drawn;
 }
 
 // Where each diagram's element lies, from the '<' of its start tag to past
@@ -355,6 +390,7 @@ bool Read(const char* path, const FlowReading& reading, FILE* errors,
     return false;
   }
   AddModel(*session.model, document);
+  document->module = ModuleOf(path);
   PlaceFindings(
       Kind::Check(*session.model, reading.virtualMode),
       [&](uint32_t offset) { return session.diag.Locate(offset); }, document);
@@ -366,6 +402,11 @@ bool Read(const char* path, const FlowReading& reading, FILE* errors,
   }
   PlaceErrors(std::move(chains), Extents(session, *document), document);
   if (reading.text) AddText(*session.model, document);
+  if (reading.json) {
+    AddModelJson(
+        *session.model,
+        [&](uint32_t offset) { return session.diag.Locate(offset); }, document);
+  }
   return true;
 }
 
@@ -376,7 +417,7 @@ bool ReadFlowDocument(const char* path, const FlowReading& reading,
   *document = FlowDocument();
   FlowReading forPackage = reading;
   forPackage.virtualMode = false;
-  return IsPackageDocument(path)
+  return IsPackageDocument(path, reading.package)
              ? Read<PackageDocument>(path, forPackage, errors, document)
              : Read<ProjectDocument>(path, reading, errors, document);
 }
@@ -389,6 +430,8 @@ void PlaceFindings(const std::vector<Finding>& findings,
   for (size_t i = 0; i < document->diagrams.size(); ++i) {
     diagramOf[document->diagrams[i].owner] = i;
   }
+  std::vector<std::map<uint32_t, std::pair<size_t*, std::string>>> drawnOf(
+      document->diagrams.size());
   for (const Finding& finding : findings) {
     FindingLine line;
     line.code = finding.code;
@@ -398,6 +441,15 @@ void PlaceFindings(const std::vector<Finding>& findings,
     line.text = Utf8FromGbk(finding.text.data(), finding.text.size());
     auto owner = diagramOf.find(finding.owner);
     if (finding.owner != nullptr && owner != diagramOf.end()) {
+      auto& drawn = drawnOf[owner->second];
+      if (drawn.empty()) {
+        drawn = DrawnElements(&document->diagrams[owner->second]);
+      }
+      const auto element = drawn.find(finding.offset);
+      if (element != drawn.end()) {
+        ++*element->second.first;
+        line.box = element->second.second;
+      }
       document->findings[owner->second].push_back(std::move(line));
     } else {
       document->documentFindings.push_back(std::move(line));

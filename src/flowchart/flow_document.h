@@ -15,6 +15,7 @@
 #include "diag/line_index.h"
 #include "flow/flow_checks.h"
 #include "flowchart/diagram.h"
+#include "flowchart/node_details.h"
 
 namespace zemc {
 
@@ -25,6 +26,9 @@ struct FindingLine {
   uint32_t line = 0;
   uint32_t column = 0;
   std::string text;
+  // The id of the box or step frame the finding is about, "" when it is
+  // about none drawn.
+  std::string box;
 };
 
 // One chain of error lines as zemc prints it, innermost first: what the
@@ -46,6 +50,9 @@ struct DiagramGroup {
 struct FlowDocument {
   DocumentKind kind = DocumentKind::kProject;
   std::string name;
+  // The module its script is imported as: the document's file name
+  // without its directory and extension.
+  std::string module;
   std::string description;
   std::string author;  // projects only
   std::string created;
@@ -56,16 +63,25 @@ struct FlowDocument {
   std::vector<FindingLine> documentFindings;       // about no one diagram
   std::vector<std::vector<ErrorChain>> errors;     // one list per diagram
   std::vector<ErrorChain> documentErrors;          // at no one diagram
+  std::vector<std::vector<BoxDetails>> details;    // one list per diagram
   // With FlowReading::text, as flow_text.h writes them: the head's lines,
   // each group's and each diagram's.
   std::string text;
   std::vector<std::string> groupTexts;
   std::vector<std::string> texts;
+  // With FlowReading::json, as flow_json.h writes them: each group's and
+  // each diagram's.
+  std::vector<std::string> groupJson;
+  std::vector<std::string> diagramJson;
 };
 
 struct FlowReading {
   bool virtualMode = false;  // projects only
   bool text = false;         // also render the document as text
+  bool json = false;         // also render its model as JSON
+  // A document whose root is no Project is read as a Package, and one
+  // that cannot be loaded fails as a Package does.
+  bool package = false;
 };
 
 // Reads the document at `path`, a Project or a Package by its root
@@ -78,7 +94,8 @@ bool ReadFlowDocument(const char* path, const FlowReading& reading,
 
 // Places each finding under the diagram whose owner it names, or among the
 // document's own findings, at the line and column `locate` gives its
-// offset.
+// offset, and ties it to the box or step frame drawing the element it is
+// located at.
 void PlaceFindings(const std::vector<Finding>& findings,
                    const std::function<SourcePosition(uint32_t)>& locate,
                    FlowDocument* document);

@@ -163,6 +163,18 @@ TEST(FlowDocumentTest, FindingsGoUnderTheirOwnersWithLineAndColumn) {
   document.diagrams.resize(2);
   document.diagrams[0].owner = &trade;
   document.diagrams[1].owner = &component;
+  // The element at offset 10 is drawn as a box of the trade: its finding
+  // is tied to it.
+  zemc::Node node = {};
+  node.Offset = 10;
+  zemc::Step step = {};
+  step.Offset = 3;
+  document.diagrams[0].boxes.resize(1);
+  document.diagrams[0].boxes[0].id = "t1_s1_n2";
+  document.diagrams[0].boxes[0].node = &node;
+  document.diagrams[0].clusters.resize(1);
+  document.diagrams[0].clusters[0].id = "t1_s1";
+  document.diagrams[0].clusters[0].step = &step;
   const char text[] = "<A>\n  <B>\n<C>";
   const zemc::LineIndex lines(text, sizeof text - 1, false);
   const int stranger = 0;
@@ -180,10 +192,14 @@ TEST(FlowDocumentTest, FindingsGoUnderTheirOwnersWithLineAndColumn) {
   EXPECT_EQ(5u, document.findings[0][0].code);
   EXPECT_EQ(3u, document.findings[0][0].line);
   EXPECT_EQ(1u, document.findings[0][0].column);
+  EXPECT_EQ("t1_s1_n2", document.findings[0][0].box);
+  EXPECT_EQ(1u, document.diagrams[0].boxes[0].findings);
+  EXPECT_EQ(0u, document.diagrams[0].clusters[0].findings);
   ASSERT_EQ(1u, document.findings[1].size());
   EXPECT_EQ("\xE4\xBD\x99 <x>", document.findings[1][0].text);
   EXPECT_EQ(2u, document.findings[1][0].line);
   EXPECT_EQ(3u, document.findings[1][0].column);
+  EXPECT_EQ("", document.findings[1][0].box);
   ASSERT_EQ(2u, document.documentFindings.size());
   EXPECT_EQ("whole", document.documentFindings[0].text);
   EXPECT_EQ(1u, document.documentFindings[0].line);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/source_encoding.h"
+#include "flowchart/node_details.h"
 #include "model/document_order.h"
 
 namespace zemc {
@@ -97,8 +98,12 @@ void AddStep(const Step& step, std::string* text) {
 
 std::string Quoted(const char* gbk) {
   if (gbk == nullptr) return "-";
-  std::string quoted = "\"";
-  for (const char c : Utf8FromGbk(gbk)) {
+  return "\"" + Escaped(Utf8FromGbk(gbk), "\\x%02X") + "\"";
+}
+
+std::string Escaped(const std::string& utf8, const char* controlFormat) {
+  std::string quoted;
+  for (const char c : utf8) {
     const auto byte = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       quoted += '\\';
@@ -108,14 +113,14 @@ std::string Quoted(const char* gbk) {
     } else if (c == '\t') {
       quoted += "\\t";
     } else if (byte < 0x20 || byte == 0x7F) {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, controlFormat, byte);
       quoted += escaped;
     } else {
       quoted += c;
     }
   }
-  return quoted + "\"";
+  return quoted;
 }
 
 std::string HeadText(const Project& project) {
@@ -136,17 +141,10 @@ std::string GroupText(const Segment& segment) {
   for (const PyFunction* function : InDocumentOrder(segment.PyFunctions)) {
     text += "  PyFunction " + Quoted(function->Name) +
             " desp=" + Quoted(function->Desp) + "\n";
-    const std::string code = Utf8FromGbk(function->Data);
-    size_t start = 0;
-    while (start < code.size()) {
-      size_t end = code.find('\n', start);
-      if (end == std::string::npos) end = code.size();
-      size_t last = end;
-      if (last > start && code[last - 1] == '\r') --last;
+    for (const std::string& line : SourceLines(Utf8FromGbk(function->Data))) {
       // A blank line stays blank rather than gaining the indent.
-      if (last > start) text += "      " + code.substr(start, last - start);
+      if (!line.empty()) text += "      " + line;
       text += '\n';
-      start = end + 1;
     }
   }
   return text;

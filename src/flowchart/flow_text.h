@@ -33,6 +33,10 @@ std::string ErrorText(const std::vector<ErrorChain>& errors,
 // A text value as the lines write it: in double quotes, with '"', '\' and
 // control characters escaped; "-" for a value the document does not have.
 std::string Quoted(const char* gbk);
+// A UTF-8 text with '"' and '\' escaped by a backslash, line feeds and tabs
+// as \n and \t, and other control characters by `controlFormat` (a printf
+// format of one unsigned number, at most seven characters out).
+std::string Escaped(const std::string& utf8, const char* controlFormat);
 
 }  // namespace zemc
 

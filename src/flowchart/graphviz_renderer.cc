@@ -74,6 +74,20 @@ std::string LabelText(const std::string& text) {
   return label;
 }
 
+// A tooltip, where Graphviz reads "\N" as the node's name and has no
+// escape for a backslash itself: each becomes a fullwidth one.
+std::string Tooltip(const std::string& text) {
+  std::string tip;
+  for (char c : text) {
+    if (c == '\\') {
+      tip += "\xEF\xBC\xBC";
+    } else {
+      tip += c;
+    }
+  }
+  return tip;
+}
+
 std::string Lines(const std::string& text, size_t columns) {
   std::string html;
   for (const std::string& line : WrapText(text, columns)) {
@@ -103,6 +117,25 @@ std::string BoxLabel(const DiagramBox& box, const char* detailColour) {
             "\">" + detail + "</FONT>";
   }
   return html.empty() ? " " : html;
+}
+
+// What a box says when the pointer rests on it, in words: the ids are the
+// page's business.
+std::string BoxTooltip(const DiagramBox& box) {
+  if (IsMarker(box.kind)) return box.title;
+  std::string tip = box.node != nullptr ? "Node " : "Step ";
+  tip += box.number + " (" + BoxKindName(box.kind) + ")";
+  if (!box.title.empty()) tip += ": " + box.title;
+  if (!box.detail.empty()) tip += " \xE2\x80\x94 " + box.detail;
+  return tip;
+}
+
+std::string EdgeTooltip(const DiagramEdge& edge) {
+  std::string tip = EdgeKindName(edge.kind);
+  if (!edge.label.empty() && edge.kind == EdgeKind::kJump) {
+    tip += " " + edge.label;
+  }
+  return tip;
 }
 
 std::string StyleWords(const char* border) {
@@ -145,7 +178,13 @@ std::string StepTitle(const DiagramCluster& cluster, size_t columns) {
 void DressStep(Agraph_t* graph, void* step, const DiagramCluster& cluster,
                size_t columns) {
   Set(step, "id", cluster.id);
-  Set(step, "class", cluster.unreachable ? "step unreachable" : "step");
+  std::string classes = cluster.unreachable ? "step unreachable" : "step";
+  if (cluster.findings != 0) classes += " flagged";
+  Set(step, "class", classes);
+  std::string tip = "Step " + cluster.number;
+  if (!cluster.title.empty()) tip += ": " + cluster.title;
+  Set(step, "tooltip", Tooltip(tip));
+  if (cluster.step != nullptr) Set(step, "URL", "#details-" + cluster.id);
   Set(step, "style", "rounded,filled");
   Set(step, "fillcolor",
       cluster.unreachable ? kUnreachableStyle.fill : kStepFill);
@@ -169,8 +208,14 @@ Agnode_t* AddBox(Agraph_t* graph, Agraph_t* owner, const DiagramBox& box) {
   std::string classes = BoxKindToken(box.kind);
   if (box.unreachable) classes += " unreachable";
   if (box.debugStub) classes += " stub";
+  if (box.findings != 0) classes += " flagged";
   Set(node, "id", box.id);
   Set(node, "class", classes);
+  Set(node, "tooltip", Tooltip(BoxTooltip(box)));
+  // Opens what the box holds: the page's details of the box.
+  if (box.node != nullptr || box.step != nullptr) {
+    Set(node, "URL", "#details-" + box.id);
+  }
   Set(node, "shape", style.shape);
   Set(node, "style", StyleWords(style.border));
   Set(node, "fillcolor", colours.fill);
@@ -194,6 +239,7 @@ Agedge_t* AddEdge(Agraph_t* graph, const Diagram* clusters, Agnode_t* tail,
   const EdgeStyle& style = StyleOf(edge.kind);
   Set(line, "id", edge.id);
   Set(line, "class", EdgeKindToken(edge.kind));
+  Set(line, "tooltip", Tooltip(EdgeTooltip(edge)));
   Set(line, "color", style.color);
   Set(line, "fontcolor", style.color);
   Set(line, "penwidth", style.width);
@@ -252,6 +298,9 @@ Agedge_t* AddGoto(Agraph_t* graph, Agraph_t* owner, const Diagram& diagram,
     name = cluster.title;
     step = true;
   }
+  Set(marker, "tooltip",
+      Tooltip(EdgeTooltip(edge) + " \xE2\x86\x92 " + (step ? "Step " : "") +
+              number + (name.empty() ? "" : " " + name)));
   std::string label = "\xE2\x86\x92 ";  // a right arrow
   if (step) label += "Step ";
   if (!number.empty()) label += LabelText(number) + " ";
@@ -649,6 +698,26 @@ std::string GraphElement(const std::string& svg, const std::string& id) {
   return svg.substr(start, end - start);
 }
 
+// Where the group that opens at `open` is closed: the "</g>\n" that
+// matches it past the groups inside it (a link's, for its tooltip).
+size_t GroupEnd(const std::string& svg, size_t open) {
+  size_t depth = 0;
+  size_t at = open;
+  for (;;) {
+    const size_t start = svg.find("<g", at + 1);
+    const size_t end = svg.find("</g>\n", at + 1);
+    if (end == std::string::npos) return end;
+    if (start != std::string::npos && start < end) {
+      ++depth;
+      at = start;
+      continue;
+    }
+    if (depth == 0) return end;
+    --depth;
+    at = end;
+  }
+}
+
 // The trade's SVG with each step's drawing after its frame, so that it is
 // painted over it. Graphviz writes the frames in an order of its own.
 std::string Compose(const std::string& trade, const Diagram& diagram,
@@ -665,7 +734,7 @@ std::string Compose(const std::string& trade, const Diagram& diagram,
   for (size_t at = trade.find(frameClass); at != std::string::npos;
        at = trade.find(frameClass, at + 1)) {
     const size_t open = trade.rfind("<g id=\"", at);
-    const size_t end = trade.find("</g>\n", at);
+    const size_t end = GroupEnd(trade, open);
     if (open == std::string::npos || end == std::string::npos) continue;
     const auto found = clusterOf.find(trade.substr(open + 7, at - open - 7));
     if (found == clusterOf.end()) continue;
@@ -681,6 +750,25 @@ std::string Compose(const std::string& trade, const Diagram& diagram,
   }
   svg.append(trade, copied, std::string::npos);
   return svg;
+}
+
+// The SVG without its <title> elements: Graphviz titles every element
+// with its name, an id of ours that a reader has no use for; the
+// tooltips say what each one is.
+std::string WithoutTitles(const std::string& svg) {
+  std::string out;
+  out.reserve(svg.size());
+  size_t copied = 0;
+  for (size_t at = svg.find("<title>"); at != std::string::npos;
+       at = svg.find("<title>", copied)) {
+    const size_t end = svg.find("</title>", at);
+    if (end == std::string::npos) break;
+    out.append(svg, copied, at - copied);
+    copied = end + 8;
+    if (copied < svg.size() && svg[copied] == '\n') ++copied;
+  }
+  out.append(svg, copied, std::string::npos);
+  return out;
 }
 
 // The message of Graphviz's last error, which it hands over for us to free.
@@ -721,8 +809,13 @@ bool GraphvizRenderer::Svg(const Diagram& diagram, std::string* svg,
     *error = "Graphviz could not start";
     return false;
   }
-  return diagram.clusters.empty() ? SvgWhole(diagram, svg, error)
-                                  : SvgByStep(diagram, svg, error);
+  std::string drawn;
+  if (!(diagram.clusters.empty() ? SvgWhole(diagram, &drawn, error)
+                                 : SvgByStep(diagram, &drawn, error))) {
+    return false;
+  }
+  *svg = WithoutTitles(drawn);
+  return true;
 }
 
 bool GraphvizRenderer::SvgWhole(

@@ -79,7 +79,8 @@ TEST(GraphvizRendererTest, SvgCarriesIdsClassesAndEscapedTexts) {
   EXPECT_EQ(1, Count(svg, "<g id=\"t9_s1\" class=\"node step\""));
   EXPECT_EQ(1,
             Count(svg,
-                  "</g>\n<g transform=\"translate\\([0-9.-]+ [0-9.-]+\\)\">\n"
+                  "</a>\n</g>\n</g>\n"
+                  "<g transform=\"translate\\([0-9.-]+ [0-9.-]+\\)\">\n"
                   "<g id=\"t9_s1_nodes\" class=\"graph\""));
   EXPECT_EQ(1, Count(svg, "<g id=\"t9_s1_n1\" class=\"node entry\""));
   EXPECT_EQ(1, Count(svg,
@@ -92,10 +93,11 @@ TEST(GraphvizRendererTest, SvgCarriesIdsClassesAndEscapedTexts) {
   EXPECT_EQ(1, Count(svg, "stroke-dasharray"));  // the handler only
   EXPECT_EQ(1, Count(svg, ">0,2</text>"));
   EXPECT_EQ(1, Count(svg, ">True</text>"));
-  EXPECT_EQ(1, Count(svg, "first &amp; &lt;only&gt;"));
-  EXPECT_EQ(1, Count(svg, "a &quot;quoted&quot; &lt;b&gt;"));
+  // Texts in the label and in the tooltip.
+  EXPECT_EQ(2, Count(svg, "first &amp; &lt;only&gt;"));
+  EXPECT_EQ(2, Count(svg, "a &quot;quoted&quot; &lt;b&gt;"));
   EXPECT_EQ(1, Count(svg, R"(\\N \\G)"));  // not the node's or graph's name
-  EXPECT_EQ(1, Count(svg, "\xE4\xBD\x99\xE9\xA2\x9D"));
+  EXPECT_EQ(2, Count(svg, "\xE4\xBD\x99\xE9\xA2\x9D"));
   EXPECT_EQ(1, Count(svg, ">pkg.Check</text>"));
   EXPECT_EQ(1, Count(svg, ">debug stub</text>"));
 }
@@ -298,7 +300,7 @@ TEST(GraphvizRendererTest, LongStepIsLinearAndUpright) {
       ASSERT_NE(std::string::npos, line) << edge;
       EXPECT_NE(
           std::string::npos,
-          svg.substr(line, svg.find("</g>", line) - line).find(">0</text>"));
+          svg.substr(line, svg.find("<!--", line) - line).find(">0</text>"));
     }
     const double column = NodeExtent(svg, diagram.boxes[0].id).centre();
     for (size_t box = 1; box + 1 < boxes; ++box) {

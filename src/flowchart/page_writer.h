@@ -1,7 +1,9 @@
-// The HTML page of a document: one self-contained UTF-8 file that needs no
-// network and no script to view. The head of the document, a contents
-// list, a legend, then for each diagram shown its SVG and the findings
-// about it.
+// The HTML pages of a document: self-contained UTF-8 files that need no
+// network and show everything without script. One page holds the head of
+// the document, a contents list, a legend of what its diagrams use, then
+// for each diagram shown its SVG, what each of its boxes holds and the
+// findings about it. A document too large for one page gets an index page
+// and a page per diagram instead, linked both ways.
 #ifndef ZEMC_FLOWCHART_PAGE_WRITER_H_
 #define ZEMC_FLOWCHART_PAGE_WRITER_H_
 
@@ -18,8 +20,34 @@ struct RenderedDiagram {
   std::string svg;  // a standalone SVG document, as Graphviz writes it
 };
 
+// How the pages of one document hang together.
+struct PageSet {
+  // The diagrams each have a page of their own, named by PageName, and
+  // these are they, in order; empty when the diagrams shown are on one
+  // page.
+  std::vector<size_t> pages;
+  // The Package document whose components a project's calls name, and the
+  // address of its page; null when there is none.
+  const FlowDocument* package = nullptr;
+  std::string packagePage;
+};
+
+constexpr char kIndexPage[] = "index.html";
+
+// The page of the diagrams shown: all of them, or with `set.pages` the one
+// diagram of its own page.
 std::string WritePage(const FlowDocument& document,
-                      const std::vector<RenderedDiagram>& shown);
+                      const std::vector<RenderedDiagram>& shown,
+                      const PageSet& set = PageSet());
+
+// The index of `set.pages`: the document's head, the errors and findings
+// outside its diagrams, and the contents, linking each page.
+std::string WriteIndexPage(const FlowDocument& document, const PageSet& set);
+
+// The file name of a diagram's own page ("t3.html"), and of its file of
+// another kind (`extension` with its dot).
+std::string PageName(const Diagram& diagram,
+                     const std::string& extension = ".html");
 
 // The SVG element of a standalone SVG document, without the XML
 // declaration, doctype and comments before it.

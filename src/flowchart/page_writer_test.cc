@@ -30,7 +30,7 @@ FlowDocument Project() {
   document.diagrams = {Named("t1", "Q100", "query <all>"),
                        Named("t2", "W200", ""), Named("t3", "X300", "")};
   document.groups = {{"QUERY", "queries", {0}}, {"ACCOUNT", "", {1, 2}}};
-  document.findings = {{}, {{12, 3, 5, "node 9 <unreachable>"}}, {}};
+  document.findings = {{}, {{12, 3, 5, "node 9 <unreachable>", ""}}, {}};
   return document;
 }
 
@@ -80,19 +80,24 @@ TEST(PageWriterTest, HeadContentsDiagramsAndFindings) {
   EXPECT_EQ(0u, CountOccurrences(page, "DOCTYPE svg"));
   EXPECT_EQ(3u, CountOccurrences(page, "<h3>Findings</h3>"));
   EXPECT_EQ(2u, CountOccurrences(page, "<p class=\"none\">No findings.</p>"));
-  EXPECT_EQ(1u, CountOccurrences(
-                    page,
-                    "<li class=\"finding\"><span class=\"code\">W12</span> "
-                    "<span class=\"where\">3:5</span> node 9 "
-                    "&lt;unreachable&gt;</li>"));
-  EXPECT_EQ(0u, CountOccurrences(page, "whole document"));
   EXPECT_EQ(1u,
-            CountOccurrences(page, "debug stub"));  // the legend of a project
-  EXPECT_EQ(1u, CountOccurrences(page, "step calling a component"));
-  EXPECT_EQ(1u, CountOccurrences(page, "goto marker"));
-  // Nothing to fetch and nothing to run.
-  EXPECT_EQ(0u, CountOccurrences(page, "<script"));
+            CountOccurrences(
+                page,
+                "<li class=\"finding\" id=\"finding-t2-1\"><span "
+                "class=\"code\">W12</span> <span class=\"where\">3:5</span> "
+                "node 9 &lt;unreachable&gt;</li>"));
+  EXPECT_EQ(1u, CountOccurrences(page,
+                                 "<a href=\"#diagram-t2\">W200</a> <span "
+                                 "class=\"count\">1 finding</span></li>"));
+  EXPECT_EQ(0u, CountOccurrences(page, "whole document"));
+  // Diagrams without boxes use nothing a legend would explain.
+  EXPECT_EQ(0u, CountOccurrences(page, "Legend"));
+  // Nothing to fetch; a script of the page's own, which it works without.
+  EXPECT_EQ(1u, CountOccurrences(page, "<script>"));
+  EXPECT_EQ(1u, CountOccurrences(page, "</script>\n</body>"));
   EXPECT_EQ(0u, CountOccurrences(page, "src="));
+  EXPECT_EQ(0u, CountOccurrences(page, "fetch("));
+  EXPECT_EQ(0u, CountOccurrences(page, "max-width: 100%"));
   EXPECT_EQ(0u, CountOccurrences(page, "href=\"http"));
   EXPECT_EQ(0u, CountOccurrences(page, "url("));
 }
@@ -101,7 +106,7 @@ TEST(PageWriterTest, HeadContentsDiagramsAndFindings) {
 // left out of the contents.
 TEST(PageWriterTest, OnlyTheDiagramsShownAreListed) {
   FlowDocument document = Project();
-  document.documentFindings = {{7, 1, 1, "whole"}};
+  document.documentFindings = {{7, 1, 1, "whole", ""}};
   const std::string page = WritePage(document, {{2, Svg("t3")}});
   EXPECT_EQ(0u, CountOccurrences(page, "QUERY"));
   EXPECT_EQ(1u, CountOccurrences(page, "ACCOUNT"));
@@ -130,15 +135,215 @@ TEST(PageWriterTest, PackageListsComponentsWithoutSegments) {
             CountOccurrences(page, "<span class=\"kind\">Component</span>"));
   EXPECT_EQ(
       1u, CountOccurrences(page, "<li><a href=\"#diagram-c2\">Debit</a></li>"));
-  // A package has no steps: its legend names none, but a jump may still
-  // miss its node.
-  EXPECT_EQ(0u, CountOccurrences(page, "debug stub"));
-  EXPECT_EQ(0u, CountOccurrences(page, "step ended True"));
-  EXPECT_EQ(0u, CountOccurrences(page, "step calling a component"));
-  EXPECT_EQ(0u, CountOccurrences(page, "step without nodes"));
-  EXPECT_EQ(1u, CountOccurrences(page, "missing jump target"));
-  EXPECT_EQ(1u, CountOccurrences(page, "exception handler"));
-  EXPECT_EQ(1u, CountOccurrences(page, "goto marker"));
+}
+
+DiagramBox Box(const std::string& id, BoxKind kind) {
+  DiagramBox box;
+  box.id = id;
+  box.kind = kind;
+  return box;
+}
+
+DiagramEdge Edge(EdgeKind kind) {
+  DiagramEdge edge;
+  edge.kind = kind;
+  return edge;
+}
+
+// The legend names what the page's diagrams use, and nothing else.
+TEST(PageWriterTest, LegendListsWhatThePageUses) {
+  FlowDocument document = Project();
+  document.diagrams[0].boxes = {Box("t1_s1_n1", BoxKind::kEntry),
+                                Box("t1_s2", BoxKind::kReferenceStep)};
+  document.diagrams[0].edges = {Edge(EdgeKind::kTrue)};
+  document.diagrams[1].boxes = {Box("t2_s1_n1", BoxKind::kListCall)};
+  document.diagrams[1].boxes[0].unreachable = true;
+  document.diagrams[1].boxes[0].debugStub = true;
+  document.diagrams[1].edges = {Edge(EdgeKind::kHandler)};
+  const std::string gotoSvg = "<svg><g id=\"x\" class=\"node goto\"></g></svg>";
+  const struct {
+    std::vector<RenderedDiagram> shown;
+    std::vector<std::pair<const char*, size_t>> entries;
+  } cases[] = {
+      {{{0, Svg("t1")}},
+       {{"<h2>Legend</h2>", 1},
+        {"entry</li>", 1},
+        {"step calling a component", 1},
+        {"step ended True", 1},
+        {"list call", 0},
+        {"unreachable</li>", 0},
+        {"debug stub", 0},
+        {"exception handler", 0},
+        {"goto marker", 0},
+        {"step ended False", 0},
+        {"missing jump target", 0}}},
+      {{{1, gotoSvg}},
+       {{"entry</li>", 0},
+        {"list call", 1},
+        {"unreachable</li>", 1},
+        {"debug stub (-vt)", 1},
+        {"exception handler", 1},
+        {"goto marker", 1},
+        {"step ended True", 0}}},
+      {{{2, Svg("t3")}}, {{"<h2>Legend</h2>", 0}}},
+  };
+  for (const auto& c : cases) {
+    const std::string page = WritePage(document, c.shown);
+    for (const auto& entry : c.entries) {
+      EXPECT_EQ(entry.second, CountOccurrences(page, entry.first))
+          << c.shown[0].diagram << ": " << entry.first;
+    }
+  }
+}
+
+// What a box holds opens below its diagram and links both ways: box to
+// details (through the box's link in the SVG), details to the box, the
+// box's findings to the findings list and each finding to its box.
+TEST(PageWriterTest, DetailsOfABoxAndItsFindings) {
+  FlowDocument document = Project();
+  Diagram& diagram = document.diagrams[1];
+  diagram.boxes = {Box("t2_s1_n3", BoxKind::kInlineCall)};
+  diagram.boxes[0].findings = 1;
+  document.findings[1] = {{12, 3, 5, "first", "t2_s1_n3"},
+                          {13, 4, 1, "second", ""}};
+  BoxDetails details;
+  details.id = "t2_s1_n3";
+  details.title = "Node 3 <check>";
+  details.fields = {{"Id", {"3"}, false},
+                    {"InArgs", {"a", "b<c"}, true},
+                    {"OutArgs", {}, true},
+                    {"Description", {}, false}};
+  details.function = "Check";
+  details.defined = true;
+  details.code = {"def INLINE_Check(r):", "    return r < 1"};
+  document.details = {{}, {details}, {}};
+  const std::string page = WritePage(document, {{1, Svg("t2")}});
+  const std::vector<const char*> parts = {
+      "<details class=\"box\" data-box=\"t2_s1_n3\"><summary>Node 3 "
+      "&lt;check&gt;</summary>\n<div id=\"details-t2_s1_n3\">",
+      "<tr><th>Id</th><td>3</td></tr>",
+      "<tr><th>InArgs</th><td><ol><li><code>a</code></li><li><code>b&lt;c</"
+      "code></li>"
+      "</ol></td></tr>",
+      "<tr><th>OutArgs</th><td class=\"none\">none</td></tr>",
+      "<tr><th>Description</th><td class=\"none\">none</td></tr>",
+      "<p class=\"function\">Inline function <code>Check</code>:</p>",
+      "<pre class=\"code\"><span class=\"number\">1</span>def "
+      "INLINE_Check(r):\n<span class=\"number\">2</span>    return r &lt; "
+      "1\n</pre>",
+      "<li><a href=\"#finding-t2-1\"><span class=\"code\">W12</span>",
+      "<a href=\"#t2_s1_n3\">\xE2\x86\x92 in the diagram</a></p>",
+      "<li class=\"finding\" id=\"finding-t2-1\">",
+      "first <a class=\"box\" href=\"#t2_s1_n3\">\xE2\x86\x92 in the "
+      "diagram</a></li>",
+      "second</li>",
+      "class=\"count\">2 findings</span>",
+  };
+  for (const char* part : parts) {
+    EXPECT_EQ(1u, CountOccurrences(page, part)) << part;
+  }
+  EXPECT_EQ(0u, CountOccurrences(page, "href=\"#finding-t2-2\""));
+  EXPECT_EQ(1u, CountOccurrences(page, "<details"));
+  // An inline function the document does not define.
+  document.details[1][0].defined = false;
+  const std::string missing = WritePage(document, {{1, Svg("t2")}});
+  EXPECT_EQ(1u, CountOccurrences(missing,
+                                 "<code>Check</code>: not in the "
+                                 "document</p>"));
+  EXPECT_EQ(0u, CountOccurrences(missing, "<pre class=\"code\">"));
+}
+
+BoxDetails Calling(const std::string& box, const std::string& module,
+                   const std::string& component) {
+  BoxDetails details;
+  details.id = box;
+  details.title = "call";
+  details.componentModule = module;
+  details.component = component;
+  return details;
+}
+
+// A call of a component links to its diagram: on the same page in a
+// package, on the page of the package --package names from a project.
+TEST(PageWriterTest, ComponentCallsLinkTheirComponent) {
+  FlowDocument package;
+  package.kind = DocumentKind::kPackage;
+  package.name = "bankpkg";
+  package.module = "bankpkg";
+  package.diagrams = {Named("c1", "CheckAccount", ""),
+                      Named("c2", "Debit", "")};
+  package.groups = {{"", "", {0, 1}}};
+  package.findings = {{}, {}};
+  package.diagrams[0].boxes = {Box("c1_n1", BoxKind::kComponentCall),
+                               Box("c1_n2", BoxKind::kComponentCall),
+                               Box("c1_n3", BoxKind::kComponentCall)};
+  package.details = {{Calling("c1_n1", "bankpkg", "Debit"),
+                      Calling("c1_n2", "other", "Debit"),
+                      Calling("c1_n3", "", "Nowhere")},
+                     {}};
+  const std::string own = WritePage(package, {{0, Svg("c1")}, {1, Svg("c2")}});
+  EXPECT_EQ(1u, CountOccurrences(own,
+                                 "Calls the component <a "
+                                 "href=\"#diagram-c2\">Debit</a>"));
+  EXPECT_EQ(1u, CountOccurrences(own, "Calls the component"));
+  // Debit is not on a page of only CheckAccount.
+  EXPECT_EQ(0u, CountOccurrences(WritePage(package, {{0, Svg("c1")}}),
+                                 "Calls the component"));
+
+  FlowDocument project = Project();
+  project.diagrams[0].boxes = {Box("t1_s1_n4", BoxKind::kComponentCall),
+                               Box("t1_s2", BoxKind::kReferenceStep)};
+  project.details = {
+      {Calling("t1_s1_n4", "bankpkg", "Debit"),
+       Calling("t1_s2", "bankpkg", "CheckAccount")},
+      {},
+      {}};
+  EXPECT_EQ(0u, CountOccurrences(WritePage(project, {{0, Svg("t1")}}),
+                                 "Calls the component"));
+  PageSet set;
+  set.package = &package;
+  set.packagePage = "../pkg/bankpkg.html";
+  const std::string linked = WritePage(project, {{0, Svg("t1")}}, set);
+  EXPECT_EQ(
+      1u, CountOccurrences(linked,
+                           "<a href=\"../pkg/bankpkg.html#diagram-c2\">Debit"));
+  EXPECT_EQ(1u, CountOccurrences(
+                    linked,
+                    "<a href=\"../pkg/bankpkg.html#diagram-c1\">CheckAccount"));
+}
+
+// A page per diagram: the index links each page, each page the index and
+// its neighbours, and holds its one diagram.
+TEST(PageWriterTest, PageSetLinksIndexAndPages) {
+  FlowDocument document = Project();
+  document.documentFindings = {{7, 1, 1, "whole", ""}};
+  PageSet set;
+  set.pages = {0, 2};
+  const std::string index = WriteIndexPage(document, set);
+  EXPECT_EQ(1u, CountOccurrences(index, "<a href=\"t1.html#diagram-t1\">Q100"));
+  EXPECT_EQ(1u, CountOccurrences(index, "<a href=\"t3.html#diagram-t3\">X300"));
+  EXPECT_EQ(0u, CountOccurrences(index, "t2.html"));
+  EXPECT_EQ(0u, CountOccurrences(index, "<section class=\"diagram\""));
+  EXPECT_EQ(1u, CountOccurrences(index, "Findings about the whole document"));
+
+  const std::string first = WritePage(document, {{0, Svg("t1")}}, set);
+  EXPECT_EQ(1u,
+            CountOccurrences(first, "<title>Q100 \xE2\x80\x94 P&lt;&amp;&gt;"));
+  EXPECT_EQ(1u, CountOccurrences(first, "<section class=\"diagram\""));
+  EXPECT_EQ(
+      1u, CountOccurrences(first, "<a href=\"index.html\">P&lt;&amp;&gt;</a>"));
+  EXPECT_EQ(2u, CountOccurrences(
+                    first, "<a href=\"index.html\">\xE2\x86\x91 Contents</a>"));
+  EXPECT_EQ(2u, CountOccurrences(
+                    first, "<a href=\"t3.html\">Trade X300 \xE2\x86\x92</a>"));
+  EXPECT_EQ(0u, CountOccurrences(first, "\xE2\x86\x90 Trade"));
+  EXPECT_EQ(0u, CountOccurrences(first, "whole document"));
+  const std::string last = WritePage(document, {{2, Svg("t3")}}, set);
+  EXPECT_EQ(2u, CountOccurrences(
+                    last, "<a href=\"t1.html\">\xE2\x86\x90 Trade Q100</a>"));
+  EXPECT_EQ(0u, CountOccurrences(last, "\xE2\x86\x92</a>"));
+  EXPECT_EQ("t3.html", PageName(document.diagrams[2]));
+  EXPECT_EQ("t3.svg", PageName(document.diagrams[2], ".svg"));
 }
 
 TEST(PageWriterTest, InlineSvgKeepsTheSvgElementOnly) {

@@ -8,8 +8,10 @@
 #include <cstring>
 
 #include "flowchart/flow_document.h"
+#include "flowchart/flow_json.h"
 #include "flowchart/graphviz_renderer.h"
 #include "flowchart/page_writer.h"
+#include "flowchart/relative_path.h"
 #include "flowchart/zemflow_options.h"
 
 namespace zemc {
@@ -57,7 +59,8 @@ std::string Choose(const FlowDocument& document, const FlowOptions& options,
     return "no " + std::string(project ? "trade " : "component ") + name +
            " in " + options.document;
   }
-  if (options.format == OutputFormat::kSvg && chosen->size() > 1) {
+  if (options.format == OutputFormat::kSvg && !options.directory &&
+      chosen->size() > 1) {
     chosen->resize(1);
   }
   return "";
@@ -84,9 +87,15 @@ std::string Text(const FlowDocument& document,
 }
 
 bool Draw(const FlowDocument& document, const std::vector<size_t>& chosen,
-          OutputFormat format, std::string* out, std::string* error) {
+          const FlowOptions& options, const PageSet& set, std::string* out,
+          std::string* error) {
+  const OutputFormat format = options.format;
   if (format == OutputFormat::kText) {
     *out = Text(document, chosen);
+    return true;
+  }
+  if (format == OutputFormat::kJson) {
+    *out = ModelJson(document, options.document, options.virtualMode, chosen);
     return true;
   }
   GraphvizRenderer renderer;
@@ -115,7 +124,7 @@ bool Draw(const FlowDocument& document, const std::vector<size_t>& chosen,
       return false;
     }
   }
-  *out = WritePage(document, shown);
+  *out = WritePage(document, shown, set);
   return true;
 }
 
@@ -151,16 +160,17 @@ bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// What is wrong with writing OUT when it is the document itself: under its
-// own name (the default OUT of "zemflow doc.html"), another name, a link
-// or a name that resolves to it, or standard output sent to it. "" when
-// writing OUT leaves the document as it is.
-std::string OverwritesDocument(const FlowOptions& options) {
+// What is wrong with writing `output` when it is the document itself:
+// under its own name (the default OUT of "zemflow doc.html"), another
+// name, a link or a name that resolves to it, or standard output sent to
+// it. "" when writing it leaves the document as it is.
+std::string OverwritesDocument(const FlowOptions& options,
+                               const std::string& output) {
   struct stat document = {};
   // A document that is not there cannot be lost; reading it will fail.
   if (stat(options.document.c_str(), &document) != 0) return "";
   struct stat out = {};
-  if (options.output == kStandardOutput) {
+  if (output == kStandardOutput) {
     if (fstat(STDOUT_FILENO, &out) == 0 && SameFile(document, out)) {
       return "standard output is the document " + options.document +
              " itself; name another OUT with -o";
@@ -169,11 +179,119 @@ std::string OverwritesDocument(const FlowOptions& options) {
   }
   // stat follows links and resolves the path, so one comparison covers
   // every name of the document; an OUT not there yet is no name of it.
-  if (stat(options.output.c_str(), &out) != 0 || !SameFile(document, out)) {
+  if (stat(output.c_str(), &out) != 0 || !SameFile(document, out)) {
     return "";
   }
-  return "OUT " + options.output + " is the document " + options.document +
+  return "OUT " + output + " is the document " + options.document +
          " itself; name another OUT with -o";
+}
+
+// The directory OUT, made when it is not there yet (its parent must be).
+bool MakeDirectory(const std::string& path, std::string* error) {
+  struct stat status = {};
+  if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return true;
+  if (mkdir(path.c_str(), 0777) == 0) return true;
+  *error = "cannot make the directory " + path + ": " + std::strerror(errno);
+  return false;
+}
+
+std::string InDirectory(const std::string& directory, const std::string& name) {
+  return directory + (directory.back() == '/' ? "" : "/") + name;
+}
+
+// The Package document of --package, read for the names of its
+// components; its own error lines are no business of this page, unless it
+// cannot be read at all.
+int ReadPackage(const FlowOptions& options, FlowDocument* package) {
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* lines = open_memstream(&text, &size);
+  FlowReading reading;
+  reading.package = true;
+  const bool read = ReadFlowDocument(options.package.c_str(), reading,
+                                     lines != nullptr ? lines : stderr,
+                                     package);
+  if (lines != nullptr) std::fclose(lines);
+  if (!read && text != nullptr) std::fwrite(text, 1, size, stderr);
+  std::free(text);
+  if (!read) return kFailed;
+  if (package->kind != DocumentKind::kPackage) {
+    return BadCommandLine("--package names a Package document, but " +
+                          options.package + " is a Project document");
+  }
+  return kWritten;
+}
+
+// Where the page of the package is, seen from the pages written: the page
+// "zemflow DOC" writes beside DOC.
+std::string PackagePage(const FlowOptions& options) {
+  const std::string page =
+      ResolvedPath(WithExtension(options.package, ".html"));
+  std::string from;
+  if (options.directory) {
+    std::string directory = options.output;
+    while (directory.size() > 1 && directory.back() == '/') {
+      directory.pop_back();
+    }
+    from = ResolvedPath(directory);
+  } else {
+    from = ResolvedPath(options.output == kStandardOutput ? "page"
+                                                          : options.output);
+    if (!from.empty()) from.erase(from.rfind('/'));
+  }
+  if (page.empty() || from.empty()) return page;
+  return RelativePath(from, page);
+}
+
+// The files of a directory OUT: the index, then one per diagram chosen,
+// of the format. An SVG file holds a drawing: a diagram with nothing to
+// draw gets none.
+std::vector<std::pair<std::string, size_t>> FileNames(
+    const FlowDocument& document, const std::vector<size_t>& chosen,
+    OutputFormat format) {
+  const char* extension = format == OutputFormat::kSvg   ? ".svg"
+                          : format == OutputFormat::kDot ? ".dot"
+                                                         : ".html";
+  std::vector<std::pair<std::string, size_t>> names;
+  if (format == OutputFormat::kHtml) {
+    names.emplace_back(kIndexPage, document.diagrams.size());
+  }
+  for (size_t index : chosen) {
+    const Diagram& diagram = document.diagrams[index];
+    if (format == OutputFormat::kSvg && !diagram.nothingToDraw.empty()) {
+      continue;
+    }
+    names.emplace_back(PageName(diagram, extension), index);
+  }
+  return names;
+}
+
+// With a directory OUT: every name checked before anything is written,
+// then each file drawn and written in turn, so that only one is held.
+int WriteDirectory(const FlowOptions& options, const FlowDocument& document,
+                   const std::vector<size_t>& chosen, PageSet set) {
+  set.pages = chosen;
+  const std::vector<std::pair<std::string, size_t>> names =
+      FileNames(document, chosen, options.format);
+  for (const auto& name : names) {
+    const std::string overwrite =
+        OverwritesDocument(options, InDirectory(options.output, name.first));
+    if (!overwrite.empty()) return RefusedOutput(overwrite);
+  }
+  std::string error;
+  if (!MakeDirectory(options.output, &error)) return Failed(error);
+  for (const auto& name : names) {
+    std::string bytes;
+    if (name.second == document.diagrams.size()) {
+      bytes = WriteIndexPage(document, set);
+    } else if (!Draw(document, {name.second}, options, set, &bytes, &error)) {
+      return Failed(error);
+    }
+    if (!WriteFile(InDirectory(options.output, name.first), bytes, &error)) {
+      return Failed(error);
+    }
+  }
+  return kWritten;
 }
 
 }  // namespace
@@ -186,12 +304,14 @@ int RunZemflow(const std::vector<std::string>& words) {
     std::fputs(kZemflowUsage, stdout);
     return kWritten;
   }
-  const std::string overwrite = OverwritesDocument(options);
+  const std::string overwrite =
+      options.directory ? "" : OverwritesDocument(options, options.output);
   if (!overwrite.empty()) return RefusedOutput(overwrite);
   FlowDocument document;
   FlowReading reading;
   reading.virtualMode = options.virtualMode;
   reading.text = options.format == OutputFormat::kText;
+  reading.json = options.format == OutputFormat::kJson;
   if (!ReadFlowDocument(options.document.c_str(), reading, stderr,
                         &document)) {
     return kFailed;
@@ -199,9 +319,20 @@ int RunZemflow(const std::vector<std::string>& words) {
   std::vector<size_t> chosen;
   const std::string wrongName = Choose(document, options, &chosen);
   if (!wrongName.empty()) return BadCommandLine(wrongName);
-  std::string out;
+  FlowDocument package;
+  PageSet set;
+  if (!options.package.empty()) {
+    const int status = ReadPackage(options, &package);
+    if (status != kWritten) return status;
+    set.package = &package;
+  }
   std::string error;
-  if (!Draw(document, chosen, options.format, &out, &error) ||
+  if (set.package != nullptr) set.packagePage = PackagePage(options);
+  if (options.directory) {
+    return WriteDirectory(options, document, chosen, set);
+  }
+  std::string out;
+  if (!Draw(document, chosen, options, set, &out, &error) ||
       !WriteFile(options.output, out, &error)) {
     return Failed(error);
   }

@@ -1,5 +1,7 @@
 #include "flowchart/zemflow_options.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 
 namespace zemc {
@@ -26,10 +28,6 @@ std::string Extension(const std::string& path) {
   return path.substr(dot);
 }
 
-std::string WithExtension(const std::string& path,
-                          const std::string& extension) {
-  return path.substr(0, path.size() - Extension(path).size()) + extension;
-}
 
 struct FormatName {
   const char* name;
@@ -41,6 +39,7 @@ constexpr FormatName kFormats[] = {
     {"svg", OutputFormat::kSvg},
     {"dot", OutputFormat::kDot},
     {"text", OutputFormat::kText},
+    {"json", OutputFormat::kJson},
 };
 
 // Only the pictures are told by their extension: text is asked for by
@@ -48,7 +47,10 @@ constexpr FormatName kFormats[] = {
 bool FormatNamed(const std::string& name, bool byExtension,
                  OutputFormat* format) {
   for (const FormatName& known : kFormats) {
-    if (byExtension && known.format == OutputFormat::kText) continue;
+    if (byExtension && (known.format == OutputFormat::kText ||
+                        known.format == OutputFormat::kJson)) {
+      continue;
+    }
     if (name == known.name) {
       *format = known.format;
       return true;
@@ -84,6 +86,15 @@ int TakeValue(const std::vector<std::string>& words, size_t* i,
   return 1;
 }
 
+// An OUT ending in '/' is a directory to be, one already there a
+// directory to write into.
+bool NamesDirectory(const std::string& output) {
+  if (output.empty() || output == kStandardOutput) return false;
+  if (output.back() == '/') return true;
+  struct stat status = {};
+  return stat(output.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 // Fills in what the words left open and checks that the whole makes sense.
 std::string Complete(FlowOptions* options) {
   if (options->help) return "";
@@ -91,12 +102,13 @@ std::string Complete(FlowOptions* options) {
   if (!options->trade.empty() && !options->component.empty()) {
     return "--trade and --component exclude each other";
   }
+  options->directory = NamesDirectory(options->output);
   if (!options->formatName.empty()) {
     if (!FormatNamed(options->formatName, false, &options->format)) {
-      return "--format must be html, svg, dot or text: " +
+      return "--format must be html, svg, dot, text or json: " +
              options->formatName;
     }
-  } else if (!options->output.empty() &&
+  } else if (!options->directory && !options->output.empty() &&
              options->output != kStandardOutput) {
     const std::string extension = Lower(Extension(options->output));
     if (extension.empty() ||
@@ -104,11 +116,21 @@ std::string Complete(FlowOptions* options) {
       return "OUT must end in .html, .svg or .dot: " + options->output;
     }
   }
+  if (options->directory && (options->format == OutputFormat::kText ||
+                             options->format == OutputFormat::kJson)) {
+    return "--format " + options->formatName + " writes one file, and OUT " +
+           options->output + " is a directory";
+  }
+  if (!options->package.empty() && options->format != OutputFormat::kHtml) {
+    return "--package links the components on a page: it needs the html "
+           "format";
+  }
   if (options->output.empty()) {
     // Text is read in a terminal or by another program, a picture in a
     // browser: only the pictures get a file by default.
     options->output =
-        options->format == OutputFormat::kText
+        options->format == OutputFormat::kText ||
+                options->format == OutputFormat::kJson
             ? kStandardOutput
             : WithExtension(options->document,
                             std::string(".") + ExtensionOf(options->format));
@@ -117,6 +139,11 @@ std::string Complete(FlowOptions* options) {
 }
 
 }  // namespace
+
+std::string WithExtension(const std::string& path,
+                          const std::string& extension) {
+  return path.substr(0, path.size() - Extension(path).size()) + extension;
+}
 
 std::string ParseZemflowOptions(const std::vector<std::string>& words,
                                 FlowOptions* options) {
@@ -142,7 +169,9 @@ std::string ParseZemflowOptions(const std::vector<std::string>& words,
                (taken = TakeValue(words, &i, "--trade", &options->trade)) !=
                    0 ||
                (taken = TakeValue(words, &i, "--component",
-                                  &options->component)) != 0) {
+                                  &options->component)) != 0 ||
+               (taken = TakeValue(words, &i, "--package",
+                                  &options->package)) != 0) {
       if (taken < 0) return word + " needs a value";
     } else {
       return "unknown option " + word;

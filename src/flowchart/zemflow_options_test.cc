@@ -97,9 +97,9 @@ TEST(ZemflowOptionsTest, BadCommandLinesSayWhatIsWrong) {
        "OUT must end in .html, .svg or .dot: out.d/picture"},
       {{"a.xml", "-o", "a.txt"}, "OUT must end in .html, .svg or .dot: a.txt"},
       {{"a.xml", "--format", "png"},
-       "--format must be html, svg, dot or text: png"},
+       "--format must be html, svg, dot, text or json: png"},
       {{"a.xml", "--format", "TEXT"},
-       "--format must be html, svg, dot or text: TEXT"},
+       "--format must be html, svg, dot, text or json: TEXT"},
       {{"a.xml", "--format"}, "--format needs a value"},
       // Virtual mode is -vt as zemc writes it, not any word that begins so.
       {{"a.xml", "-v"}, "unknown option -v"},
@@ -107,12 +107,54 @@ TEST(ZemflowOptionsTest, BadCommandLinesSayWhatIsWrong) {
       {{"a.xml", "-vT"}, "unknown option -vT"},
       {{"a.xml", "-verbose"}, "unknown option -verbose"},
       {{"a.xml", "-vt2"}, "unknown option -vt2"},
+      {{"a.xml", "--format", "text", "-o", "pages/"},
+       "--format text writes one file, and OUT pages/ is a directory"},
+      {{"a.xml", "--format", "json", "-o", "pages/"},
+       "--format json writes one file, and OUT pages/ is a directory"},
+      {{"a.xml", "--package"}, "--package needs a value"},
+      {{"a.xml", "--package", "p.xml", "-o", "a.dot"},
+       "--package links the components on a page: it needs the html format"},
   };
   for (const auto& c : cases) {
     FlowOptions options;
     std::string what;
     for (const std::string& word : c.words) what += " [" + word + "]";
     EXPECT_EQ(c.problem, ParseZemflowOptions(c.words, &options)) << what;
+  }
+}
+
+// An OUT ending in '/', or a directory already there, is a directory to
+// write a file per diagram into; its format is html unless --format says.
+TEST(ZemflowOptionsTest, DirectoryOutAndPackage) {
+  const struct {
+    std::vector<std::string> words;
+    bool directory;
+    OutputFormat format;
+    std::string package;
+  } cases[] = {
+      {{"doc.xml", "-o", "pages/"}, true, OutputFormat::kHtml, ""},
+      {{"doc.xml", "-o", "/"}, true, OutputFormat::kHtml, ""},
+      {{"doc.xml", "-o", "."}, true, OutputFormat::kHtml, ""},
+      {{"doc.xml", "-o", "pages/", "--format", "svg"}, true,
+       OutputFormat::kSvg, ""},
+      {{"doc.xml", "-o", "pages/", "--format=dot"}, true, OutputFormat::kDot,
+       ""},
+      {{"doc.xml", "-o", "page.html"}, false, OutputFormat::kHtml, ""},
+      {{"doc.xml", "-o", "-"}, false, OutputFormat::kHtml, ""},
+      {{"doc.xml"}, false, OutputFormat::kHtml, ""},
+      {{"doc.xml", "--package", "pkg.xml"}, false, OutputFormat::kHtml,
+       "pkg.xml"},
+      {{"doc.xml", "--package=pkg.xml", "-o", "pages/"}, true,
+       OutputFormat::kHtml, "pkg.xml"},
+  };
+  for (const auto& c : cases) {
+    FlowOptions options;
+    std::string what;
+    for (const std::string& word : c.words) what += " [" + word + "]";
+    EXPECT_EQ("", ParseZemflowOptions(c.words, &options)) << what;
+    EXPECT_EQ(c.directory, options.directory) << what;
+    EXPECT_EQ(c.format, options.format) << what;
+    EXPECT_EQ(c.package, options.package) << what;
   }
 }
 

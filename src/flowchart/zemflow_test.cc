@@ -1,6 +1,7 @@
 // zemflow as the user runs it: exit statuses, what each format holds, and
 // the error lines of a document that cannot be read.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -236,7 +237,9 @@ TEST(ZemflowTest, EachFormatHoldsWhatItShould) {
   } cases[] = {
       {{Example("zbank.xml"), "-vt"},
        "all.html",
-       {{"<section class=\"diagram\"", 2}, {" stub\"", 3}}},
+       {{"<section class=\"diagram\"", 2},
+        {" stub\">\n<g id=\"a_", 2},
+        {" stub flagged\">\n<g id=\"a_", 1}}},
       {{Example("zbank.xml"), "--trade", "W200"},
        "w200.html",
        {{"<section class=\"diagram\"", 1},
@@ -298,18 +301,28 @@ TEST(ZemflowTest, FindingsStandUnderTheirTrade) {
   const std::string page = ReadFileBytes(dir.File("faulty.html"));
   const size_t first = page.find("id=\"diagram-t1\"");
   const size_t second = page.find("id=\"diagram-t2\"");
-  const size_t finding = page.find("<li class=\"finding\">");
+  const size_t finding = page.find("<li class=\"finding\"");
   ASSERT_NE(std::string::npos, finding);
   EXPECT_LT(first, finding);
   EXPECT_LT(finding, second);
-  EXPECT_EQ(1u, CountOccurrences(page, "<li class=\"finding\">"));
-  EXPECT_EQ(1u, CountOccurrences(page, "<span class=\"where\">" +
+  EXPECT_EQ(1u, CountOccurrences(page, "<li class=\"finding\""));
+  // In the findings, and in the details of the node.
+  EXPECT_EQ(2u, CountOccurrences(page, "<span class=\"where\">" +
                                            std::to_string(line) + ":" +
                                            std::to_string(column) + "</span>"));
   const std::string item =
       page.substr(finding, page.find("</li>", finding) - finding);
   EXPECT_NE(std::string::npos, item.find("<span class=\"code\">W"));
   EXPECT_NE(std::string::npos, item.find("77"));  // the finding's text
+  // The finding leads to the node it is about, and the node back to it.
+  EXPECT_NE(std::string::npos, item.find("id=\"finding-t1-1\""));
+  EXPECT_NE(std::string::npos,
+            item.find("<a class=\"box\" href=\"#t1_s1_n2\">"));
+  EXPECT_EQ(1u, CountOccurrences(page, "<g id=\"t1_s1_n2\" class=\"node "
+                                       "argument_call flagged\">"));
+  EXPECT_EQ(1u, CountOccurrences(page, "<li><a href=\"#finding-t1-1\">"));
+  EXPECT_EQ(1u,
+            CountOccurrences(page, "<span class=\"count\">1 finding</span>"));
   EXPECT_EQ(1u,
             CountOccurrences(
                 page, "<g id=\"t1_s1_missing_n77\" class=\"node missing\""));
@@ -337,7 +350,7 @@ TEST(ZemflowTest, FindingTextsAndNodesOfUnknownTypeComeThroughWhole) {
   const std::string page = ReadFileBytes(dir.File("odd.html"));
   EXPECT_EQ(std::string::npos, page.find('\0'));
   EXPECT_EQ(1u, CountOccurrences(page, "RET0 jumps to node 77, which the step "
-                                       "does not have</li>"));
+                                       "does not have <a class=\"box\""));
   EXPECT_EQ(1u, CountOccurrences(
                     page, "<g id=\"t1_s9_n2\" class=\"node other_node\""));
 }
@@ -696,6 +709,217 @@ TEST(ZemflowTest, LongTradeIsDrawnWhole) {
   EXPECT_EQ(80u,
             CountOccurrences(svg, "class=\"node placeholder unreachable\""));
   EXPECT_EQ(99u, CountOccurrences(svg, "class=\"edge true\""));
+}
+
+// -o DIR/: an index and a page per trade, linked both ways, or a file of
+// the format per trade; OUT a directory already there needs no '/'.
+TEST(ZemflowTest, DirectoryGetsAPagePerTrade) {
+  TempDir dir;
+  ASSERT_EQ(0, mkdir(dir.File("there").c_str(), 0700));
+  const struct {
+    std::vector<std::string> args;
+    const char* directory;
+    // Each file with the parts it holds; the links between pages stand
+    // above and below the diagram.
+    std::vector<std::pair<std::string, std::vector<std::string>>> files;
+    std::vector<std::string> absent;
+  } cases[] = {
+      {{Example("zbank.xml"), "-o", dir.File("pages/")},
+       "pages",
+       {{"index.html",
+         {"<a href=\"t1.html#diagram-t1\">Q100</a>",
+          "<a href=\"t2.html#diagram-t2\">W200</a>"}},
+        {"t1.html",
+         {"<section class=\"diagram\" id=\"diagram-t1\"",
+          "<a href=\"index.html\">\xE2\x86\x91 Contents</a>",
+          "<a href=\"t2.html\">Trade W200 \xE2\x86\x92</a>",
+          "<title>Q100 \xE2\x80\x94 ZBANK"}},
+        {"t2.html",
+         {"<section class=\"diagram\" id=\"diagram-t2\"",
+          "<a href=\"t1.html\">\xE2\x86\x90 Trade Q100</a>"}}},
+       {}},
+      {{Example("zbank.xml"), "--trade", "W200", "-o", dir.File("there")},
+       "there",
+       {{"index.html", {"<a href=\"t2.html#diagram-t2\">W200</a>"}},
+        {"t2.html", {"<section class=\"diagram\" id=\"diagram-t2\""}}},
+       {"t1.html"}},
+      {{Example("zbank.xml"), "--format", "svg", "-o", dir.File("svg/")},
+       "svg",
+       {{"t1.svg", {"<g id=\"t1\" class=\"graph\""}},
+        {"t2.svg", {"<g id=\"t2\" class=\"graph\""}}},
+       {"index.html"}},
+      {{Example("bankpkg.xml"), "--format", "dot", "-o", dir.File("dot/")},
+       "dot",
+       {{"c1.dot", {"digraph c1 {"}}, {"c2.dot", {"digraph c2 {"}}},
+       {"index.html", "c1.html"}},
+  };
+  for (const auto& c : cases) {
+    const ProcessResult run = Zemflow(c.args);
+    ASSERT_EQ(0, run.status) << c.directory << run.err;
+    EXPECT_EQ("", run.err) << c.directory;
+    for (const auto& file : c.files) {
+      const std::string path = dir.File(c.directory) + "/" + file.first;
+      ASSERT_TRUE(FileExists(path)) << path;
+      const std::string written = ReadFileBytes(path);
+      for (const std::string& part : file.second) {
+        const size_t times = part.compare(0, 9, "<a href=\"") == 0 &&
+                                     file.first != "index.html"
+                                 ? 2
+                                 : 1;
+        EXPECT_EQ(times, CountOccurrences(written, part))
+            << path << ": " << part;
+      }
+      EXPECT_GE(1u, CountOccurrences(written, "<section class=\"diagram\""))
+          << path;
+    }
+    for (const std::string& name : c.absent) {
+      EXPECT_FALSE(FileExists(dir.File(c.directory) + "/" + name)) << name;
+    }
+  }
+}
+
+TEST(ZemflowTest, DirectoryThatCannotBeWrittenOrHoldsTheDocument) {
+  TempDir dir;
+  // A document named like one of the pages: refused before anything is
+  // written.
+  ASSERT_EQ(0, mkdir(dir.File("pages").c_str(), 0700));
+  const std::string document = dir.File("pages/t2.html");
+  const std::string text = ReadFileBytes(Example("zbank.xml"));
+  WriteFileBytes(document, text);
+  const ProcessResult refused = Zemflow({document, "-o", dir.File("pages/")});
+  EXPECT_EQ(2, refused.status);
+  EXPECT_EQ("zemflow: OUT " + dir.File("pages/t2.html") +
+                " is the document " + document +
+                " itself; name another OUT with -o\n",
+            refused.err);
+  EXPECT_FALSE(FileExists(dir.File("pages/index.html")));
+  EXPECT_FALSE(FileExists(dir.File("pages/t1.html")));
+  EXPECT_TRUE(text == ReadFileBytes(document));
+  // A directory whose parent is not there.
+  const std::string deep = dir.File("no/such/");
+  const ProcessResult missing = Zemflow({Example("zbank.xml"), "-o", deep});
+  EXPECT_EQ(1, missing.status);
+  EXPECT_EQ("zemflow: cannot make the directory " + deep +
+                ": No such file or directory\n",
+            missing.err);
+  const ProcessResult text_dir =
+      Zemflow({Example("zbank.xml"), "--format", "text", "-o", dir.path()});
+  EXPECT_EQ(2, text_dir.status);
+  EXPECT_EQ(1u, CountOccurrences(text_dir.err, "is a directory"));
+}
+
+// The details of a node hold every field the document gives it, and for
+// an inline call the function's Python, decoded from GBK, numbered.
+TEST(ZemflowTest, DetailsHoldWhatTheNodeHolds) {
+  TempDir dir;
+  const struct {
+    std::vector<std::string> args;
+    std::string box;
+    std::vector<std::string> parts;
+  } cases[] = {
+      {{Example("zbank.xml")},
+       "t2_s2_n3",
+       {"<summary>Node 3 \xE6\xA0\xA1\xE9\xAA\x8C\xE5\x8F\x96\xE6\xAC\xBE"
+        "\xE9\x87\x91\xE9\xA2\x9D</summary>",
+        "<tr><th>Type</th><td>5 (inline call)</td></tr>",
+        "<tr><th>Target</th><td>CheckAmount</td></tr>",
+        "<tr><th>InArgs</th><td class=\"none\">none</td></tr>",
+        "<tr><th>Logic</th><td><ol><li><code>RET0 \xE2\x86\x92 21 ",
+        "<tr><th>IsDebug</th><td>0</td></tr>",
+        "<p class=\"function\">Inline function <code>CheckAmount</code>:</p>",
+        "<pre class=\"code\"><span class=\"number\">1</span>def "
+        "INLINE_CheckAmount(__REQ__,__RSP__):\n<span "
+        "class=\"number\">2</span>    # \xE5\x8F\x96\xE6\xAC\xBE",
+        "<span class=\"number\">7</span>    return amount &gt; 0 and amount "
+        "&lt;= 500000\n</pre>",
+        "<a href=\"#t2_s2_n3\">\xE2\x86\x92 in the diagram</a>"}},
+      {{Example("zbank.xml")},
+       "t1_s1_n2",
+       {"<tr><th>Target</th><td>acct.GetBalance</td></tr>",
+        "<tr><th>IsDebug</th><td>0</td></tr>"}},
+      {{Example("zbank.xml"), "-vt"},
+       "t1_s1_n2",
+       {"<tr><th>InArgs</th><td><ol><li><code>__REQ__[&quot;acct_no&quot;]"
+        "</code></li></ol></td></tr>",
+        "<tr><th>OutArgs</th><td><ol><li><code>__RSP__[&quot;acct_name&quot;]"
+        "</code></li><li><code>__RSP__[&quot;balance&quot;]</code></li>",
+        "<tr><th>IsDebug</th><td>1</td></tr>",
+        "<tr><th>Debug Codes</th><td><ol><li><code>__RSP__[&quot;virtual&quot;]"
+        " = &quot;Y&quot;</code></li></ol></td></tr>"}},
+      {{Example("zbank.xml")},
+       "t2_s1",
+       {"<tr><th>RefImpl</th><td>bankpkg.CheckAccount</td></tr>",
+        "<tr><th>True</th><td>Step 2</td></tr>"}},
+      // A step of nodes opens from its frame.
+      {{Example("zbank.xml")},
+       "t2_s2",
+       {"<summary>Step 2 \xE6\xA0\xA1\xE9\xAA\x8C",
+        "<tr><th>True</th><td>Step 3</td></tr>",
+        "<tr><th>False</th><td>Step 9</td></tr>"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back("-o");
+    args.push_back(dir.File("page.html"));
+    const ProcessResult run = Zemflow(args);
+    ASSERT_EQ(0, run.status) << run.err;
+    const std::string page = ReadFileBytes(dir.File("page.html"));
+    const std::string open = "<details class=\"box\" data-box=\"" + c.box + "\">";
+    const size_t from = page.find(open);
+    ASSERT_NE(std::string::npos, from) << c.box;
+    const std::string details =
+        page.substr(from, page.find("</details>", from) - from);
+    for (const std::string& part : c.parts) {
+      EXPECT_EQ(1u, CountOccurrences(details, part)) << c.box << ": " << part;
+    }
+    // The box links to its details.
+    EXPECT_EQ(1u,
+              CountOccurrences(page, "xlink:href=\"#details-" + c.box + "\""));
+  }
+}
+
+// --package names the Package document whose components the trades call:
+// each call links to the component on that document's page, from where
+// the pages are written.
+TEST(ZemflowTest, PackageLinksComponentCalls) {
+  TempDir dir;
+  const std::string package = dir.File("bankpkg.xml");
+  WriteFileBytes(package, ReadFileBytes(Example("bankpkg.xml")));
+  const std::string debit =
+      "Calls the component <a href=\"bankpkg.html#diagram-c2\">Debit</a>";
+  const std::string check =
+      "Calls the component <a href=\"bankpkg.html#diagram-c1\">CheckAccount"
+      "</a>";
+  ProcessResult run = Zemflow({Example("zbank.xml"), "--package", package,
+                               "-o", dir.File("bank.html")});
+  ASSERT_EQ(0, run.status) << run.err;
+  EXPECT_EQ("", run.err);
+  std::string page = ReadFileBytes(dir.File("bank.html"));
+  EXPECT_EQ(1u, CountOccurrences(page, debit));
+  EXPECT_EQ(1u, CountOccurrences(page, check));
+  run = Zemflow({Example("zbank.xml"), "--package", package, "-o",
+                 dir.File("pages/")});
+  ASSERT_EQ(0, run.status) << run.err;
+  page = ReadFileBytes(dir.File("pages/t2.html"));
+  EXPECT_EQ(1u, CountOccurrences(page, "<a href=\"../bankpkg.html#diagram-c2\">"));
+  // Without --package the calls name their component in words only.
+  run = Zemflow({Example("zbank.xml"), "-o", dir.File("plain.html")});
+  ASSERT_EQ(0, run.status) << run.err;
+  EXPECT_EQ(0u, CountOccurrences(ReadFileBytes(dir.File("plain.html")),
+                                 "Calls the component"));
+  // A project is no package; a package that cannot be read says why.
+  run = Zemflow({Example("zbank.xml"), "--package", Example("zbank.xml"), "-o",
+                 dir.File("wrong.html")});
+  EXPECT_EQ(2, run.status);
+  EXPECT_EQ(0u, run.err.find("zemflow: --package names a Package document, "
+                             "but "));
+  EXPECT_FALSE(FileExists(dir.File("wrong.html")));
+  run = Zemflow({Example("zbank.xml"), "--package", dir.File("none.xml"), "-o",
+                 dir.File("wrong.html")});
+  EXPECT_EQ(1, run.status);
+  EXPECT_EQ(ZemcChain("-m3", dir.File("none.xml"), dir), run.err);
+  EXPECT_NE("", run.err);
+  EXPECT_FALSE(FileExists(dir.File("wrong.html")));
 }
 
 }  // namespace

@@ -7,6 +7,11 @@
 
 namespace zemc {
 
+std::string StepNodePrefix(const Trade& trade, const Step& step) {
+  return "T" + std::string(TextOf(trade.Name)) + "_STEP" +
+         std::to_string(step.Id) + "_NODE";
+}
+
 NodeEmitterContext MakeStepNodeContext(const Trade& trade, const Step& step,
                                        const BuiltinNames& builtins) {
   const std::string name = TextOf(trade.Name);
@@ -14,8 +19,7 @@ NodeEmitterContext MakeStepNodeContext(const Trade& trade, const Step& step,
   NodeEmitterContext context;
   context.kind = NodeOwnerKind::kTradeStep;
   context.builtins = NodeBuiltinsOf(builtins);
-  context.functionPrefix =
-      "T" + name + "_STEP" + std::to_string(step.Id) + "_NODE";
+  context.functionPrefix = StepNodePrefix(trade, step);
   context.ownerName = trade.Name;
   context.stepId = step.Id;
   context.logicOwner = owner + ".Step[" + std::to_string(step.Id) + "]";

@@ -48,6 +48,9 @@ struct NodeEmitterContext {
   std::string typeOwner;   // "Trade(Q100:desc)"         / "Component(CheckAccount:desc)"
 };
 
+// What a step's node functions are named by: the prefix of their Ids.
+std::string StepNodePrefix(const Trade& trade, const Step& step);
+
 // The context of a trade step's nodes.
 NodeEmitterContext MakeStepNodeContext(const Trade& trade, const Step& step,
                                        const BuiltinNames& builtins);

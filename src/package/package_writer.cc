@@ -15,6 +15,15 @@
 
 namespace zemc {
 
+std::string ComponentEntryName(const Component& component) {
+  return std::string("COMP_") + component.RefImpl + "_ENTRY";
+}
+
+std::string ComponentNodePrefix(const Component& component) {
+  return std::string(component.UniqueName) + "_" + component.RefImpl +
+         "_NODE";
+}
+
 namespace {
 
 NodeEmitterContext MakeComponentNodeContext(
@@ -24,8 +33,7 @@ NodeEmitterContext MakeComponentNodeContext(
   context.builtins = {builtins.SetGlobalError, builtins.LoggerTraceVar,
                       builtins.SetDefaultExceptNode,
                       builtins.GetDefaultExceptNode};
-  context.functionPrefix =
-      std::string(component.UniqueName) + "_" + component.RefImpl + "_NODE";
+  context.functionPrefix = ComponentNodePrefix(component);
   context.ownerName = component.RefImpl;
   context.stepId = 0;
   std::string id = std::to_string(component.Id);
@@ -63,7 +71,7 @@ int WriteComponentEntry(WriterContext& ctx, const Component& component,
                         const BuiltinNames& builtins) {
   char stamp[kTimestampSize];
   FormatTimestamp(stamp);
-  std::string entry = std::string("COMP_") + component.RefImpl + "_ENTRY";
+  std::string entry = ComponentEntryName(component);
   ScriptStream& out = ctx.out;
   if (!out.Write(package_text::kComponentEntryComment,
                  InComment(component.RefImpl), entry.c_str(),

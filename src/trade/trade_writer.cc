@@ -11,7 +11,6 @@
 #include "trade/trade_templates.h"
 
 namespace zemc {
-namespace {
 
 // Names are built without a length limit, so a long trade name gives the
 // same text where a function is defined and where it is called.
@@ -19,6 +18,16 @@ std::string StepFunctionName(const Trade& trade, const Step& step) {
   return "T" + std::string(trade.Name) + "_STEP" + std::to_string(step.Id) +
          "_IMPL";
 }
+
+std::string TradeEntryName(const Trade& trade) {
+  return "M" + std::string(trade.Name) + "_ENTRY";
+}
+
+std::string InlineFunctionName(const char* name) {
+  return "INLINE_" + std::string(name);
+}
+
+namespace {
 
 bool IsEmpty(const char* text) { return text == nullptr || *text == '\0'; }
 

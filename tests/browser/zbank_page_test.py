@@ -20,6 +20,8 @@ import tempfile
 import xml.etree.ElementTree as ElementTree
 from html.parser import HTMLParser
 
+from example_variants import with_calls
+
 # The result codes each node Type jumps on, as the node writers emit them.
 JUMP_CODES = {1: range(8), 11: range(8), 2: [1], 6: [1], 5: [0, 1], 7: [0, 1]}
 
@@ -243,23 +245,20 @@ def long_variant(source, path):
     draw across the step."""
     with open(source, "rb") as document:
         text = document.read().decode("gbk")
-    total = text.index("<NodeTotal>4</NodeTotal>")
-    text = text[:total] + "<NodeTotal>%d</NodeTotal>" % (4 + LONG_CALLS) + \
-        text[total + len("<NodeTotal>4</NodeTotal>"):]
-    start = text.rindex("<Node>", 0, text.index("<Id>2</Id>", total))
-    end = text.index("</Node>", start) + len("</Node>\n")
-    node = text[start:end]
     jumps = "<RET0>9</RET0><RET1>8</RET1>"
-    if jumps not in node:
-        fail("node 2 of the example no longer jumps as this test expects")
-    first = 100
-    calls = [node.replace(jumps, "<RET0>9</RET0><RET1>%d</RET1>" % first)]
-    for i in range(LONG_CALLS):
-        following = first + i + 1 if i + 1 < LONG_CALLS else 8
-        calls.append(node.replace("<Id>2</Id>", "<Id>%d</Id>" % (first + i))
-                     .replace(jumps, "<RET0>9</RET0><RET1>%d</RET1>" % following))
-    indent = text[text.rindex("\n", 0, start) + 1:start]
-    text = text[:start] + indent.join(calls) + text[end:]
+
+    def calls(node):
+        if jumps not in node:
+            fail("node 2 of the example no longer jumps as this test expects")
+        first = 100
+        made = [node.replace(jumps, "<RET0>9</RET0><RET1>%d</RET1>" % first)]
+        for i in range(LONG_CALLS):
+            following = first + i + 1 if i + 1 < LONG_CALLS else 8
+            made.append(node.replace("<Id>2</Id>", "<Id>%d</Id>" % (first + i))
+                        .replace(jumps, "<RET0>9</RET0><RET1>%d</RET1>" % following))
+        return made
+
+    text = with_calls(text, calls)
     with open(path, "wb") as document:
         document.write(text.encode("gbk"))
 
@@ -274,8 +273,11 @@ def check_page(zemflow, chromium, document, work, problems, gotos):
         fail("zemflow failed (%d): %s" % (run.returncode, run.stderr.decode()))
     dom = render_dom(chromium, page, os.path.join(work, "profile"))
     elements = list(dom.walk())
-    if any(e.tag == "script" for e in elements):
-        fail("the page holds a script")
+    # The page's own script only: nothing fetched.
+    if any(e.tag == "script" and "src" in e.attrs for e in elements):
+        fail("the page loads a script")
+    if any(e.tag in ("link", "img", "iframe") for e in elements):
+        fail("the page loads a file")
     sections = {e.attrs.get("id"): e for e in elements
                 if e.tag == "section" and "diagram" in e.classes()}
     trades = read_trades(document)

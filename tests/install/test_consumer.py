@@ -8,12 +8,14 @@ import json
 import os
 import shutil
 import unittest
+import xml.etree.ElementTree as ElementTree
 
 from install_support import (CMAKE, EXAMPLES, Execute, InstalledTreeCase, Setting, SOURCE_DIR,
                              W200_REQUEST)
 
 GENERATOR = Setting("ZEMC_GENERATOR")
 MAKE_PROGRAM = Setting("ZEMC_MAKE_PROGRAM")
+CTEST = os.path.join(os.path.dirname(CMAKE), "ctest")
 CONSUMER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "consumer")
 # A package whose flow checks find W101, W104, W106, W109 and W111.
 FINDINGS = os.path.join(SOURCE_DIR, "tests", "cases", "flow-werror-no-script", "source.xml")
@@ -56,8 +58,9 @@ class ConsumerTest(InstalledTreeCase):
         source = os.path.join(self.tree.temp.path, "consumer")
         build = os.path.join(self.tree.temp.path, "consumer-build")
         shutil.copytree(CONSUMER, source)
-        for name in ("zbank.xml", "bankpkg.xml"):
+        for name in ("zbank.xml", "bankpkg.xml", "zbank.tests.json", "bankpkg.tests.json"):
             shutil.copy(os.path.join(EXAMPLES, name), source)
+        shutil.copytree(os.path.join(EXAMPLES, "components"), os.path.join(source, "components"))
         project = os.path.join(source, "zbank.xml")
         scripts = dict((name, os.path.join(build, *name.split("/")))
                        for name in ("scripts/zbank.py", "scripts/bankpkg.py", "virtual/zbank.py"))
@@ -71,6 +74,15 @@ class ConsumerTest(InstalledTreeCase):
         virtual = self.Zemrun(scripts["virtual/zbank.py"], os.path.join(build, "scripts"),
                               self.tree.components)
         self.assertEqual("Y", virtual["virtual"])
+        # the trade tests run with the installed zemtest, JUnit XML beside
+        tested = Execute([CTEST, "--test-dir", build, "-R", "bank_trades"])
+        self.assertEqual(0, tested.status, tested.out + tested.err)
+        # under Python 2.7, and compiled with -p3 under Python 3
+        self.assertIn("0 tests failed out of 2", tested.out)
+        junit = ElementTree.parse(os.path.join(build, "bank_trades.junit.xml")).getroot()
+        self.assertEqual(["bankpkg.tests.json", "zbank.tests.json"],
+                         sorted(suite.get("name") for suite in junit.findall("testsuite")))
+        self.assertEqual("0", junit.get("failures"))
 
         def Times():
             return dict((name, os.stat(path).st_mtime) for name, path in scripts.items())
@@ -158,6 +170,9 @@ class ConsumerTest(InstalledTreeCase):
              "zemc_add_scripts(t): no document %s/OUTPUT"),
             ("zemc_add_scripts(t DOCUMENTS a.xml sub/a.xml)",
              "zemc_add_scripts(t): more than one document would write"),
+            ("zemc_add_trade_tests(t)", "zemc_add_trade_tests(t): no CASES"),
+            ("zemc_add_trade_tests(t CASES nothing.json)",
+             "zemc_add_trade_tests(t): no case file %s/nothing.json"),
             ("zemc_add_scripts(t DOCUMENTS a.xml WARNINGS)",
              "zemc_add_scripts(t): WARNINGS without a value, or with an empty one"),
             ('zemc_add_scripts(t DOCUMENTS a.xml WARNINGS all "")',

@@ -31,13 +31,16 @@ def ManPages():
 
 class InstalledTreeTest(InstalledTreeCase):
     def testEveryPartIsInItsPlace(self):
-        programs = ["zemc", "zembuild", "zemrun"] + (["zemflow"] if HAS_ZEMFLOW else [])
+        programs = ["zemc", "zembuild", "zemrun", "zemtest"] + (["zemflow"] if HAS_ZEMFLOW else [])
         for name in programs:
             path = self.tree.Program(name)
             self.assertTrue(os.path.isfile(path) and os.access(path, os.X_OK), path)
         self.assertEqual(sorted(programs), sorted(os.listdir(self.tree.Path("bin"))))
         files = [
             ("share", "zemc", "runtime", "zemrun.py"),
+            ("share", "zemc", "runtime", "zemtest.py"),
+            ("share", "zemc", "runtime", "zemprobe.py"),
+            ("share", "zemc", "runtime", "zemkit.py"),
             ("share", "zemc", "runtime", "ZEMLogger.py"),
             ("share", "doc", "zemc", "README.md"),
             ("lib", "cmake", "zemc", "zemcConfig.cmake"),
@@ -46,7 +49,7 @@ class InstalledTreeTest(InstalledTreeCase):
         ] + [("share", "man", "man1", page) for page in ManPages()]
         for parts in files:
             self.assertTrue(os.path.isfile(self.tree.Path(*parts)), os.path.join(*parts))
-        self.assertTrue(set(["zemc.1", "zembuild.1", "zemrun.1"]) <= set(ManPages()))
+        self.assertTrue(set(["zemc.1", "zembuild.1", "zemrun.1", "zemtest.1"]) <= set(ManPages()))
 
     def testExamplesAreInstalledButTheDemo(self):
         source = SourceFiles(EXAMPLES, lambda path: path == "demo.sh" or path.endswith(".pyc"))

@@ -1,0 +1,108 @@
+# -*- coding: utf-8 -*-
+"""`make bench`, zemtest: 1,000 cases of the bank examples in one case
+file, and a trade of 100 steps x 30 nodes run with coverage and without.
+
+    python3 bench/zemtest_bench.py BUILD_DIR
+
+Each figure is the median CPU time of a few runs of the whole zemtest
+command (its children included), less
+the same command choosing no case (compiling the document and reading its
+model, which does not depend on the cases)."""
+
+import json
+import os
+import subprocess
+import sys
+import resource
+
+SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+EXAMPLES = os.path.join(SOURCE_DIR, "examples")
+ZEMTEST = os.path.join(SOURCE_DIR, "runtime", "zemtest.py")
+
+
+def Seconds(command, environment, runs=3):
+    """The CPU time of the command and its children (a shared machine's
+    wall time says more about the other users)."""
+    times = []
+    for _ in range(runs):
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
+        with open(os.devnull, "wb") as null:
+            status = subprocess.call(command, stdout=null, env=environment)
+        if status not in (0, 1):
+            sys.exit("bench: %s ended with status %d" % (" ".join(command), status))
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        times.append(after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime)
+    return sorted(times)[len(times) // 2]
+
+
+def BankCases(docs, count):
+    """The examples' own cases, repeated under new names."""
+    with open(os.path.join(EXAMPLES, "zbank.tests.json"), "rb") as handle:
+        data = json.loads(handle.read().decode("utf-8"))
+    cases = data["cases"]
+    data["cases"] = [dict(cases[i % len(cases)], name="case %d" % i) for i in range(count)]
+    data["document"] = os.path.join(EXAMPLES, "zbank.xml")
+    data["packages"] = [os.path.join(EXAMPLES, "bankpkg.xml")]
+    data["path"] = [os.path.join(EXAMPLES, "components")]
+    path = os.path.join(docs, "zemtest-bank-%d.json" % count)
+    with open(path, "wb") as handle:
+        handle.write(json.dumps(data).encode("utf-8"))
+    return path
+
+
+def LargeTradeCases(build, docs, count):
+    """Cases of the one trade of a generated document of 100 steps of 30
+    nodes, every call answering success, so that the whole trade runs."""
+    document = os.path.join(docs, "trade-100x30.xml")
+    subprocess.check_call([os.path.join(build, "bench", "docgen"), "project", "--segments", "1",
+                           "--trades", "1", "--functions", "1", "--steps", "100",
+                           "--nodes", "30", "--args", "1", "--debug", "0", "-o", document])
+    model = json.loads(subprocess.check_output(
+        [os.path.join(build, "zemflow"), document, "--format", "json"]).decode("utf-8"))
+    trade = model["trades"][0]
+    stubs = {}
+    for step in trade["steps"]:
+        if step.get("component"):
+            stubs[step["component"]] = {"answer": True}
+        for node in step["nodes"]:
+            if node.get("import") and node["type"] == 7:
+                stubs[node["target"]] = {"answer": True}
+            elif node.get("import"):
+                stubs[node["target"]] = {"answer": [1, None, None, [0]]}
+    case = {"name": "whole trade", "trade": trade["name"], "request": {}, "stubs": stubs}
+    data = {"document": document,
+            "cases": [dict(case, name="case %d" % i) for i in range(count)]}
+    path = os.path.join(docs, "zemtest-trade-100x30.json")
+    with open(path, "wb") as handle:
+        handle.write(json.dumps(data).encode("utf-8"))
+    return path, sum(len(step["nodes"]) for step in trade["steps"])
+
+
+def main(argv):
+    build = os.path.abspath(argv[1] if len(argv) > 1 else "build")
+    docs = os.path.join(build, "bench", "docs")
+    if not os.path.isdir(docs):
+        os.makedirs(docs)
+    environment = dict(os.environ, ZEMC_BINARY=os.path.join(build, "zemc"),
+                       ZEMFLOW_BINARY=os.path.join(build, "zemflow"))
+    python = sys.executable
+    print("zemtest: CPU seconds, medians of 3 runs, less the run choosing no case")
+
+    bank = BankCases(docs, 1000)
+    fixed = Seconds([python, ZEMTEST, "-q", "-k", "no such case", bank], environment)
+    on = Seconds([python, ZEMTEST, "-q", bank], environment) - fixed
+    off = Seconds([python, ZEMTEST, "-q", "--no-coverage", bank], environment) - fixed
+    print("bank examples, 1,000 cases in one file: %.2f s with coverage (%.2f ms a case), "
+          "%.2f s without; compile and model %.2f s" % (on, 1000 * on / 1000, off, fixed))
+
+    trade, nodes = LargeTradeCases(build, docs, 50)
+    fixed = Seconds([python, ZEMTEST, "-q", "-k", "no such case", trade], environment)
+    on = Seconds([python, ZEMTEST, "-q", trade], environment) - fixed
+    off = Seconds([python, ZEMTEST, "-q", "--no-coverage", trade], environment) - fixed
+    print("trade of 100 steps x 30 nodes (%d nodes), 50 cases: %.2f s with coverage, %.2f s "
+          "without: coverage costs x%.2f" % (nodes, on, off, on / off if off > 0 else 0.0))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

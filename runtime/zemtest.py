@@ -1,0 +1,890 @@
+# -*- coding: utf-8 -*-
+"""Tests of compiled trades and components, with stubs for what they call,
+exact expectations and flow coverage (Python 2.7 and 3). See zemtest(1).
+
+    zemtest [-k PATTERN] [--junit-xml FILE] [--coverage FILE]
+            [--fail-under PCT] [--no-coverage] [--python 3] [-q|-v] CASEFILE...
+    zemtest --combine OUT IN... [--fail-under PCT]
+
+Each case file runs in one interpreter of its own: Python 2.7, or Python 3
+for scripts compiled with -p3 ($ZEMC_PYTHON overrides). zemc and zemflow
+are looked for in $ZEMC_BINARY and $ZEMFLOW_BINARY, beside the launcher,
+then on PATH.
+
+Exit status: 0 every case passed, 1 a case failed or coverage is below
+--fail-under, 2 a bad command line, a case file that cannot be used or one
+that could not run.
+"""
+
+import json
+import json.scanner
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+RUNTIME_DIR = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, RUNTIME_DIR)
+
+from zemkit import (FindPython, FromScript, IsPython3Script, OneLine, PYTHON3,  # noqa: E402
+                    PythonWanted, TEXT, ToScript)
+
+EXIT_PASSED = 0
+EXIT_FAILED = 1
+EXIT_BAD = 2
+
+COVERAGE_FORMAT = "zemtest-coverage"
+COVERAGE_VERSION = 1
+
+FILE_KEYS = ("document", "script", "options", "path", "packages", "cases")
+CASE_KEYS = ("name", "trade", "component", "request", "response", "send", "receive",
+             "stubs", "expect")
+STUB_KEYS = ("answer", "answers", "raise", "set")
+EXPECT_KEYS = ("result", "response", "outcome", "steps", "nodes", "calls", "raises")
+
+
+class BadInput(Exception):
+    """One line naming the file, the case and what is wrong."""
+
+
+def Say(text):
+    """Writes a line of text to standard output as UTF-8."""
+    if not isinstance(text, TEXT):
+        text = text.decode("utf-8", "replace")
+    data = (text + u"\n").encode("utf-8")
+    if PYTHON3:
+        sys.stdout.flush()
+        sys.stdout.buffer.write(data)
+        sys.stdout.flush()
+    else:
+        sys.stdout.write(data)
+
+
+def Shown(value):
+    return json.dumps(value, ensure_ascii=False, sort_keys=True)
+
+
+# ---- the case file ----
+
+def _Object(value, what, where):
+    if not isinstance(value, dict):
+        raise BadInput("%s: %s must be a JSON object" % (where, what))
+    return value
+
+
+def _Known(value, keys, what, where):
+    for key in value:
+        if key not in keys:
+            raise BadInput("%s: %s has no key \"%s\" (known: %s)"
+                           % (where, what, key, ", ".join(keys)))
+
+
+def _Texts(value, what, where):
+    if not isinstance(value, list) or not all(isinstance(item, TEXT) for item in value):
+        raise BadInput("%s: %s must be a list of texts" % (where, what))
+    return value
+
+
+def _CheckStub(target, spec, where):
+    _Object(spec, "the stub for %s" % target, where)
+    _Known(spec, STUB_KEYS, "the stub for %s" % target, where)
+    if "answer" not in spec and "answers" not in spec and "raise" not in spec and "set" not in spec:
+        raise BadInput("%s: the stub for %s gives no answer, answers, raise or set" % (where, target))
+    if "answers" in spec and (not isinstance(spec["answers"], list) or not spec["answers"]):
+        raise BadInput("%s: answers of the stub for %s must be a list of at least one answer"
+                       % (where, target))
+    if "set" in spec:
+        _Object(spec["set"], "set of the stub for %s" % target, where)
+
+
+def _CheckExpect(expect, where):
+    _Object(expect, "expect", where)
+    _Known(expect, EXPECT_KEYS, "expect", where)
+    if "response" in expect:
+        _Object(expect["response"], "expect.response", where)
+    if "outcome" in expect and (not isinstance(expect["outcome"], list)
+                                or len(expect["outcome"]) != 3):
+        raise BadInput("%s: expect.outcome must be [__RST__, __ECD__, __MSG__]" % where)
+    for key in ("steps", "nodes"):
+        if key in expect and not isinstance(expect[key], list):
+            raise BadInput("%s: expect.%s must be a list" % (where, key))
+    if "calls" in expect:
+        calls = _Object(expect["calls"], "expect.calls", where)
+        for target, count in calls.items():
+            if not isinstance(count, int) or isinstance(count, bool):
+                raise BadInput("%s: expect.calls of %s must be a number" % (where, target))
+    if "raises" in expect and not isinstance(expect["raises"], TEXT):
+        raise BadInput("%s: expect.raises must be a text" % where)
+
+
+def CheckCase(case, index, name):
+    """The case's own form; what it names is checked against the model."""
+    where = "%s: case %d" % (name, index + 1)
+    _Object(case, "a case", where)
+    if not isinstance(case.get("name"), TEXT) or not case.get("name"):
+        raise BadInput("%s: a case needs a \"name\"" % where)
+    where = "%s: case \"%s\"" % (name, case["name"])
+    _Known(case, CASE_KEYS, "the case", where)
+    if ("trade" in case) == ("component" in case):
+        raise BadInput("%s: name either a trade or a component" % where)
+    if not isinstance(case.get("trade", case.get("component")), TEXT):
+        raise BadInput("%s: the trade or component must be a text" % where)
+    for key in ("request", "response", "send", "receive"):
+        if key in case:
+            _Object(case[key], key, where)
+    if "trade" in case and ("send" in case or "receive" in case):
+        raise BadInput("%s: send and receive are a component's only" % where)
+    for target, spec in _Object(case.get("stubs", {}), "stubs", where).items():
+        _CheckStub(target, spec, where)
+    _CheckExpect(case.get("expect", {}), where)
+
+
+def _JsonError(text, error):
+    """The error with its line: Python 2's C scanner leaves the line out of
+    some, which its Python scanner names."""
+    if "line" in str(error):
+        return OneLine(error)
+    decoder = json.JSONDecoder()
+    decoder.scan_once = json.scanner.py_make_scanner(decoder)
+    try:
+        decoder.decode(text)
+    except ValueError as again:
+        return OneLine(again)
+    return OneLine(error)
+
+
+def LoadCaseFile(path):
+    name = path
+    try:
+        with open(path, "rb") as handle:
+            data = handle.read()
+    except (IOError, OSError) as error:
+        raise BadInput("%s: cannot read: %s" % (name, getattr(error, "strerror", error)))
+    try:
+        cases = json.loads(data.decode("utf-8"))
+    except UnicodeDecodeError:
+        raise BadInput("%s: not UTF-8 text" % name)
+    except ValueError as error:
+        raise BadInput("%s: not JSON: %s" % (name, _JsonError(data.decode("utf-8"), error)))
+    _Object(cases, "the case file", name)
+    _Known(cases, FILE_KEYS, "the case file", name)
+    if ("document" in cases) == ("script" in cases):
+        raise BadInput("%s: give either a document or a script" % name)
+    if not isinstance(cases.get("document", cases.get("script")), TEXT):
+        raise BadInput("%s: the document or script must be a path" % name)
+    for key in ("options", "path", "packages"):
+        _Texts(cases.get(key, []), key, name)
+    _CheckOptions(cases.get("options", []), name)
+    if not isinstance(cases.get("cases"), list) or not cases["cases"]:
+        raise BadInput("%s: \"cases\" must be a list of at least one case" % name)
+    seen = set()
+    for index, case in enumerate(cases["cases"]):
+        CheckCase(case, index, name)
+        if case["name"] in seen:
+            raise BadInput("%s: case \"%s\" is there twice" % (name, case["name"]))
+        seen.add(case["name"])
+    return cases
+
+
+def _CheckOptions(options, name):
+    words = list(options)
+    while words:
+        word = words.pop(0)
+        if word in ("-vt", "-p3"):
+            continue
+        if word == "-w" and words:
+            words.pop(0)
+            continue
+        if word.startswith("-w") and len(word) > 2:
+            continue
+        raise BadInput("%s: options take -vt, -p3 and -w WORDS, not %s" % (name, word))
+
+
+# ---- the programs ----
+
+def Program(name, variable):
+    if os.environ.get(variable):
+        return os.environ[variable]
+    for directory in (os.environ.get("ZEMTEST_BINDIR"),
+                      os.path.join(RUNTIME_DIR, "..", "..", "..", "bin")):
+        if directory and os.path.isfile(os.path.join(directory, name)):
+            return os.path.join(directory, name)
+    return name
+
+
+def Execute(command):
+    try:
+        child = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    except OSError as error:
+        return 127, b"", ("cannot run %s: %s" % (command[0], error.strerror)).encode("utf-8")
+    out, err = child.communicate()
+    return child.returncode, out, err
+
+
+def ModelOf(document, options, where):
+    command = [Program("zemflow", "ZEMFLOW_BINARY"), document, "--format", "json", "-o", "-"]
+    if "-vt" in options:
+        command.append("-vt")
+    status, out, err = Execute(command)
+    if status != 0:
+        raise BadInput("%s: %s cannot be read: %s"
+                       % (where, document, OneLine(err.decode("gbk", "replace"))))
+    return json.loads(out.decode("utf-8"))
+
+
+def Compile(document, kind, options, script, where):
+    command = [Program("zemc", "ZEMC_BINARY"), "-m2" if kind == "project" else "-m3",
+               "-s", document, "-d", script] + list(options)
+    status, out, err = Execute(command)
+    lines = out.decode("gbk", "replace").splitlines()
+    if status != 0 or not lines or lines[-1] != "ZEMC:OK!":
+        shown = [line for line in lines if not line.startswith("ZEMC:")] or lines[-1:]
+        raise BadInput("%s: %s does not compile: %s"
+                       % (where, document, " | ".join(shown) or OneLine(err.decode("utf-8", "replace"))))
+
+
+class CaseFile(object):
+    """A case file made ready to run: its scripts compiled, their models
+    read, what the cases name checked against them."""
+
+    def __init__(self, path, work, extra=()):
+        self.path = path
+        self.name = path
+        self.data = LoadCaseFile(path)
+        here = os.path.dirname(os.path.abspath(path))
+        self.options = self.data.get("options", []) + [option for option in extra
+                                                       if option not in self.data.get("options", [])]
+        self.paths = [os.path.join(here, folder) for folder in self.data.get("path", [])]
+        self.models = []   # (shown path, model)
+        self.packages = []
+        folder = os.path.join(work, str(len(os.listdir(work))))
+        os.makedirs(os.path.join(folder, "packages"))
+        for document in self.data.get("packages", []):
+            self.packages.append(self._Prepare(os.path.join(here, document), document,
+                                               os.path.join(folder, "packages"), "package"))
+        if self.packages:
+            self.paths.insert(0, os.path.join(folder, "packages"))
+        if "document" in self.data:
+            self.script, _ = self._Prepare(os.path.join(here, self.data["document"]),
+                                           self.data["document"], folder, None)
+            self.model = self.models[-1]
+        else:
+            self.script = os.path.join(here, self.data["script"])
+            if not os.path.isfile(self.script):
+                raise BadInput("%s: no script %s" % (self.name, self.data["script"]))
+            self.model = None
+        self.python3 = ("-p3" in self.options if "document" in self.data
+                        else IsPython3Script(self.script))
+        self._CheckNames()
+
+    def _Prepare(self, document, shown, folder, kind):
+        if not os.path.isfile(document):
+            raise BadInput("%s: no document %s" % (self.name, shown))
+        model = ModelOf(document, self.options, self.name)
+        if kind and model.get("kind") != kind:
+            raise BadInput("%s: %s is not a Package document" % (self.name, shown))
+        script = os.path.join(folder, os.path.splitext(os.path.basename(document))[0] + ".py")
+        Compile(document, model.get("kind"), self.options, script, self.name)
+        self.models.append((shown, model))
+        return script, (shown, model)
+
+    def _CheckNames(self):
+        if self.model is None:
+            return
+        model = self.model[1]
+        trades = set(trade["name"] for trade in model.get("trades", []))
+        components = set(component["name"] for component in model.get("components", []))
+        targets = set()
+        for _, each in self.models:
+            targets.update(_TargetsOf(each))
+        for case in self.data["cases"]:
+            where = "%s: case \"%s\"" % (self.name, case["name"])
+            if "trade" in case and case["trade"] not in trades:
+                raise BadInput("%s: %s has no trade %s" % (where, self.model[0], case["trade"]))
+            if "component" in case and case["component"] not in components:
+                raise BadInput("%s: %s has no component %s"
+                               % (where, self.model[0], case["component"]))
+            for target in case.get("stubs", {}):
+                if target not in targets:
+                    raise BadInput("%s: a stub for %s, which the script never calls (it calls %s)"
+                                   % (where, target, ", ".join(sorted(targets)) or "nothing"))
+
+    def Cases(self, pattern):
+        return [case for case in self.data["cases"] if pattern is None or pattern in case["name"]]
+
+
+def _TargetsOf(model):
+    targets = set()
+    for owner in model.get("trades", []) + model.get("components", []):
+        steps = owner.get("steps", [owner])
+        for step in steps:
+            if step.get("component") and step.get("call"):
+                targets.add(step["component"])
+            for node in step.get("nodes", []):
+                if node.get("call") and node.get("target"):
+                    target = node["target"]
+                    if node.get("type") == 5:
+                        target = target.split(".")[-1]
+                    targets.add(target)
+    return targets
+
+
+# ---- the worker: one interpreter runs a whole case file ----
+
+def _Differences(case, record):
+    """What the run did against what the case expects, a line each."""
+    expect = case.get("expect", {})
+    lines = []
+    response = FromScript(record.response)
+    for key, value in sorted(expect.get("response", {}).items()):
+        if key not in response:
+            lines.append("response[%s]: expected %s, missing" % (Shown(key), Shown(value)))
+        elif response[key] != value:
+            lines.append("response[%s]: expected %s, got %s"
+                         % (Shown(key), Shown(value), Shown(response[key])))
+    if "result" in expect and FromScript(record.result) != expect["result"]:
+        lines.append("result: expected %s, got %s"
+                     % (Shown(expect["result"]), Shown(FromScript(record.result))))
+    if "outcome" in expect and list(record.outcome) != expect["outcome"]:
+        lines.append("outcome: expected %s, got %s" % (Shown(expect["outcome"]), Shown(record.outcome)))
+    for key, got in (("steps", record.Steps()), ("nodes", record.Nodes())):
+        if key in expect and [str(item) for item in expect[key]] != [str(item) for item in got]:
+            lines.append("%s: expected %s, got %s" % (key, Shown(expect[key]), Shown(got)))
+    for target, count in sorted(expect.get("calls", {}).items()):
+        got = record.calls.get(target, 0)
+        if got != count:
+            lines.append("calls of %s: expected %d, got %d" % (target, count, got))
+    if "raises" in expect:
+        if record.exception is None:
+            lines.append("raises: expected an exception holding %s, none was raised"
+                         % Shown(expect["raises"]))
+        elif expect["raises"] not in record.exception:
+            lines.append("raises: expected an exception holding %s, got %s"
+                         % (Shown(expect["raises"]), Shown(record.exception)))
+    elif record.exception is not None:
+        lines.append("raised %s" % record.exception)
+    return lines
+
+
+def _Documents(job):
+    from zemprobe import Document
+    documents = [Document(model, shown, index) for index, (shown, model) in enumerate(job["models"])]
+    return documents
+
+
+def RunWorker(job):
+    """Runs the cases of one file; returns what happened as plain data."""
+    from zemprobe import Probe, ProbeError
+    documents = _Documents(job)
+    main = documents[-1] if job["document"] else None
+    packages = [(script, documents[index]) for index, script in enumerate(job["packages"])]
+    output = {"cases": [], "hits": {}, "error": None}
+    try:
+        probe = Probe(job["script"], main, packages, job["path"])
+        probe.StandIns()
+    except ProbeError as error:
+        output["error"] = "%s" % error
+        return output
+    trace = job["trace"] and main is not None
+    for case in job["cases"]:
+        started = time.time()
+        try:
+            record = probe.Run(trade=case.get("trade"), component=case.get("component"),
+                               request=ToScript(case.get("request", {})),
+                               response=ToScript(case.get("response", {})),
+                               send=ToScript(case.get("send", {})),
+                               receive=ToScript(case.get("receive", {})),
+                               stubs=case.get("stubs", {}), trace=trace)
+        except ProbeError as error:
+            output["error"] = "%s" % error
+            return output
+        result = {"name": case["name"], "time": time.time() - started,
+                  "differences": _Differences(case, record),
+                  "path": [[element.label, element.place] for element in record.path],
+                  "traceback": record.traceback}
+        if not trace and ("steps" in case.get("expect", {}) or "nodes" in case.get("expect", {})):
+            result["differences"].append("steps and nodes are known only for a case file "
+                                         "that names its document")
+        output["cases"].append(result)
+        for key, count in record.hits.items():
+            output["hits"][key] = output["hits"].get(key, 0) + count
+    return output
+
+
+def WorkerMain(jobPath):
+    with open(jobPath, "rb") as handle:
+        job = json.loads(handle.read().decode("utf-8"))
+    try:
+        output = RunWorker(job)
+    except Exception as error:  # anything else is a fault of the run, shown in one line
+        output = {"cases": [], "hits": {}, "error": "%s: %s" % (type(error).__name__, OneLine(error))}
+    data = json.dumps(output, ensure_ascii=True)
+    sys.stdout.write(data)
+    sys.stdout.flush()
+    return 0
+
+
+def RunFile(caseFile, pattern, work, trace):
+    """Runs the file's chosen cases in an interpreter of its own."""
+    python = FindPython(caseFile.python3)
+    if python is None:
+        return {"cases": [], "hits": {}, "error": PythonWanted(caseFile.python3)}
+    cases = caseFile.Cases(pattern)
+    if not cases:
+        return {"cases": [], "hits": {}, "error": None}
+    job = {"script": caseFile.script, "document": caseFile.model is not None,
+           "models": caseFile.models, "packages": [script for script, _ in caseFile.packages],
+           "path": caseFile.paths, "cases": cases, "trace": trace}
+    jobPath = os.path.join(work, "job-%d.json" % len(os.listdir(work)))
+    with open(jobPath, "wb") as handle:
+        handle.write(json.dumps(job).encode("utf-8"))
+    status, out, err = Execute([python, os.path.abspath(__file__), "--worker", jobPath])
+    try:
+        return json.loads(out.decode("utf-8"))
+    except ValueError:
+        text = err.decode("utf-8", "replace").strip().splitlines()
+        return {"cases": [], "hits": {},
+                "error": "the run under %s stopped: %s" % (python, text[-1] if text else status)}
+
+
+# ---- coverage ----
+
+def Coverage(models, hits):
+    """The coverage of each trade and component of the documents: their
+    elements and jumps with hit counts and places."""
+    documents = []
+    seen = {}
+    first = []  # the index of the first model of the same document
+    for index, (shown, model) in enumerate(models):
+        first.append(seen.setdefault((shown, model.get("kind"), model.get("name")), index))
+    counts = {}
+    for key, count in hits.items():
+        index, _, element = key.partition(":")
+        key = "%d:%s" % (first[int(index)], element)
+        counts[key] = counts.get(key, 0) + count
+    hits = counts
+    for index, (shown, model) in enumerate(models):
+        if first[index] != index:
+            continue
+        document = {"document": shown, "kind": model.get("kind"), "name": model.get("name"),
+                    "trades": [], "components": []}
+        for kind in ("trades", "components"):
+            for owner in model.get(kind, []):
+                document[kind].append(_OwnerCoverage(owner, kind, index, shown, hits))
+        documents.append(document)
+    return {"format": COVERAGE_FORMAT, "version": COVERAGE_VERSION, "documents": documents}
+
+
+def _Count(hits, index, element):
+    return hits.get("%s:%s" % (index, element["id"]), 0)
+
+
+def _OwnerCoverage(owner, kind, index, shown, hits):
+    label = "%s(%s)" % ("Trade" if kind == "trades" else "Component", owner["name"])
+    result = {"id": owner["id"], "name": owner["name"], "label": label,
+              "line": owner.get("line"), "column": owner.get("column"),
+              "hits": _Count(hits, index, owner)}
+    steps = owner.get("steps") if kind == "trades" else None
+    if steps is None:
+        result["nodes"] = _NodesCoverage(owner.get("nodes", []), label, index, hits)
+    else:
+        result["steps"] = []
+        for step in steps:
+            stepLabel = "%s.Step[%s]" % (label, step["step"])
+            result["steps"].append({
+                "id": step["id"], "step": step["step"], "label": stepLabel,
+                "line": step.get("line"), "column": step.get("column"),
+                "hits": _Count(hits, index, step),
+                "jumps": _JumpsCoverage(step.get("jumps", []), index, hits),
+                "nodes": _NodesCoverage(step.get("nodes", []), stepLabel, index, hits)})
+    Summarise(result)
+    return result
+
+
+def _NodesCoverage(nodes, label, index, hits):
+    return [{"id": node["id"], "node": node["node"], "label": "%s.Node[%s]" % (label, node["node"]),
+             "line": node.get("line"), "column": node.get("column"),
+             "hits": _Count(hits, index, node),
+             "jumps": _JumpsCoverage(node.get("jumps", []), index, hits)}
+            for node in nodes if node.get("function")]  # a placeholder never runs
+
+
+def _JumpsCoverage(jumps, index, hits):
+    result = []
+    for jump in jumps:
+        item = {"id": jump["id"], "kind": jump["kind"], "to": jump["to"],
+                "hits": _Count(hits, index, jump)}
+        for key in ("codes", "node", "step", "end", "missing"):
+            if key in jump:
+                item[key] = jump[key]
+        result.append(item)
+    return result
+
+
+def _NodesOf(owner):
+    for step in owner.get("steps", [owner]):
+        for node in step.get("nodes", []):
+            yield step, node
+
+
+def _JumpsOf(owner):
+    """Every jump of the trade or component with the element it leaves."""
+    for step in owner.get("steps", []):
+        for jump in step["jumps"]:
+            yield step, jump
+    for _, node in _NodesOf(owner):
+        for jump in node["jumps"]:
+            yield node, jump
+
+
+def Summarise(owner):
+    """[reached, all] of its steps, nodes and jumps."""
+    steps = owner.get("steps", [])
+    nodes = [node for _, node in _NodesOf(owner)]
+    jumps = [jump for _, jump in _JumpsOf(owner)]
+    owner["summary"] = {
+        "steps": [len([s for s in steps if s["hits"]]), len(steps)],
+        "nodes": [len([n for n in nodes if n["hits"]]), len(nodes)],
+        "jumps": [len([j for j in jumps if j["hits"]]), len(jumps)]}
+
+
+def _Percent(pair):
+    return 100.0 * pair[0] / pair[1] if pair[1] else 100.0
+
+
+def Totals(coverage):
+    total = {"steps": [0, 0], "nodes": [0, 0], "jumps": [0, 0]}
+    for document in coverage["documents"]:
+        for owner in document["trades"] + document["components"]:
+            for key in total:
+                total[key][0] += owner["summary"][key][0]
+                total[key][1] += owner["summary"][key][1]
+    return total
+
+
+def JumpText(source, jump):
+    kind = jump["kind"]
+    if kind == "jump":
+        where = "Node[%s]" % jump["node"] if not jump.get("missing") else "missing node %s" % jump["node"]
+        return "%s RET%s -> %s" % (source["label"], ",".join(str(c) for c in jump["codes"]), where)
+    if kind == "handler":
+        return "%s handler -> Node[%s]" % (source["label"], jump["node"])
+    if kind == "end":
+        return "%s -> end" % source["label"]
+    target = "end" if jump.get("end") else "Step[%s]" % jump["step"]
+    return "%s %s -> %s" % (source["label"], "True" if kind == "true" else "False", target)
+
+
+def Report(coverage):
+    """The terminal table, then the jumps never taken with their places."""
+    rows = []
+    for document in coverage["documents"]:
+        for owner in document["trades"] + document["components"]:
+            rows.append(("%s %s" % (document["document"], owner["label"]), owner["summary"]))
+    rows.append(("TOTAL", Totals(coverage)))
+    width = max(len(name) for name, _ in rows)
+
+    def Cell(pair):
+        return "%7s" % ("%d/%d" % tuple(pair))
+    Say("%-*s %7s %7s %7s %6s" % (width, "Coverage", "Steps", "Nodes", "Jumps", "Cover"))
+    for name, summary in rows:
+        Say("%-*s %s %s %s %5.1f%%" % (width, name, Cell(summary["steps"]), Cell(summary["nodes"]),
+                                       Cell(summary["jumps"]), _Percent(summary["jumps"])))
+    missed = []
+    for document in coverage["documents"]:
+        for owner in document["trades"] + document["components"]:
+            owner["label"] = owner.get("label")
+            for source, jump in _LabelledJumps(owner):
+                if not jump["hits"]:
+                    missed.append("%s:%s:%s: %s" % (document["document"], source["line"],
+                                                    source["column"], JumpText(source, jump)))
+    if missed:
+        Say("Jumps never taken:")
+        for line in missed:
+            Say("  " + line)
+
+
+def _LabelledJumps(owner):
+    for step in owner.get("steps", []):
+        for jump in step["jumps"]:
+            yield step, jump
+        for node in step["nodes"]:
+            for jump in node["jumps"]:
+                yield node, jump
+    for node in owner.get("nodes", []):
+        for jump in node["jumps"]:
+            yield node, jump
+
+
+def Combine(files):
+    """The coverage of several runs added up, by document and element id."""
+    combined = None
+    for path in files:
+        try:
+            with open(path, "rb") as handle:
+                coverage = json.loads(handle.read().decode("utf-8"))
+        except (IOError, OSError, ValueError, UnicodeDecodeError) as error:
+            raise BadInput("%s: cannot be read as coverage: %s" % (path, OneLine(error)))
+        if not isinstance(coverage, dict) or coverage.get("format") != COVERAGE_FORMAT:
+            raise BadInput("%s: not a zemtest coverage file" % path)
+        if coverage.get("version") != COVERAGE_VERSION:
+            raise BadInput("%s: coverage version %s, this zemtest reads %d"
+                           % (path, coverage.get("version"), COVERAGE_VERSION))
+        if combined is None:
+            combined = coverage
+            continue
+        for document in coverage["documents"]:
+            _AddDocument(combined, document)
+    for document in combined["documents"]:
+        for owner in document["trades"] + document["components"]:
+            Summarise(owner)
+    return combined
+
+
+def _AddDocument(combined, document):
+    key = (document["document"], document["kind"], document["name"])
+    for other in combined["documents"]:
+        if (other["document"], other["kind"], other["name"]) == key:
+            counts = dict(_Hits(document))
+            _AddHits(other, counts)
+            return
+    combined["documents"].append(document)
+
+
+def _Hits(tree):
+    if isinstance(tree, dict):
+        if "id" in tree and "hits" in tree:
+            yield tree["id"], tree["hits"]
+        for value in tree.values():
+            for pair in _Hits(value):
+                yield pair
+    elif isinstance(tree, list):
+        for item in tree:
+            for pair in _Hits(item):
+                yield pair
+
+
+def _AddHits(tree, counts):
+    if isinstance(tree, dict):
+        if "id" in tree and "hits" in tree:
+            tree["hits"] += counts.get(tree["id"], 0)
+        for value in tree.values():
+            _AddHits(value, counts)
+    elif isinstance(tree, list):
+        for item in tree:
+            _AddHits(item, counts)
+
+
+# ---- reports ----
+
+def _Xml(text):
+    text = u"%s" % text
+    for plain, escaped in (("&", "&amp;"), ("<", "&lt;"), (">", "&gt;"), ('"', "&quot;")):
+        text = text.replace(plain, escaped)
+    return re.sub(u"[\x00-\x08\x0b\x0c\x0e-\x1f]", u"?", text)
+
+
+def JunitXml(results):
+    """JUnit XML as Jenkins and GitLab read it: a testsuite per case file,
+    a testcase per case."""
+    lines = [u'<?xml version="1.0" encoding="UTF-8"?>']
+    suites = []
+    totals = [0, 0, 0]
+    for name, output in results:
+        cases = output["cases"]
+        failures = len([case for case in cases if case["differences"]])
+        errors = 1 if output["error"] else 0
+        totals[0] += len(cases) + errors
+        totals[1] += failures
+        totals[2] += errors
+        suite = [u'  <testsuite name="%s" tests="%d" failures="%d" errors="%d" time="%.3f">'
+                 % (_Xml(name), len(cases) + errors, failures, errors,
+                    sum(case["time"] for case in cases))]
+        for case in cases:
+            suite.append(u'    <testcase classname="%s" name="%s" time="%.3f">'
+                         % (_Xml(name), _Xml(case["name"]), case["time"]))
+            if case["differences"]:
+                suite.append(u'      <failure message="%s" type="failure">%s</failure>'
+                             % (_Xml(case["differences"][0]), _Xml("\n".join(Details(case)))))
+            suite.append(u"    </testcase>")
+        if errors:
+            suite.append(u'    <testcase classname="%s" name="(case file)" time="0">' % _Xml(name))
+            suite.append(u'      <error message="%s" type="error"/>' % _Xml(output["error"]))
+            suite.append(u"    </testcase>")
+        suite.append(u"  </testsuite>")
+        suites.extend(suite)
+    lines.append(u'<testsuites tests="%d" failures="%d" errors="%d">' % tuple(totals))
+    lines.extend(suites)
+    lines.append(u"</testsuites>")
+    return u"\n".join(lines) + u"\n"
+
+
+def Details(case):
+    lines = list(case["differences"])
+    if case["path"]:
+        lines.append("path taken:")
+        lines.extend("  %s %s" % (place, label) for label, place in case["path"])
+    if case["traceback"]:
+        lines.append("traceback:")
+        lines.extend("  " + line for line in case["traceback"])
+    return lines
+
+
+# ---- the command line ----
+
+USAGE = ("usage: zemtest [-k PATTERN] [--junit-xml FILE] [--coverage FILE] "
+         "[--fail-under PCT] [--no-coverage] [--python 3] [-q|-v] CASEFILE...\n"
+         "       zemtest --combine OUT IN... [--fail-under PCT]")
+
+
+def ParseArguments(argv):
+    options = {"pattern": None, "junit": None, "coverage": None, "failUnder": None,
+               "verbosity": 1, "combine": None, "files": [], "python": None,
+               "noCoverage": False}
+    words = list(argv)
+    takes = {"-k": "pattern", "--junit-xml": "junit", "--coverage": "coverage",
+             "--fail-under": "failUnder", "--combine": "combine", "--python": "python"}
+    while words:
+        word = words.pop(0)
+        name, equals, value = word.partition("=")
+        if name in takes and name.startswith("--") and equals:
+            words.insert(0, value)
+            word = name
+        if word in takes:
+            if not words:
+                raise BadInput("%s needs a value" % word)
+            options[takes[word]] = words.pop(0)
+        elif word == "--no-coverage":
+            options["noCoverage"] = True
+        elif word in ("-q", "--quiet"):
+            options["verbosity"] = 0
+        elif word in ("-v", "--verbose"):
+            options["verbosity"] = 2
+        elif word in ("-h", "--help"):
+            options["help"] = True
+        elif word.startswith("-") and word != "-":
+            raise BadInput("unknown option %s" % word)
+        else:
+            options["files"].append(word)
+    if options.get("help"):
+        return options
+    if options["python"] not in (None, "3"):
+        raise BadInput("--python takes 3 (documents compiled with -p3 as well), not %s"
+                       % options["python"])
+    if options["noCoverage"] and (options["coverage"] or options["failUnder"] is not None):
+        raise BadInput("--no-coverage excludes --coverage and --fail-under")
+    if options["failUnder"] is not None:
+        try:
+            options["failUnder"] = float(options["failUnder"])
+        except ValueError:
+            raise BadInput("--fail-under takes a percentage, not %s" % options["failUnder"])
+    if not options["files"]:
+        raise BadInput("no CASEFILE given" if options["combine"] is None else "no coverage file to combine")
+    return options
+
+
+def PrintCase(case, verbosity):
+    failed = bool(case["differences"])
+    if verbosity == 0 and not failed:
+        return
+    Say("%s %s" % ("FAIL" if failed else "PASS", case["name"]))
+    if failed or verbosity == 2:
+        for line in (Details(case) if failed else
+                     ["path taken:"] + ["  %s %s" % (place, label) for label, place in case["path"]]):
+            Say("    " + line)
+
+
+def Write(path, text):
+    with open(path, "wb") as handle:
+        handle.write(text.encode("utf-8"))
+
+
+def Main(argv):
+    options = ParseArguments(argv)
+    if options.get("help"):
+        Say(USAGE)
+        return EXIT_PASSED
+    if options["combine"] is not None:
+        coverage = Combine(options["files"])
+        Write(options["combine"], json.dumps(coverage, indent=1, sort_keys=True) + "\n")
+        Report(coverage)
+        return _Under(coverage, options)
+    work = tempfile.mkdtemp(prefix="zemtest-")
+    try:
+        return _RunFiles(options, work)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def _RunFiles(options, work):
+    extra = ["-p3"] if options["python"] == "3" else []
+    caseFiles = [CaseFile(path, work, extra) for path in options["files"]]
+    results = []
+    models = []
+    hits = {}
+    passed = failed = errors = 0
+    for caseFile in caseFiles:
+        # without coverage only the cases that expect a path are traced
+        trace = not options["noCoverage"] or any(
+            "steps" in case.get("expect", {}) or "nodes" in case.get("expect", {})
+            for case in caseFile.Cases(options["pattern"]))
+        output = RunFile(caseFile, options["pattern"], work, trace)
+        results.append((os.path.basename(caseFile.name), output))
+        for case in output["cases"]:
+            PrintCase(case, options["verbosity"])
+            failed += 1 if case["differences"] else 0
+            passed += 0 if case["differences"] else 1
+        if output["error"]:
+            errors += 1
+            Say("ERROR %s: %s" % (caseFile.name, output["error"]))
+        offset = len(models)
+        models.extend(caseFile.models)
+        for key, count in output["hits"].items():
+            index, _, element = key.partition(":")
+            shifted = "%d:%s" % (int(index) + offset, element)
+            hits[shifted] = hits.get(shifted, 0) + count
+    coverage = Coverage(models, hits)
+    shown = models and options["verbosity"] > 0 and not options["noCoverage"]
+    if shown or options["coverage"]:
+        Report(coverage)
+    if options["coverage"]:
+        Write(options["coverage"], json.dumps(coverage, indent=1, sort_keys=True) + "\n")
+    if options["junit"]:
+        Write(options["junit"], JunitXml(results))
+    Say("%d passed, %d failed%s" % (passed, failed, ", %d errors" % errors if errors else ""))
+    if errors:
+        return EXIT_BAD
+    status = _Under(coverage, options)
+    return EXIT_FAILED if failed else status
+
+
+def _Under(coverage, options):
+    if options["failUnder"] is None:
+        return EXIT_PASSED
+    percent = _Percent(Totals(coverage)["jumps"])
+    if percent < options["failUnder"]:
+        Say("jump coverage %.1f%% is under --fail-under %g%%" % (percent, options["failUnder"]))
+        return EXIT_FAILED
+    return EXIT_PASSED
+
+
+def main(argv):
+    if argv[:1] == ["--worker"] and len(argv) == 2:
+        return WorkerMain(argv[1])
+    try:
+        return Main(argv)
+    except BadInput as error:
+        sys.stdout.flush()
+        data = (u"zemtest: %s\n" % (error.args[0],)).encode("utf-8")
+        getattr(sys.stderr, "buffer", sys.stderr).write(data)
+        sys.stderr.flush()
+        return EXIT_BAD
+    except KeyboardInterrupt:
+        return EXIT_BAD
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
