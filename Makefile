@@ -51,7 +51,8 @@ demo: programs
 install: programs
 	@cmake --install $(BUILD) --prefix $(PREFIX)
 
-# Compile time and memory on large generated documents (see bench/README.md).
+# Compile time and memory on large generated documents, zemflow on large
+# flows and zembuild on a workspace (see bench/README.md).
 bench: build
 	@sh bench/run.sh $(BUILD)
 

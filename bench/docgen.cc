@@ -25,6 +25,9 @@
 //                   0: none)
 //   --indent N      spaces per level of indentation (default 2)
 //   --seed N        seed of the text generator
+//   --documents N   write N documents, seeds N, N+1, ..., into the
+//                   directory -o names (made if missing), as
+//                   doc00000.xml, doc00001.xml, ...: a workspace
 //
 // The documents look like what the designer writes: two-space indentation,
 // GBK descriptions, hexadecimal sources of inline functions, reference
@@ -32,7 +35,10 @@
 // imports that partly repeat within a trade. They compile without errors
 // in both modes, virtual mode included. The same options always give the
 // same bytes.
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -72,6 +78,7 @@ struct Shape {
   uint32_t debug = 8;  // 0: no debug sections
   uint32_t indent = 2;
   uint32_t seed = 20240318;
+  uint32_t documents = 0;  // 0: one document, -o is its file
   const char* output = nullptr;
 };
 
@@ -558,7 +565,8 @@ int Usage() {
       "              [--trades N] [--steps N] [--nodes N] [--components N]\n"
       "              [--args N] [--jumps N] [--debug N] [--indent N]\n"
       "              [--false N]\n"
-      "              [--seed N] -o FILE\n",
+      "              [--seed N] -o FILE\n"
+      "       docgen project|package [options] --documents N -o DIRECTORY\n",
       stderr);
   return 2;
 }
@@ -575,6 +583,7 @@ const CountOption kCountOptions[] = {
     {"--seed", &Shape::seed},         {"--args", &Shape::args},
     {"--jumps", &Shape::jumps},       {"--debug", &Shape::debug},
     {"--indent", &Shape::indent},     {"--false", &Shape::falseStep},
+    {"--documents", &Shape::documents},
 };
 
 bool ParseShape(int argc, char** argv, Shape* shape) {
@@ -616,23 +625,41 @@ bool ParseShape(int argc, char** argv, Shape* shape) {
   return sized || shape->segments > 0;
 }
 
+bool WriteDocument(const Shape& shape, const std::string& path,
+                   uint32_t seed) {
+  FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr) {
+    std::perror(path.c_str());
+    return false;
+  }
+  Random random(seed);
+  bool ok = shape.package ? WritePackage(out, shape, &random)
+                          : WriteProject(out, shape, &random);
+  if (std::fclose(out) != 0) ok = false;
+  if (!ok) std::fprintf(stderr, "docgen: writing %s failed\n", path.c_str());
+  return ok;
+}
+
+bool WriteWorkspace(const Shape& shape) {
+  const std::string directory = shape.output;
+  if (mkdir(directory.c_str(), 0777) != 0 && errno != EEXIST) {
+    std::perror(shape.output);
+    return false;
+  }
+  for (uint32_t i = 0; i < shape.documents; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/doc%05u.xml", i);
+    if (!WriteDocument(shape, directory + name, shape.seed + i)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Shape shape;
   if (!ParseShape(argc, argv, &shape)) return Usage();
-  FILE* out = std::fopen(shape.output, "wb");
-  if (out == nullptr) {
-    std::perror(shape.output);
-    return 1;
-  }
-  Random random(shape.seed);
-  bool ok = shape.package ? WritePackage(out, shape, &random)
-                          : WriteProject(out, shape, &random);
-  if (std::fclose(out) != 0) ok = false;
-  if (!ok) {
-    std::fprintf(stderr, "docgen: writing %s failed\n", shape.output);
-    return 1;
-  }
-  return 0;
+  const bool ok = shape.documents > 0 ? WriteWorkspace(shape)
+                                      : WriteDocument(shape, shape.output, shape.seed);
+  return ok ? 0 : 1;
 }

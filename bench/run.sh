@@ -3,7 +3,8 @@
 # build) into the build directory and times zemc on them against
 # `xmllint --stream --noout`, then zemflow on steps, trades and a
 # component of growing size, then zemtest on many cases and a large
-# trade. Usage: sh bench/run.sh BUILD_DIR
+# trade, then zembuild on a workspace of 1,000 documents
+# (bench/workspace.sh). Usage: sh bench/run.sh BUILD_DIR
 set -eu
 
 build=${1:-build}
@@ -141,3 +142,6 @@ awk '{
 # on a trade of 100 steps x 30 nodes.
 echo
 python3 "$(dirname "$0")/zemtest_bench.py" "$build" | tee "$docs/zemtest-results.txt"
+
+# zembuild on a workspace of generated documents (bench/workspace.sh).
+sh "$(dirname "$0")/workspace.sh" "$build"

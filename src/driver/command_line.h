@@ -14,6 +14,9 @@
 namespace zemc {
 
 constexpr int kPathSize = 300;  // 299 bytes of path and a NUL
+// The -m values of the two compilers: a <Project> root, a <Package> root.
+constexpr uint8_t kProjectMode = 2;
+constexpr uint8_t kPackageMode = 3;
 constexpr uint8_t kSourceGiven = 0x0F;
 constexpr uint8_t kDestinationGiven = 0xF0;
 constexpr uint8_t kAllGiven = 0xFF;

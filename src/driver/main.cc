@@ -9,17 +9,14 @@
 
 namespace {
 
-constexpr uint8_t kProjectMode = 2;
-constexpr uint8_t kPackageMode = 3;
-
 // Runs the compile of the mode; modes without a compiler print nothing.
 // Returns false when there was nothing to compile.
 bool Dispatch(const zemc::CompileOptions& options, uint32_t* result) {
   switch (options.mode) {
-    case kProjectMode:
+    case zemc::kProjectMode:
       *result = zemc::CompileProject(options);
       return true;
-    case kPackageMode:
+    case zemc::kPackageMode:
       *result = zemc::CompilePackage(options);
       return true;
     default:

@@ -17,6 +17,7 @@
 #include "pipeline/compile.h"
 #include "pipeline/document_kinds.h"
 #include "pipeline/document_session.h"
+#include "read/root_element.h"
 #include "xml/navigation.h"
 
 namespace zemc {
@@ -31,48 +32,6 @@ bool RootOffset(const SourceBuffer& source, const char* name,
   return true;
 }
 
-// The name of the document's first element, past a byte-order mark and
-// the declaration, processing instructions, comments and DOCTYPE before
-// it; "" when anything else comes first. The readers' own lookups cannot
-// tell: they find an element written inside a comment as well.
-std::string RootName(const SourceBuffer& source) {
-  const std::string_view text(source.text, source.length);
-  size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-  for (;;) {
-    at = text.find_first_not_of(" \t\r\n", at);
-    if (at == std::string_view::npos || text[at] != '<' ||
-        at + 1 >= text.size()) {
-      return "";
-    }
-    size_t after = std::string_view::npos;
-    if (text[at + 1] == '?') {
-      after = text.find("?>", at + 2);
-      if (after != std::string_view::npos) after += 2;
-    } else if (text.compare(at, 4, "<!--") == 0) {
-      after = text.find("-->", at + 4);
-      if (after != std::string_view::npos) after += 3;
-    } else if (text[at + 1] == '!') {
-      // A DOCTYPE's internal subset holds '>' of its own, inside brackets.
-      int depth = 0;
-      for (size_t i = at + 2; i < text.size(); ++i) {
-        if (text[i] == '[') ++depth;
-        if (text[i] == ']') --depth;
-        if (text[i] == '>' && depth <= 0) {
-          after = i + 1;
-          break;
-        }
-      }
-    } else {
-      const size_t end = text.find_first_of(" \t\r\n/>", at + 1);
-      return std::string(text.substr(at + 1, end == std::string_view::npos
-                                                  ? std::string_view::npos
-                                                  : end - at - 1));
-    }
-    if (after == std::string_view::npos) return "";
-    at = after;
-  }
-}
-
 // The root element says which reader takes the document. When it is
 // neither kind's, the reader whose root lookup finds its element first
 // takes it, as zemc would in that reader's mode; anything else is read as
@@ -82,7 +41,8 @@ bool IsPackageDocument(const char* path, bool package) {
   SourceBuffer source = {};
   source.size = sizeof source;
   if (LoadSource(&source, path) != 0) return package;
-  const std::string root = RootName(source);
+  const std::string root =
+      RootElementName(std::string_view(source.text, source.length));
   uint32_t packageAt = 0;
   uint32_t project = 0;
   const bool isPackage =

@@ -9,12 +9,15 @@ its arguments, since they are about zembuild alone.
 
 import os
 import shutil
+import signal
 import stat
+import subprocess
+import time
 import unittest
 
 from runtime_support import Execute, Setting, SOURCE_DIR, TempDir, Zemrun
 
-ZEMBUILD = os.path.join(SOURCE_DIR, "tools", "zembuild.sh")
+ZEMBUILD = Setting("ZEMBUILD_BINARY")
 EXAMPLES = os.path.join(SOURCE_DIR, "examples")
 ZEMC = Setting("ZEMC_BINARY")
 USAGE = "usage: zembuild [-vt] [-p3] [-w WARNINGS] [-j N] [-B] [-o OUTDIR] DOCUMENT...\n"
@@ -40,6 +43,25 @@ echo "${FAKE_VERDICT-ZEMC:OK!}"
 '''
 
 
+# Writes its script as zemc does: a first part, then, unless the document
+# is named in FAKE_HANG, the rest and the verdict. A hanging one says so in
+# hanging/<name> (holding its pid) and waits to be stopped.
+WRITING_ZEMC = r'''#!/bin/sh
+for word; do
+    case $word in -s*) document=${word#-s} ;; -d*) script=${word#-d} ;; esac
+done
+name=${document##*/}
+printf 'half of %s\n' "$name" > "$script"
+if [ "$name" = "${FAKE_HANG:-}" ]; then
+    echo $$ > "$FAKE_STATE/hanging/$name.tmp"
+    mv "$FAKE_STATE/hanging/$name.tmp" "$FAKE_STATE/hanging/$name"
+    exec sleep 30
+fi
+printf 'all of %s\n' "$name" >> "$script"
+echo "ZEMC:OK!"
+'''
+
+
 def MakeExecutable(path):
     os.chmod(path, os.stat(path).st_mode | stat.S_IXUSR | stat.S_IXGRP | stat.S_IXOTH)
 
@@ -56,13 +78,14 @@ class Workspace(object):
     """A bin directory holding zembuild and a zemc (real or stand-in), and
     a directory of documents; paths in the output are relative to it."""
 
-    def __init__(self, fake=False):
+    def __init__(self, fake=False, zemc_text=FAKE_ZEMC):
         self.temp = TempDir()
         self.bin = os.path.join(self.temp.path, "bin")
         self.docs = os.path.join(self.temp.path, "docs")
         self.state = os.path.join(self.temp.path, "state")
         for directory in (self.bin, self.docs, os.path.join(self.state, "args"),
-                          os.path.join(self.state, "running")):
+                          os.path.join(self.state, "running"),
+                          os.path.join(self.state, "hanging")):
             os.makedirs(directory)
         self.zembuild = os.path.join(self.bin, "zembuild")
         shutil.copy(ZEMBUILD, self.zembuild)
@@ -70,7 +93,7 @@ class Workspace(object):
         self.zemc = os.path.join(self.bin, "zemc")
         if fake:
             with open(self.zemc, "w") as handle:
-                handle.write(FAKE_ZEMC)
+                handle.write(zemc_text)
             MakeExecutable(self.zemc)
         else:
             shutil.copy(ZEMC, self.zemc)
@@ -84,11 +107,19 @@ class Workspace(object):
         os.utime(path, (LONG_AGO, LONG_AGO))
         return path
 
-    def Run(self, *args, **settings):
+    def Environment(self, settings):
         env = dict(os.environ)
         env["FAKE_STATE"] = self.state
         env.update(settings)
-        return self.Execute([self.zembuild] + list(args), env)
+        return env
+
+    def Run(self, *args, **settings):
+        return self.Execute([self.zembuild] + list(args), self.Environment(settings))
+
+    def Start(self, *args, **settings):
+        return subprocess.Popen([self.zembuild] + list(args), cwd=self.docs,
+                                env=self.Environment(settings),
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
 
     def Execute(self, command, env):
         result = Execute(command, env=env, cwd=self.docs)
@@ -333,6 +364,244 @@ class CommandLineTest(unittest.TestCase):
                                      dict(os.environ, PATH=system))
         self.assertEqual(1, nowhere.status)
         self.assertEqual("zembuild: zemc not found beside zembuild or on PATH\n", nowhere.err)
+
+def Compiled(document, script):
+    return "%s -> %s: ZEMC:OK!" % (document, script)
+
+
+def Skipped(document, script):
+    return "%s -> %s: up to date" % (document, script)
+
+
+class IncrementalTest(unittest.TestCase):
+    """What the state file in the scripts' directory makes of a second run:
+    a script is compiled again when its document, the zemc or the options
+    that built it changed, and only then."""
+
+    def setUp(self):
+        self.space = Workspace()
+        self.space.Document("zbank.xml", source="zbank.xml")
+        self.space.Document("bankpkg.xml", source="bankpkg.xml")
+
+    def tearDown(self):
+        self.space.Remove()
+
+    def Lines(self, *args):
+        result = self.space.Run(*args)
+        self.assertEqual(0, result.status, result.out + result.err)
+        return result.lines
+
+    def testOptionsThatBuiltAScriptAreRemembered(self):
+        both = ["zbank.xml", "bankpkg.xml"]
+        compiled = [Compiled("zbank.xml", "out/zbank.py"), Compiled("bankpkg.xml", "out/bankpkg.py")]
+        skipped = [Skipped("zbank.xml", "out/zbank.py"), Skipped("bankpkg.xml", "out/bankpkg.py")]
+        cases = [
+            ([], compiled),
+            ([], skipped),
+            (["-p3"], compiled),
+            (["-p3"], skipped),
+            (["-vt", "-p3"], compiled),
+            (["-p3", "-vt"], compiled),
+            (["-p3", "-vt", "-j", "1"], skipped),
+            (["-w", "all"], compiled),
+            (["-w", "all"], skipped),
+            (["-w", "all", "-w", "no-W104"], compiled),
+            ([], compiled),
+            (["-B"], compiled),
+            ([], skipped),
+        ]
+        for flags, lines in cases:
+            self.assertEqual(lines, self.Lines(*(flags + ["-o", "out"] + both)), flags)
+
+    def testOnlyTheScriptsWhoseOptionsChangedAreCompiled(self):
+        self.assertEqual([Compiled("zbank.xml", "out/zbank.py")],
+                         self.Lines("-o", "out", "zbank.xml"))
+        self.assertEqual([Compiled("bankpkg.xml", "out/bankpkg.py")],
+                         self.Lines("-p3", "-o", "out", "bankpkg.xml"))
+        self.assertEqual([Skipped("zbank.xml", "out/zbank.py"),
+                          Compiled("bankpkg.xml", "out/bankpkg.py")],
+                         self.Lines("-o", "out", "zbank.xml", "bankpkg.xml"))
+
+    def testANewZemcCompilesEveryScriptAgain(self):
+        first = self.Lines("-o", "out", "zbank.xml")
+        self.assertEqual([Compiled("zbank.xml", "out/zbank.py")], first)
+        elsewhere = os.path.join(self.space.temp.path, "bin2")
+        os.makedirs(elsewhere)
+        for name in ("zembuild", "zemc"):
+            shutil.copy(os.path.join(self.space.bin, name), os.path.join(elsewhere, name))
+        os.utime(os.path.join(elsewhere, "zemc"), (LONG_AGO, LONG_AGO))
+
+        def Replaced():
+            # Another file of the same size and time, as an install or a
+            # cache would put it.
+            os.rename(self.space.zemc, self.space.zemc + ".old")
+            shutil.copy(self.space.zemc + ".old", self.space.zemc)
+            os.remove(self.space.zemc + ".old")
+            os.utime(self.space.zemc, (LONG_AGO, LONG_AGO))
+
+        def Grown():
+            with open(self.space.zemc, "ab") as handle:
+                handle.write(b"\0")
+            os.utime(self.space.zemc, (LONG_AGO, LONG_AGO))
+
+        cases = [
+            ("nothing changed", None, self.space.zembuild, False),
+            ("replaced", Replaced, self.space.zembuild, True),
+            ("grown", Grown, self.space.zembuild, True),
+            ("the zemc of another directory", None,
+             os.path.join(elsewhere, "zembuild"), True),
+            ("back to the first", None, self.space.zembuild, True),
+        ]
+        for label, change, zembuild, again in cases:
+            if change is not None:
+                change()
+            result = self.space.Execute([zembuild, "-o", "out", "zbank.xml"],
+                                        self.space.Environment({}))
+            self.assertEqual(0, result.status, label + result.out)
+            line = Compiled if again else Skipped
+            self.assertEqual([line("zbank.xml", "out/zbank.py")], result.lines, label)
+
+    def testAFailedDocumentIsCompiledUntilItIsMended(self):
+        document = self.space.Path("zbank.xml")
+        with open(document, "rb") as handle:
+            good = handle.read()
+        script = self.space.Path("out", "zbank.py")
+        steps = [
+            ("good", good, 0, Compiled("zbank.xml", "out/zbank.py")),
+            ("broken", BrokenProject(), 1, "zbank.xml -> out/zbank.py: ZEMC:FAILED!"),
+            ("still broken", None, 1, "zbank.xml -> out/zbank.py: ZEMC:FAILED!"),
+            ("mended", good, 0, Compiled("zbank.xml", "out/zbank.py")),
+            ("nothing changed", None, 0, Skipped("zbank.xml", "out/zbank.py")),
+        ]
+        for label, data, status, line in steps:
+            if data is not None:
+                self.space.Document("zbank.xml", data)
+                # Same size and time as before would hide the change: the
+                # time moves, as any editor moves it.
+                os.utime(document, (LONG_AGO + len(label), LONG_AGO + len(label)))
+            result = self.space.Run("-o", "out", "zbank.xml")
+            self.assertEqual(status, result.status, label + result.out)
+            self.assertEqual(line, result.lines[0], label)
+            self.assertEqual(status == 0, os.path.isfile(script), label)
+
+    def testPathsWithSpaces(self):
+        os.makedirs(self.space.Path("my docs"))
+        self.space.Document(os.path.join("my docs", "zbank file.xml"), source="zbank.xml")
+        for flags, line in ((["-o", "out dir"], Compiled), ([], Compiled),
+                            (["-o", "out dir"], Skipped), ([], Skipped)):
+            outdir = flags[1] if flags else "my docs"
+            self.assertEqual([line("my docs/zbank file.xml", outdir + "/zbank file.py")],
+                             self.Lines(*(flags + ["my docs/zbank file.xml"])), flags)
+            self.assertTrue(os.path.isfile(self.space.Path(outdir, "zbank file.py")))
+
+    def testTwoDocumentsThatWouldWriteOneScript(self):
+        os.makedirs(self.space.Path("a"))
+        self.space.Document(os.path.join("a", "zbank.xml"), source="zbank.xml")
+        self.space.Document("zbank.src", source="zbank.xml")
+        cases = [
+            (["-o", "out", "a/zbank.xml", "zbank.xml"], "out/zbank.py"),
+            (["zbank.xml", "zbank.src"], self.space.Path("zbank.py")),
+            (["-o", "a", "a/zbank.xml", "bankpkg.xml", "zbank.src"],
+             os.path.realpath(self.space.Path("a", "zbank.py"))),
+        ]
+        for args, script in cases:
+            result = self.space.Run(*args)
+            self.assertEqual(2, result.status, args)
+            self.assertEqual("", result.out)
+            self.assertEqual("zembuild: more than one document would write %s\n%s"
+                             % (script, USAGE), result.err)
+            self.assertFalse(os.path.exists(self.space.Path("out")))
+
+
+class InterruptTest(unittest.TestCase):
+    """A build cut short: its half-written scripts go, and the next run
+    compiles them again, whatever stopped the build."""
+
+    def setUp(self):
+        self.space = Workspace(fake=True, zemc_text=WRITING_ZEMC)
+        self.names = ["a.xml", "b.xml", "c.xml"]
+        for name in self.names:
+            self.space.Document(name, "<Project/>")
+
+    def tearDown(self):
+        self.space.Remove()
+
+    def WaitForHang(self, name):
+        marker = os.path.join(self.space.state, "hanging", name)
+        for attempt in range(600):
+            if os.path.exists(marker):
+                with open(marker) as handle:
+                    return int(handle.read())
+            time.sleep(0.05)
+        self.fail("zemc never started on " + name)
+
+    def Alive(self, pid):
+        try:
+            os.kill(pid, 0)
+        except OSError:
+            return False
+        # A child that is gone but not yet reaped by anyone is a zombie.
+        with open("/proc/%d/stat" % pid) as handle:
+            return handle.read().split(")")[-1].split()[0] != "Z"
+
+    def testTheNextRunCompilesWhatWasCutShort(self):
+        everything = ["-o", "out"] + self.names
+        cases = [
+            (signal.SIGINT, ["-B"], 130),
+            (signal.SIGTERM, ["-B"], 143),
+            (signal.SIGKILL, ["-B"], -signal.SIGKILL),
+            (signal.SIGTERM, [], 143),
+        ]
+        for stop, flags, status in cases:
+            label = "%d %s" % (stop, flags)
+            first = self.space.Run("-B", *everything)
+            self.assertEqual(0, first.status, label + first.out)
+            if not flags:
+                # Without -B, b.xml must have changed to be compiled at all.
+                os.utime(self.space.Path("b.xml"), (LONG_AGO + 5, LONG_AGO + 5))
+            hanging = os.path.join(self.space.state, "hanging", "b.xml")
+            if os.path.exists(hanging):
+                os.remove(hanging)
+            build = self.space.Start(*(["-j", "1"] + flags + everything), FAKE_HANG="b.xml")
+            zemc = self.WaitForHang("b.xml")
+            os.kill(build.pid, stop)
+            out, _ = build.communicate()
+            self.assertEqual(status, build.returncode, label)
+            line = Compiled if flags else Skipped
+            self.assertEqual([line("a.xml", "out/a.py")], out.decode().splitlines(), label)
+            if stop == signal.SIGKILL:
+                os.kill(zemc, signal.SIGKILL)
+            else:
+                self.assertFalse(self.Alive(zemc), label + ": zemc still runs")
+                self.assertFalse(os.path.exists(self.space.Path("out", "b.py")), label)
+            again = self.space.Run(*everything)
+            self.assertEqual(0, again.status, label)
+            self.assertEqual([Skipped("a.xml", "out/a.py"), Compiled("b.xml", "out/b.py"),
+                              Compiled("c.xml", "out/c.py") if flags else
+                              Skipped("c.xml", "out/c.py")], again.lines, label)
+            with open(self.space.Path("out", "b.py")) as handle:
+                self.assertEqual("half of b.xml\nall of b.xml\n", handle.read(), label)
+
+    def testBuildRulesOfOneDirectoryShareItsStateFile(self):
+        # A build tool runs one zembuild per document, many at once.
+        names = ["doc%02d.xml" % index for index in range(24)]
+        for name in names:
+            self.space.Document(name, "<Project/>")
+        builds = [self.space.Start("-B", "-j", "1", "-o", "out", name) for name in names]
+        for build in builds:
+            build.communicate()
+            self.assertEqual(0, build.returncode)
+        result = self.space.Run("-o", "out", *names)
+        self.assertEqual(0, result.status, result.out)
+        self.assertEqual([Skipped(name, "out/%s.py" % name[:-4]) for name in names],
+                         result.lines)
+
+    def testWordsOfEveryKindAreRecordedAsGiven(self):
+        words = ["-w", "a\tb c\\n", "-w", "-x", "-w", ""]
+        for line in (Compiled, Skipped):
+            result = self.space.Run(*(words + ["-o", "out", "a.xml"]))
+            self.assertEqual(0, result.status, result.out + result.err)
+            self.assertEqual([line("a.xml", "out/a.py")], result.lines)
 
 
 if __name__ == "__main__":
