@@ -313,7 +313,7 @@ def MBOOM_ENTRY(__REQ__, __RSP__):
                   u"zemflow: coverage.json:2:15: counts no Project ZBANK (zbank.xml), only "
                   u"loop.xml\n"),
                  ("broken.json", "loop.xml",
-                  u"zemflow: broken.json:2:14: not JSON: a member name in quotes expected\n"),
+                  u"zemflow: broken.json:2:15: not JSON: a member name in quotes expected\n"),
                  ("absent.json", "loop.xml",
                   u"zemflow: cannot read the coverage file absent.json: "
                   u"No such file or directory\n")]
@@ -321,9 +321,14 @@ def MBOOM_ENTRY(__REQ__, __RSP__):
             flow = self.Zemflow("--coverage", coverage, document, "-o", "out.svg")
             self.assertEqual((2, line), (flow.status, flow.err))
         self.assertFalse(os.path.exists(os.path.join(self.dir.path, "out.svg")))
-        flow = self.Zemflow("--coverage", "coverage.json", "loop.xml", "-o", "coverage.json")
-        self.assertEqual(2, flow.status)
-        self.assertIn(u"is the coverage file coverage.json itself", flow.err)
+        with open(os.path.join(self.dir.path, "coverage.json"), "rb") as handle:
+            before = handle.read()
+        flow = self.Zemflow("--coverage", "coverage.json", "loop.xml", "--format", "svg",
+                            "-o", "coverage.json")
+        self.assertEqual((2, u"zemflow: OUT coverage.json is the coverage file coverage.json "
+                             u"itself; name another OUT with -o\n"), (flow.status, flow.err))
+        with open(os.path.join(self.dir.path, "coverage.json"), "rb") as handle:
+            self.assertEqual(before, handle.read())
 
     # -- reports --
 
