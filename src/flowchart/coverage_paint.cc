@@ -266,8 +266,11 @@ bool PaintCoverage(const std::string& path, const std::string& documentPath,
 }
 
 std::string CoverageHeading(const DiagramCoverage& coverage) {
-  return "Coverage: " + Part("steps", coverage.steps) + ", " +
-         Part("nodes", coverage.nodes) + ", " + Part("jumps", coverage.jumps);
+  // A component has no steps to count.
+  const std::string steps =
+      coverage.steps.all == 0 ? "" : Part("steps", coverage.steps) + ", ";
+  return "Coverage: " + steps + Part("nodes", coverage.nodes) + ", " +
+         Part("jumps", coverage.jumps);
 }
 
 std::string HitsText(int64_t hits) {

@@ -27,7 +27,8 @@ bool PaintCoverageText(const std::string& text, const std::string& path,
                        const std::string& documentPath,
                        FlowDocument* document, std::string* error);
 
-// A diagram's heading: "Coverage: steps 3/3 (100.0%), nodes ..., jumps ...".
+// A diagram's heading: "Coverage: steps 3/3 (100.0%), nodes ..., jumps ...",
+// without steps for a component.
 std::string CoverageHeading(const DiagramCoverage& coverage);
 
 // The words a count is shown with in a diagram: "×3".

@@ -56,6 +56,11 @@ TEST(CoverageTest, PaintsCountsAndSummary) {
   EXPECT_EQ(
       "Coverage: steps 1/1 (100.0%), nodes 1/2 (50.0%), jumps 0/1 (0.0%)",
       CoverageHeading(diagram.coverage));
+  DiagramCoverage component;
+  component.nodes = {3, 4};
+  component.jumps = {2, 3};
+  EXPECT_EQ("Coverage: nodes 3/4 (75.0%), jumps 2/3 (66.7%)",
+            CoverageHeading(component));
 }
 
 TEST(CoverageTest, NamesTheFileAndPlaceOfWhatCannotBeUsed) {
