@@ -1,6 +1,7 @@
 # -*- coding: utf-8 -*-
 """`make bench`, zemtest: 1,000 cases of the bank examples in one case
-file, and a trade of 100 steps x 30 nodes run with coverage and without.
+file, and a trade of 100 steps x 30 nodes run with coverage and without;
+then zemflow drawing that trade with its coverage painted and without.
 
     python3 bench/zemtest_bench.py BUILD_DIR
 
@@ -101,6 +102,17 @@ def main(argv):
     off = Seconds([python, ZEMTEST, "-q", "--no-coverage", trade], environment) - fixed
     print("trade of 100 steps x 30 nodes (%d nodes), 50 cases: %.2f s with coverage, %.2f s "
           "without: coverage costs x%.2f" % (nodes, on, off, on / off if off > 0 else 0.0))
+
+    counted = os.path.join(docs, "zemtest-trade-100x30.coverage.json")
+    Seconds([python, ZEMTEST, "-q", "-k", "case 0", "--coverage", counted, trade], environment,
+            runs=1)
+    document = os.path.join(docs, "trade-100x30.xml")
+    picture = os.path.join(docs, "trade-100x30.svg")
+    zemflow = os.path.join(build, "zemflow")
+    plain = Seconds([zemflow, document, "-o", picture], environment)
+    painted = Seconds([zemflow, "--coverage", counted, document, "-o", picture], environment)
+    print("zemflow, the same trade drawn: %.2f s with its coverage painted, %.2f s without: "
+          "painting costs x%.2f" % (painted, plain, painted / plain if plain > 0 else 0.0))
     return 0
 
 

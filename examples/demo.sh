@@ -9,8 +9,9 @@
 # python3/ both compiled with -p3, whose trade runs under Python 3. The flow
 # diagrams that zemflow (built beside zemc) draws of both examples go to
 # demo/ as HTML pages. Last, zemtest runs the examples' case files
-# (zbank.tests.json, bankpkg.tests.json) and writes their flow coverage to
-# demo/coverage.json.
+# (zbank.tests.json, bankpkg.tests.json), writes their flow coverage to
+# demo/coverage.json, and zemflow paints it on the diagrams of both
+# examples in demo/zbank.coverage.html and demo/bankpkg.coverage.html.
 set -eu
 
 fail() {
@@ -137,3 +138,8 @@ report=$(ZEMC_BINARY=$zemc ZEMFLOW_BINARY=$zemflow ZEMC_PYTHON2=$python \
 echo "$report" | sed 's/^/    /'
 [ "$status" -eq 0 ] || fail "the trade tests failed"
 echo "    coverage: $out/coverage.json"
+for document in zbank bankpkg; do
+    "$zemflow" --coverage "$out/coverage.json" "$examples/$document.xml" \
+        -o "$out/$document.coverage.html" || fail "painting the coverage of $document.xml failed"
+    echo "    $out/$document.coverage.html"
+done

@@ -30,6 +30,12 @@ constexpr char kStubWidth[] = "2.5";
 // A goto marker, where a jump too long to draw ends, takes its target's
 // colours with a border of its own.
 constexpr char kGotoBorder[] = "dashed";
+// With coverage, what the tests took and what they never took, whatever
+// its kind: the colours coverage tools have taught their users.
+constexpr char kCoveredLine[] = "#2e7d32";
+constexpr char kUncoveredLine[] = "#d50000";
+constexpr char kCoverageWidth[] = "2.5";
+
 constexpr char kStepLine[] = "#78909c";
 constexpr char kStepFill[] = "#fbfcfd";
 

@@ -46,6 +46,10 @@ enum class EdgeKind : uint8_t {
 };
 constexpr size_t kEdgeKindCount = static_cast<size_t>(EdgeKind::kFlow) + 1;
 
+// How many times the tests took a box, step or edge, as a coverage file
+// counts them; kNotCounted when no file was read or it does not count it.
+constexpr int64_t kNotCounted = -1;
+
 // Texts are UTF-8; ids are unique within a whole page (they prefix every
 // box with the diagram's own id).
 struct DiagramBox {
@@ -62,6 +66,7 @@ struct DiagramBox {
   const Node* node = nullptr;
   const Step* step = nullptr;
   size_t findings = 0;  // how many findings are about it
+  int64_t hits = kNotCounted;
 };
 
 // A step drawn with its nodes inside.
@@ -72,6 +77,7 @@ struct DiagramCluster {
   bool unreachable = false;
   const Step* step = nullptr;
   size_t findings = 0;
+  int64_t hits = kNotCounted;
 };
 
 struct DiagramEdge {
@@ -84,6 +90,20 @@ struct DiagramEdge {
   // 1 + the cluster index it is clipped at, or 0.
   size_t tailCluster = 0;
   size_t headCluster = 0;
+  int64_t hits = kNotCounted;
+};
+
+// How much of a diagram the tests reached, of all there is to reach.
+struct Reached {
+  size_t reached = 0;
+  size_t all = 0;
+};
+
+struct DiagramCoverage {
+  bool shown = false;  // a coverage file counted the diagram
+  Reached steps;
+  Reached nodes;
+  Reached jumps;
 };
 
 struct Diagram {
@@ -97,6 +117,7 @@ struct Diagram {
   std::vector<DiagramCluster> clusters;
   std::vector<DiagramBox> boxes;
   std::vector<DiagramEdge> edges;
+  DiagramCoverage coverage;
 };
 
 // `number` counts trades (or components) in document order from 1 and

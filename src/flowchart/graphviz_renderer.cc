@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "flowchart/box_style.h"
+#include "flowchart/coverage_paint.h"
 #include "flowchart/display_text.h"
 #include "flowchart/layout_plan.h"
 
@@ -144,6 +145,33 @@ std::string StyleWords(const char* border) {
   return style;
 }
 
+bool Counted(int64_t hits) { return hits != kNotCounted; }
+
+// The class, colour and words of a count: what a box, step or edge that
+// the coverage counts shows instead of its kind's colour.
+std::string CoverageClass(int64_t hits) {
+  return hits > 0 ? " covered" : " uncovered";
+}
+
+const char* CoverageLine(int64_t hits) {
+  return hits > 0 ? kCoveredLine : kUncoveredLine;
+}
+
+std::string CoverageTip(int64_t hits) {
+  return hits > 0 ? " \xE2\x80\x94 taken " + HitsText(hits)
+                  : std::string(" \xE2\x80\x94 never taken");
+}
+
+std::string CountLabel(int64_t hits) {
+  return "<FONT POINT-SIZE=\"9\" COLOR=\"" + std::string(CoverageLine(hits)) +
+         "\">" + HitsText(hits) + "</FONT>";
+}
+
+void PaintCount(void* object, int64_t hits) {
+  Set(object, "color", CoverageLine(hits));
+  Set(object, "penwidth", kCoverageWidth);
+}
+
 std::string ClusterName(const DiagramCluster& cluster) {
   return "cluster_" + cluster.id;
 }
@@ -165,6 +193,19 @@ void SetDefaults(Agraph_t* graph, const Diagram& diagram) {
   agattr(graph, AGEDGE, Text("arrowsize"), Text("0.7"));
 }
 
+// With coverage, the diagram's percentages above it and what its colours
+// mean. Set once the steps are made: a graph's own attributes are the
+// defaults of the subgraphs made after.
+void SetHeading(Agraph_t* graph, const Diagram& diagram) {
+  if (!diagram.coverage.shown) return;
+  Set(graph, "label",
+      CoverageHeading(diagram.coverage) +
+          "\\lgreen: taken, \xC3\x97 how many times; red: never taken\\l");
+  Set(graph, "labelloc", "t");
+  Set(graph, "labeljust", "l");
+  Set(graph, "fontsize", "12");
+}
+
 // A step's Id in bold, then its description.
 std::string StepTitle(const DiagramCluster& cluster, size_t columns) {
   std::string title = "<B>Step " + LabelText(cluster.number) + "</B>";
@@ -180,9 +221,11 @@ void DressStep(Agraph_t* graph, void* step, const DiagramCluster& cluster,
   Set(step, "id", cluster.id);
   std::string classes = cluster.unreachable ? "step unreachable" : "step";
   if (cluster.findings != 0) classes += " flagged";
+  if (Counted(cluster.hits)) classes += CoverageClass(cluster.hits);
   Set(step, "class", classes);
   std::string tip = "Step " + cluster.number;
   if (!cluster.title.empty()) tip += ": " + cluster.title;
+  if (Counted(cluster.hits)) tip += CoverageTip(cluster.hits);
   Set(step, "tooltip", Tooltip(tip));
   if (cluster.step != nullptr) Set(step, "URL", "#details-" + cluster.id);
   Set(step, "style", "rounded,filled");
@@ -191,7 +234,13 @@ void DressStep(Agraph_t* graph, void* step, const DiagramCluster& cluster,
   Set(step, "color", cluster.unreachable ? kUnreachableStyle.line : kStepLine);
   Set(step, "fontcolor",
       cluster.unreachable ? kUnreachableStyle.text : "#263238");
-  SetLabel(graph, step, StepTitle(cluster, columns));
+  if (!Counted(cluster.hits)) {
+    SetLabel(graph, step, StepTitle(cluster, columns));
+    return;
+  }
+  PaintCount(step, cluster.hits);
+  SetLabel(graph, step,
+           StepTitle(cluster, columns) + " " + CountLabel(cluster.hits));
 }
 
 Agraph_t* AddCluster(Agraph_t* graph, const DiagramCluster& cluster) {
@@ -209,9 +258,12 @@ Agnode_t* AddBox(Agraph_t* graph, Agraph_t* owner, const DiagramBox& box) {
   if (box.unreachable) classes += " unreachable";
   if (box.debugStub) classes += " stub";
   if (box.findings != 0) classes += " flagged";
+  if (Counted(box.hits)) classes += CoverageClass(box.hits);
   Set(node, "id", box.id);
   Set(node, "class", classes);
-  Set(node, "tooltip", Tooltip(BoxTooltip(box)));
+  Set(node, "tooltip",
+      Tooltip(BoxTooltip(box) +
+              (Counted(box.hits) ? CoverageTip(box.hits) : "")));
   // Opens what the box holds: the page's details of the box.
   if (box.node != nullptr || box.step != nullptr) {
     Set(node, "URL", "#details-" + box.id);
@@ -223,9 +275,13 @@ Agnode_t* AddBox(Agraph_t* graph, Agraph_t* owner, const DiagramBox& box) {
   Set(node, "fontcolor", colours.text);
   if (box.debugStub) Set(node, "penwidth", kStubWidth);
   if (IsMarker(box.kind)) Set(node, "fontsize", "9");
-  SetLabel(
-      graph, node,
-      BoxLabel(box, box.unreachable ? kUnreachableStyle.text : kDetailColour));
+  std::string label =
+      BoxLabel(box, box.unreachable ? kUnreachableStyle.text : kDetailColour);
+  if (Counted(box.hits)) {
+    PaintCount(node, box.hits);
+    label += "<BR/>" + CountLabel(box.hits);
+  }
+  SetLabel(graph, node, label);
   return node;
 }
 
@@ -238,17 +294,22 @@ Agedge_t* AddEdge(Agraph_t* graph, const Diagram* clusters, Agnode_t* tail,
   Agedge_t* line = agedge(graph, tail, head, nullptr, 1);
   const EdgeStyle& style = StyleOf(edge.kind);
   Set(line, "id", edge.id);
-  Set(line, "class", EdgeKindToken(edge.kind));
-  Set(line, "tooltip", Tooltip(EdgeTooltip(edge)));
-  Set(line, "color", style.color);
-  Set(line, "fontcolor", style.color);
-  Set(line, "penwidth", style.width);
+  const bool counted = Counted(edge.hits);
+  Set(line, "class", std::string(EdgeKindToken(edge.kind)) +
+                         (counted ? CoverageClass(edge.hits) : ""));
+  Set(line, "tooltip",
+      Tooltip(EdgeTooltip(edge) + (counted ? CoverageTip(edge.hits) : "")));
+  const char* colour = counted ? CoverageLine(edge.hits) : style.color;
+  Set(line, "color", colour);
+  Set(line, "fontcolor", colour);
+  Set(line, "penwidth", counted ? kCoverageWidth : style.width);
   if (style.dashed) Set(line, "style", "dashed");
   // An edge's label proper would take a rank of its own and double the
   // ranks of the whole diagram; an external label is placed afterwards.
-  if (!edge.label.empty()) {
-    SetLabel(graph, line, LabelText(edge.label),
-             atTail ? "taillabel" : "xlabel");
+  std::string label = LabelText(edge.label);
+  if (counted) label += (label.empty() ? "" : " ") + HitsText(edge.hits);
+  if (!label.empty()) {
+    SetLabel(graph, line, label, atTail ? "taillabel" : "xlabel");
   }
   if (clusters == nullptr) return line;
   if (edge.tailCluster != 0) {
@@ -437,6 +498,7 @@ Plans BuildGraph(Agraph_t* graph, const Diagram& diagram) {
         AddEdge(graph, &diagram, nodes[edge.from], nodes[edge.to], edge, large);
     if (plans.straight[i]) Set(line, "weight", kColumnWeight);
   }
+  SetHeading(graph, diagram);
   return plans;
 }
 
@@ -673,6 +735,7 @@ std::vector<Frame> BuildFramedGraph(
       Set(line, "tailport", ports[edge.from] + ":s");
     }
   }
+  SetHeading(graph, diagram);
   return frames;
 }
 

@@ -193,8 +193,16 @@ struct Used {
   bool unreachable = false;
   bool gotos = false;
   bool stubs = false;
+  bool covered = false;    // a count above 0
+  bool uncovered = false;  // a count of 0
   bool any = false;
 };
+
+void UseCount(int64_t hits, Used* used) {
+  if (hits == kNotCounted) return;
+  used->covered = used->covered || hits > 0;
+  used->uncovered = used->uncovered || hits == 0;
+}
 
 Used UsedBy(const FlowDocument& document,
             const std::vector<RenderedDiagram>& shown) {
@@ -206,12 +214,15 @@ Used UsedBy(const FlowDocument& document,
       used.unreachable = used.unreachable || box.unreachable;
       used.stubs = used.stubs || box.debugStub;
       used.any = true;
+      UseCount(box.hits, &used);
     }
     for (const DiagramCluster& cluster : diagram.clusters) {
       used.unreachable = used.unreachable || cluster.unreachable;
+      UseCount(cluster.hits, &used);
     }
     for (const DiagramEdge& edge : diagram.edges) {
       used.edges[static_cast<size_t>(edge.kind)] = true;
+      UseCount(edge.hits, &used);
     }
     used.gotos = used.gotos ||
                  rendered.svg.find("class=\"node goto") != std::string::npos;
@@ -259,6 +270,17 @@ void AddLegend(const Used& used, std::string* page) {
         (style.dashed ? " stroke-dasharray=\"4,3\"" : "") +
         "/><polygon points=\"32,2 39,6 32,10\" fill=\"" + colour + "\"/></svg>";
     *page += LegendEntry(swatch, EdgeKindName(static_cast<EdgeKind>(i)));
+  }
+  if (used.covered) {
+    *page += LegendEntry(
+        Swatch("box", "#ffffff", kCoveredLine, "", kCoverageWidth),
+        "taken by the tests, \xC3\x97 how many times (a box, step or jump "
+        "of any kind)");
+  }
+  if (used.uncovered) {
+    *page += LegendEntry(
+        Swatch("box", "#ffffff", kUncoveredLine, "", kCoverageWidth),
+        "never taken by the tests");
   }
   *page += "</ul>\n</section>\n";
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "flowchart/coverage_paint.h"
 #include "flowchart/flow_document.h"
 #include "flowchart/flow_json.h"
 #include "flowchart/graphviz_renderer.h"
@@ -26,7 +27,8 @@ int BadCommandLine(const std::string& problem) {
   return kBadCommandLine;
 }
 
-// No usage text: the command line is well formed, only its OUT is wrong.
+// No usage text: the command line is well formed, only its OUT or an
+// input it names is wrong.
 int RefusedOutput(const std::string& problem) {
   std::fprintf(stderr, "zemflow: %s\n", problem.c_str());
   return kBadCommandLine;
@@ -160,30 +162,40 @@ bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// What is wrong with writing `output` when it is the document itself:
-// under its own name (the default OUT of "zemflow doc.html"), another
-// name, a link or a name that resolves to it, or standard output sent to
-// it. "" when writing it leaves the document as it is.
-std::string OverwritesDocument(const FlowOptions& options,
-                               const std::string& output) {
+// What is wrong with writing `output` when it is the input file `input`
+// (`what` names it: "the document"): under its own name (the default OUT
+// of "zemflow doc.html"), another name, a link or a name that resolves to
+// it, or standard output sent to it. "" when writing it leaves the input
+// as it is.
+std::string OverwritesInput(const std::string& input, const char* what,
+                            const std::string& output) {
   struct stat document = {};
-  // A document that is not there cannot be lost; reading it will fail.
-  if (stat(options.document.c_str(), &document) != 0) return "";
+  // An input that is not there cannot be lost; reading it will fail.
+  if (input.empty() || stat(input.c_str(), &document) != 0) return "";
   struct stat out = {};
   if (output == kStandardOutput) {
     if (fstat(STDOUT_FILENO, &out) == 0 && SameFile(document, out)) {
-      return "standard output is the document " + options.document +
+      return "standard output is " + std::string(what) + " " + input +
              " itself; name another OUT with -o";
     }
     return "";
   }
   // stat follows links and resolves the path, so one comparison covers
-  // every name of the document; an OUT not there yet is no name of it.
+  // every name of the input; an OUT not there yet is no name of it.
   if (stat(output.c_str(), &out) != 0 || !SameFile(document, out)) {
     return "";
   }
-  return "OUT " + output + " is the document " + options.document +
+  return "OUT " + output + " is " + what + " " + input +
          " itself; name another OUT with -o";
+}
+
+// The same for each input: the document and the coverage file.
+std::string OverwritesDocument(const FlowOptions& options,
+                               const std::string& output) {
+  const std::string document =
+      OverwritesInput(options.document, "the document", output);
+  if (!document.empty()) return document;
+  return OverwritesInput(options.coverage, "the coverage file", output);
 }
 
 // The directory OUT, made when it is not there yet (its parent must be).
@@ -319,6 +331,11 @@ int RunZemflow(const std::vector<std::string>& words) {
   std::vector<size_t> chosen;
   const std::string wrongName = Choose(document, options, &chosen);
   if (!wrongName.empty()) return BadCommandLine(wrongName);
+  std::string error;
+  if (!options.coverage.empty() &&
+      !PaintCoverage(options.coverage, options.document, &document, &error)) {
+    return RefusedOutput(error);
+  }
   FlowDocument package;
   PageSet set;
   if (!options.package.empty()) {
@@ -326,7 +343,6 @@ int RunZemflow(const std::vector<std::string>& words) {
     if (status != kWritten) return status;
     set.package = &package;
   }
-  std::string error;
   if (set.package != nullptr) set.packagePage = PackagePage(options);
   if (options.directory) {
     return WriteDirectory(options, document, chosen, set);

@@ -125,6 +125,11 @@ std::string Complete(FlowOptions* options) {
     return "--package links the components on a page: it needs the html "
            "format";
   }
+  if (!options->coverage.empty() && (options->format == OutputFormat::kText ||
+                                     options->format == OutputFormat::kJson)) {
+    return "--coverage paints the pictures: it needs the html, svg or dot "
+           "format";
+  }
   if (options->output.empty()) {
     // Text is read in a terminal or by another program, a picture in a
     // browser: only the pictures get a file by default.
@@ -171,7 +176,9 @@ std::string ParseZemflowOptions(const std::vector<std::string>& words,
                (taken = TakeValue(words, &i, "--component",
                                   &options->component)) != 0 ||
                (taken = TakeValue(words, &i, "--package",
-                                  &options->package)) != 0) {
+                                  &options->package)) != 0 ||
+               (taken = TakeValue(words, &i, "--coverage",
+                                  &options->coverage)) != 0) {
       if (taken < 0) return word + " needs a value";
     } else {
       return "unknown option " + word;

@@ -9,7 +9,8 @@ namespace zemc {
 
 constexpr char kZemflowUsage[] =
     "usage: zemflow DOCUMENT [-o OUT] [--format FORMAT]\n"
-    "               [--trade NAME | --component NAME] [--package DOC] [-vt]\n"
+    "               [--trade NAME | --component NAME] [--package DOC]\n"
+    "               [--coverage FILE] [-vt]\n"
     "\n"
     "Draws the flow of every trade of a Project document, or of every\n"
     "component of a Package document.\n"
@@ -35,11 +36,17 @@ constexpr char kZemflowUsage[] =
     "  --package DOC     the Package document whose components the\n"
     "                    trades call: the page links each call to the\n"
     "                    component on DOC's page (DOC with .html)\n"
+    "  --coverage FILE   paint the coverage that zemtest --coverage wrote\n"
+    "                    to FILE: boxes, steps and jumps the tests took in\n"
+    "                    green with how many times, the others in red, each\n"
+    "                    diagram headed by its steps, nodes and jumps\n"
+    "                    reached\n"
     "  -vt               virtual mode: mark the nodes that run debug stubs\n"
     "  -h, --help        this text\n"
     "\n"
     "Exit status: 0 written, 1 the document cannot be read or the output\n"
-    "cannot be written, 2 a bad command line or an OUT that is DOCUMENT.\n";
+    "cannot be written, 2 a bad command line, an OUT that is DOCUMENT or\n"
+    "FILE, or a coverage FILE that cannot be used.\n";
 
 enum class OutputFormat { kHtml, kSvg, kDot, kText, kJson };
 
@@ -55,6 +62,7 @@ struct FlowOptions {
   std::string trade;
   std::string component;
   std::string package;  // --package DOC
+  std::string coverage;  // --coverage FILE
   bool virtualMode = false;
   bool help = false;
 };

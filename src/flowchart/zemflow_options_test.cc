@@ -114,6 +114,11 @@ TEST(ZemflowOptionsTest, BadCommandLinesSayWhatIsWrong) {
       {{"a.xml", "--package"}, "--package needs a value"},
       {{"a.xml", "--package", "p.xml", "-o", "a.dot"},
        "--package links the components on a page: it needs the html format"},
+      {{"a.xml", "--coverage"}, "--coverage needs a value"},
+      {{"a.xml", "--coverage", "c.json", "--format", "text"},
+       "--coverage paints the pictures: it needs the html, svg or dot format"},
+      {{"a.xml", "--coverage=c.json", "--format", "json"},
+       "--coverage paints the pictures: it needs the html, svg or dot format"},
   };
   for (const auto& c : cases) {
     FlowOptions options;

@@ -12,12 +12,15 @@ python3-selenium) in a 1400 x 900 window:
   scrolls, not shrunk; the fit toggle, zoom and panning work;
 - the search box finds a trade, a node by its target, and text only the
   node's details hold;
-- with -o DIR/ the index and the page of each trade link each other.
+- with -o DIR/ the index and the page of each trade link each other;
+- with --coverage, a jump the tests took is green with its count, one
+  they never took red, and the legend says what the colours mean.
 
 Needs ZEMFLOW_BINARY and ZEMC_SOURCE_DIR in the environment (ctest sets
 them). Fails, never skips, when chromium, chromedriver or selenium are
 missing.
 """
+import json
 import os
 import shutil
 import subprocess
@@ -113,6 +116,29 @@ def zemflow(*args):
     if run.returncode != 0 or run.stderr:
         fail("zemflow %s failed (%d): %s"
              % (" ".join(args), run.returncode, run.stderr.decode()))
+    return run.stdout
+
+
+def coverage(document, path):
+    """A coverage file as zemtest writes it, of the first trade's node 2
+    in step 1: its first jump taken twice, its second never. Returns the
+    two jumps' ids."""
+    model = json.loads(zemflow("--format", "json", document).decode())
+    trade = model["trades"][0]
+    node = trade["steps"][0]["nodes"][1]
+    taken, never = node["jumps"][0], node["jumps"][1]
+    counted = {"format": "zemtest-coverage", "version": 1, "documents": [{
+        "document": "zbank.xml", "kind": "project", "name": model["name"],
+        "components": [], "trades": [{
+            "id": trade["id"], "name": trade["name"], "hits": 2,
+            "summary": {"steps": [1, 3], "nodes": [1, 9], "jumps": [1, 12]},
+            "steps": [{"id": trade["steps"][0]["id"], "hits": 2, "jumps": [],
+                       "nodes": [{"id": node["id"], "hits": 2, "jumps": [
+                           {"id": taken["id"], "hits": 2},
+                           {"id": never["id"], "hits": 0}]}]}]}]}]}
+    with open(path, "w") as handle:
+        json.dump(counted, handle)
+    return taken["id"], never["id"]
 
 
 def variant(source, path, edit):
@@ -320,6 +346,38 @@ def check_directory(browser, directory, problems):
         problems.append("the page of W200 leads to %s" % browser.driver.current_url)
 
 
+GREEN, RED = "rgb(46, 125, 50)", "rgb(213, 0, 0)"
+
+
+def check_coverage(browser, page, jumps, problems):
+    browser.open(page)
+    for jump, colour, count in zip(jumps, (GREEN, RED), ("\u00d72", "\u00d70")):
+        edge = browser.find("#" + jump)
+        line = edge.find_element(By.CSS_SELECTOR, "path")
+        ActionChains(browser.driver).scroll_to_element(edge).perform()
+        shown = browser.js("return getComputedStyle(arguments[0]).stroke", line)
+        label = edge.find_element(By.CSS_SELECTOR, "text").text
+        if shown != colour or not label.endswith(count):
+            problems.append("jump %s is drawn %s labelled %r, not %s and %s"
+                            % (jump, shown, label, colour, count))
+        if not browser.in_view(line):
+            problems.append("jump %s cannot be brought into view" % jump)
+    legend = browser.find("section.legend").text
+    for words in ("taken by the tests", "never taken by the tests"):
+        if words not in legend:
+            problems.append("the coverage page's legend lacks %r" % words)
+    heading = [t.text for t in browser.driver.find_elements(
+        By.CSS_SELECTOR, "section.diagram svg > g > text")]
+    if not any(text.startswith("Coverage: steps 1/3") for text in heading):
+        problems.append("no coverage heading above the trade: %r" % heading[:3])
+
+
+def check_no_coverage_legend(browser, page, problems):
+    browser.open(page)
+    if "taken by the tests" in browser.find("section.legend").text:
+        problems.append("the page without coverage speaks of it in the legend")
+
+
 def main():
     if not os.environ.get("ZEMFLOW_BINARY") or not os.environ.get("ZEMC_SOURCE_DIR"):
         fail("ZEMFLOW_BINARY and ZEMC_SOURCE_DIR must be set")
@@ -335,6 +393,10 @@ def main():
             zemflow(os.path.join(work, name + ".xml"), "-o",
                     os.path.join(work, name + ".html"))
         zemflow(document, "-o", os.path.join(work, "pages") + "/")
+        counted = os.path.join(work, "coverage.json")
+        jumps = coverage(document, counted)
+        zemflow("--coverage", counted, document, "-o",
+                os.path.join(work, "coverage.html"))
         browser = Browser(os.path.join(work, "profile"))
         browsers.append(browser)
         check_details(browser, page, problems)
@@ -342,6 +404,9 @@ def main():
         check_size(browser, os.path.join(work, "wide.html"), problems)
         check_search(browser, page, problems)
         check_directory(browser, os.path.join(work, "pages"), problems)
+        check_coverage(browser, os.path.join(work, "coverage.html"), jumps,
+                       problems)
+        check_no_coverage_legend(browser, page, problems)
         problems.extend("the page's script failed: " + error
                         for error in browser.errors())
         plain = Browser(os.path.join(work, "plain"), script=False)
@@ -355,8 +420,8 @@ def main():
         sys.stderr.write("zbank_details_test: %s\n" % problem)
     if problems:
         sys.exit(1)
-    print("zbank_details_test: details, findings, size, search and pages "
-          "checked in Chromium at %dx%d" % (WIDTH, HEIGHT))
+    print("zbank_details_test: details, findings, size, search, pages and "
+          "coverage checked in Chromium at %dx%d" % (WIDTH, HEIGHT))
 
 
 if __name__ == "__main__":

@@ -274,6 +274,62 @@ def MBOOM_ENTRY(__REQ__, __RSP__):
         self.assertEqual(("t1_s1", 6), (step["id"], step["hits"]))
         self.assertEqual(4, step["jumps"][0]["hits"])
 
+    def Zemflow(self, *args):
+        result = Execute([Setting("ZEMFLOW_BINARY")] + list(args), cwd=self.dir.path)
+        result.err = result.rawErr.decode("utf-8") if PYTHON3 else result.err.decode("utf-8")
+        return result
+
+    def testZemflowPaintsTheCoverage(self):
+        result, _ = self.LoopCoverage()
+        self.assertEqual(0, result.status, result.out + result.err)
+        # (zemflow's words, the SVG file it writes)
+        table = [(["--format", "svg", "-o", "loop.svg"], "loop.svg"),
+                 (["--format", "svg", "-o", "pictures/"], os.path.join("pictures", "t1.svg"))]
+        svg = "{http://www.w3.org/2000/svg}"
+        for words, written in table:
+            flow = self.Zemflow("--coverage", "coverage.json", "loop.xml", *words)
+            self.assertEqual(0, flow.status, flow.err)
+            root = ElementTree.parse(os.path.join(self.dir.path, written)).getroot()
+            groups = dict((g.get("id"), g) for g in root.iter(svg + "g"))
+            # (jump, class, colour, label): taken twice, never taken
+            for jump, kind, colour, label in [
+                    ("t1_s1_n2__jump__t1_s1_n8", "edge jump covered", "#2e7d32", u"1 \u00d72"),
+                    ("t1_s1_n3__jump__t1_s1_n9", "edge jump uncovered", "#d50000",
+                     u"0 \u00d70")]:
+                edge = groups[jump]
+                self.assertEqual(kind, edge.get("class"), written)
+                self.assertEqual(colour, edge.find(".//%spath" % svg).get("stroke"), written)
+                self.assertEqual(label, edge.find("%stext" % svg).text, written)
+            self.assertIn("covered", groups["t1_s1_n3"].get("class").split())
+            texts = [text.text for text in root.iter(svg + "text")]
+            self.assertIn(u"Coverage: steps 3/3 (100.0%), nodes 11/11 (100.0%), "
+                          u"jumps 15/17 (88.2%)", texts, written)
+
+    def testZemflowRefusesCoverageItCannotUse(self):
+        self.LoopCoverage()
+        self.dir.File("broken.json", '{"format": "zemtest-coverage",\n "version": 1,,}')
+        # (coverage file, document, its one line)
+        table = [("coverage.json", "zbank.xml",
+                  u"zemflow: coverage.json:2:15: counts no Project ZBANK (zbank.xml), only "
+                  u"loop.xml\n"),
+                 ("broken.json", "loop.xml",
+                  u"zemflow: broken.json:2:15: not JSON: a member name in quotes expected\n"),
+                 ("absent.json", "loop.xml",
+                  u"zemflow: cannot read the coverage file absent.json: "
+                  u"No such file or directory\n")]
+        for coverage, document, line in table:
+            flow = self.Zemflow("--coverage", coverage, document, "-o", "out.svg")
+            self.assertEqual((2, line), (flow.status, flow.err))
+        self.assertFalse(os.path.exists(os.path.join(self.dir.path, "out.svg")))
+        with open(os.path.join(self.dir.path, "coverage.json"), "rb") as handle:
+            before = handle.read()
+        flow = self.Zemflow("--coverage", "coverage.json", "loop.xml", "--format", "svg",
+                            "-o", "coverage.json")
+        self.assertEqual((2, u"zemflow: OUT coverage.json is the coverage file coverage.json "
+                             u"itself; name another OUT with -o\n"), (flow.status, flow.err))
+        with open(os.path.join(self.dir.path, "coverage.json"), "rb") as handle:
+            self.assertEqual(before, handle.read())
+
     # -- reports --
 
     def testJunitXmlReadsBack(self):

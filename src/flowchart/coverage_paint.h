@@ -1,0 +1,39 @@
+// The coverage zemtest counts (its --coverage file), painted onto the
+// diagrams of the document it counted: each box, step and edge gets its
+// hit count, each diagram the steps, nodes and jumps reached.
+#ifndef ZEMC_FLOWCHART_COVERAGE_PAINT_H_
+#define ZEMC_FLOWCHART_COVERAGE_PAINT_H_
+
+#include <string>
+
+#include "flowchart/diagram.h"
+#include "flowchart/flow_document.h"
+
+namespace zemc {
+
+// The format and version of the coverage files read.
+constexpr char kCoverageFormat[] = "zemtest-coverage";
+constexpr int kCoverageVersion = 1;
+
+// Reads the coverage file `path` and paints what it counts of the document
+// read from `documentPath`. False when the file cannot be read, is no
+// coverage file, or counts another document or another version of it;
+// `error` then says so in one line naming the file and the place.
+bool PaintCoverage(const std::string& path, const std::string& documentPath,
+                   FlowDocument* document, std::string* error);
+
+// The same with the file's text already read.
+bool PaintCoverageText(const std::string& text, const std::string& path,
+                       const std::string& documentPath,
+                       FlowDocument* document, std::string* error);
+
+// A diagram's heading: "Coverage: steps 3/3 (100.0%), nodes ..., jumps ...",
+// without steps for a component.
+std::string CoverageHeading(const DiagramCoverage& coverage);
+
+// The words a count is shown with in a diagram: "×3".
+std::string HitsText(int64_t hits);
+
+}  // namespace zemc
+
+#endif  // ZEMC_FLOWCHART_COVERAGE_PAINT_H_

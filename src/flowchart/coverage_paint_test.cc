@@ -1,0 +1,114 @@
+#include "flowchart/coverage_paint.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace zemc {
+namespace {
+
+// A project LOOP with one trade T1 of one step: two boxes and a jump.
+FlowDocument Loop() {
+  FlowDocument document;
+  document.name = "LOOP";
+  Diagram diagram;
+  diagram.id = "t1";
+  diagram.name = "T1";
+  diagram.clusters.resize(1);
+  diagram.clusters[0].id = "t1_s1";
+  diagram.boxes.resize(3);
+  diagram.boxes[0].id = "t1_s1_n1";
+  diagram.boxes[1].id = "t1_s1_n2";
+  diagram.boxes[2].id = "t1_start";
+  diagram.edges.resize(1);
+  diagram.edges[0].id = "t1_s1_n1__jump__t1_s1_n2";
+  document.diagrams.push_back(diagram);
+  return document;
+}
+
+std::string Coverage(const std::string& trade) {
+  return "{\"format\": \"zemtest-coverage\", \"version\": 1, \"documents\": [\n"
+         "{\"document\": \"loop.xml\", \"kind\": \"project\", \"name\": "
+         "\"LOOP\", \"trades\": [" +
+         trade + "], \"components\": []}]}";
+}
+
+const char kTrade[] =
+    "{\"id\": \"t1\", \"name\": \"T1\", \"hits\": 2,\n"
+    " \"summary\": {\"steps\": [1, 1], \"nodes\": [1, 2], \"jumps\": [0, 1]},\n"
+    " \"steps\": [{\"id\": \"t1_s1\", \"hits\": 2, \"jumps\": [], \"nodes\": [\n"
+    "  {\"id\": \"t1_s1_n1\", \"hits\": 2, \"jumps\": [\n"
+    "   {\"id\": \"t1_s1_n1__jump__t1_s1_n2\", \"hits\": 0}]},\n"
+    "  {\"id\": \"t1_s1_n2\", \"hits\": 0, \"jumps\": []}]}]}";
+
+TEST(CoverageTest, PaintsCountsAndSummary) {
+  FlowDocument document = Loop();
+  std::string error;
+  ASSERT_TRUE(PaintCoverageText(Coverage(kTrade), "c.json", "dir/loop.xml",
+                                &document, &error))
+      << error;
+  const Diagram& diagram = document.diagrams[0];
+  EXPECT_EQ(2, diagram.clusters[0].hits);
+  EXPECT_EQ(2, diagram.boxes[0].hits);
+  EXPECT_EQ(0, diagram.boxes[1].hits);
+  EXPECT_EQ(kNotCounted, diagram.boxes[2].hits);
+  EXPECT_EQ(0, diagram.edges[0].hits);
+  EXPECT_EQ(
+      "Coverage: steps 1/1 (100.0%), nodes 1/2 (50.0%), jumps 0/1 (0.0%)",
+      CoverageHeading(diagram.coverage));
+  DiagramCoverage component;
+  component.nodes = {3, 4};
+  component.jumps = {2, 3};
+  EXPECT_EQ("Coverage: nodes 3/4 (75.0%), jumps 2/3 (66.7%)",
+            CoverageHeading(component));
+}
+
+TEST(CoverageTest, NamesTheFileAndPlaceOfWhatCannotBeUsed) {
+  std::string otherVersion = kTrade;
+  otherVersion.replace(otherVersion.find("t1_s1_n2\", \"hits\": 0, "), 8,
+                       "t1_s1_n7");
+  const struct {
+    std::string text;
+    const char* error;
+  } cases[] = {
+      {"{\"format\": ", "c.json:1:12: not JSON: the text ends where a value "
+                        "should be"},
+      {"[]", "c.json:1:1: not a zemtest coverage file"},
+      {"{\"format\": \"zemtest-coverage\", \"version\": 2}",
+       "c.json:1:43: a coverage file of another version; this zemflow reads "
+       "version 1"},
+      {"{\"format\": \"zemtest-coverage\", \"version\": 1, \"documents\": "
+       "[{\"document\": \"zbank.xml\", \"kind\": \"project\", \"name\": "
+       "\"ZBANK\"}]}",
+       "c.json:1:59: counts no Project LOOP (dir/loop.xml), only zbank.xml"},
+      {Coverage("{\"id\": \"t1\", \"name\": \"W200\"}"),
+       "c.json:2:72: W200 (t1) is not in dir/loop.xml: counted on another "
+       "version of it"},
+      {Coverage("{\"id\": \"t1\", \"name\": \"T1\", \"summary\": {}}"),
+       "c.json:2:110: \"steps\" of the summary is no [reached, all]"},
+      {Coverage(otherVersion),
+       "c.json:7:10: no t1_s1_n7 in dir/loop.xml: counted on another version "
+       "of it"},
+  };
+  for (const auto& c : cases) {
+    FlowDocument document = Loop();
+    std::string error;
+    EXPECT_FALSE(PaintCoverageText(c.text, "c.json", "dir/loop.xml",
+                                   &document, &error))
+        << c.text;
+    EXPECT_EQ(c.error, error) << c.text;
+  }
+}
+
+TEST(CoverageTest, AFileThatCannotBeReadIsNamed) {
+  FlowDocument document = Loop();
+  std::string error;
+  EXPECT_FALSE(PaintCoverage("/nonexistent/c.json", "loop.xml", &document,
+                             &error));
+  EXPECT_EQ("cannot read the coverage file /nonexistent/c.json: No such file "
+            "or directory",
+            error);
+}
+
+}  // namespace
+}  // namespace zemc
