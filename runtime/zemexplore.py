@@ -42,7 +42,9 @@ class Option(object):
 
 
 def _Codes(element):
-    codes = set()
+    """The codes the element's jumps tell apart, and 1, the answer of a
+    call that worked, which a node with no jump for it fails on."""
+    codes = set([1])
     for jump, _, _ in element.jumps:
         if jump["kind"] == "jump":
             codes.update(jump["codes"])
@@ -61,11 +63,11 @@ def Options(element):
     kind = element.type if element.kind == "node" else COMPONENT_CALL
     if kind in (LIST_CALL, ARGUMENT_CALL):
         codes = _Codes(element)
-        unused = max(codes + [1]) + 1
+        unused = max(codes) + 1
         options = [Option(_ListAnswer(code, kind == ARGUMENT_CALL), False) for code in codes]
         options.append(Option(_ListAnswer(unused, kind == ARGUMENT_CALL), True))
     elif kind == INLINE:
-        options = [Option(code, False) for code in (_Codes(element) or [1])]
+        options = [Option(code, False) for code in _Codes(element)]
         options.append(Option(EXPLORER_CODE, True))
     else:
         options = [Option(True, False), Option(False, False), Option(EXPLORER_CODE, True)]
@@ -152,7 +154,7 @@ class Watch(object):
 class Path(object):
     """One explored path as plain data."""
 
-    def __init__(self, kind, name, request, watch, record):
+    def __init__(self, kind, name, request, watch, record, real):
         self.data = {"kind": kind, "name": name, "request": request,
                      "answers": [[target, option.spec, element.label if element else None]
                                  for target, option, element in watch.answers],
@@ -170,6 +172,9 @@ class Path(object):
             fault = ["exception", "escaped the entry: %s" % record.exception, where]
         elif watch.fault is not None:
             fault = list(watch.fault)
+        elif (any(target in record.calls for target in real)
+              and FromScript(record.response.get("__ECD__")) == "RTM0E103"):
+            fault = ["RTM0E103", "the reply builders ran and left no __SNDPCK__", record.top]
         if fault is not None:
             element = fault[2]
             self.data["fault"] = {"code": fault[0], "text": fault[1],
@@ -198,6 +203,6 @@ def Explore(probe, kind, name, request, real, maxPaths, maxVisits, hits):
                            request=ToScript(request), stubs=stubs, watch=watch)
         for key, count in record.hits.items():
             hits[key] = hits.get(key, 0) + count
-        paths.append(Path(kind, name, given, watch, record).data)
+        paths.append(Path(kind, name, given, watch, record, real).data)
         prefix = chooser.Following()
     return paths, False

@@ -467,7 +467,7 @@ class Probe(object):
                 record.send = send if send is not None else {}
                 record.receive = receive if receive is not None else {}
                 record.result = entry(request, record.response, record.send, record.receive)
-        except Exception as error:
+        except (Exception, SystemExit) as error:  # a script that exits escapes the entry too
             record.exception = "%s: %s" % (type(error).__name__, OneLine(FromScript(str(error))))
             record.traceback = self._Traceback(sys.exc_info()[2])
         except Stop:
