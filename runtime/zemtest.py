@@ -439,7 +439,7 @@ def RunExploreWorker(job):
         probe.StandIns()
         left = settings["maxPaths"]
         for kind, name in settings["owners"]:
-            request = settings["requests"].get(name, {}) if kind == "trade" else {}
+            request = settings["requests"].get(name, {})
             paths, exhausted = Explore(probe, kind, name, request, settings["real"], left,
                                        settings["maxVisits"], output["hits"])
             output["paths"].extend(paths)
@@ -824,8 +824,9 @@ def ParseExplore(argv):
 
 
 def _Fields(document):
-    """The request fields each trade of the document declares:
-    name -> [(field, type, default)]."""
+    """What the request of each trade and component of the document holds:
+    name -> [(field, type, default)], the trade's declared fields first,
+    then each key its nodes read from the request."""
     import xml.etree.ElementTree as ElementTree
     with open(document, "rb") as handle:
         data = handle.read()
@@ -836,12 +837,18 @@ def _Fields(document):
     except Exception:  # zemflow read it: what this cannot read declares no fields
         return {}
     fields = {}
-    for trade in root.iter("Trade"):
-        name = (trade.findtext("Name") or "").strip()
-        for field in trade.findall("RefDicts/*/Request/Field"):
-            fields.setdefault(name, []).append(((field.findtext("Name") or "").strip(),
-                                                (field.findtext("Type") or "").strip(),
-                                                field.findtext("Default") or ""))
+    owners = [((trade.findtext("Name") or "").strip(), trade) for trade in root.iter("Trade")]
+    owners += [((component.findtext("RefImpl") or "").strip(), component)
+               for component in root.iter("Component")]
+    for name, owner in owners:
+        declared = fields.setdefault(name, [])
+        for field in owner.findall("RefDicts/*/Request/Field"):
+            declared.append(((field.findtext("Name") or "").strip(),
+                             (field.findtext("Type") or "").strip(), field.findtext("Default") or ""))
+        for argument in owner.iter("Arg"):
+            for key in re.findall(u'__REQ__\\[\\s*"([^"]+)"\\s*\\]', argument.text or u""):
+                if key not in [field[0] for field in declared]:
+                    declared.append((key, "1", ""))
     return fields
 
 
@@ -894,8 +901,7 @@ def PathCase(path, index):
         expect["raises"] = path["exception"]
     case = {"name": "%s path %d" % (path["name"], index), path["kind"]: path["name"],
             "stubs": stubs, "expect": expect}
-    if path["kind"] == "trade":
-        case["request"] = path["request"]
+    case["request"] = path["request"]
     return case
 
 
@@ -921,6 +927,9 @@ def ExploreMain(argv, work):
     document = options["document"]
     if not os.path.isfile(document):
         raise BadInput("%s: no such document" % document)
+    for written in ("record", "coverage", "junit"):
+        if options[written] and os.path.abspath(options[written]) == os.path.abspath(document):
+            raise BadInput("%s: that is the document, which zemtest never writes" % options[written])
     here = os.path.dirname(os.path.abspath(document))
     data = {"document": os.path.basename(document), "cases": [],
             "path": [os.path.abspath(folder) for folder in options["paths"]]}
@@ -937,9 +946,8 @@ def ExploreMain(argv, work):
     fields = _Fields(document)
     requests = {}
     for kind, name in owners:
-        if kind == "trade":
-            requests[name] = SampleRequest(fields.get(name, []))
-            requests[name].update(options["request"])
+        requests[name] = SampleRequest(fields.get(name, []))
+        requests[name].update(options["request"])
     caseFile.data["cases"] = [{"name": "explore"}]
     explore = {"owners": owners, "requests": requests, "real": options["real"],
                "maxPaths": options["maxPaths"], "maxVisits": options["maxVisits"]}
@@ -996,8 +1004,6 @@ def FaultLines(path):
 def RecordCases(options, caseFile, paths):
     """The case file of the paths, beside which its document is named."""
     target = os.path.abspath(options["record"])
-    if os.path.abspath(options["document"]) == target:
-        raise BadInput("--record %s: that is the document" % options["record"])
     folder = os.path.dirname(target)
     cases = [PathCase(path, index + 1) for index, path in enumerate(paths)
              if path["fault"] is None or path["fault"]["code"] != "max-visits"]
