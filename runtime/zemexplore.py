@@ -101,9 +101,13 @@ class Watch(object):
     """Follows one run: the element running, its visits, the answers
     given, and where an error code that is a fault first arose."""
 
-    def __init__(self, chooser, maxVisits):
+    def __init__(self, chooser, maxVisits, ways):
         self.chooser = chooser
         self.maxVisits = maxVisits
+        self.ways = ways       # (step before, step) -> the choices made when first taken
+        self.before = None     # the step that ran last
+        self.taken = set()     # the ways into steps this run took
+        self.pruned = False    # the run joined a way into a step already explored
         self.record = None
         self.running = []
         self.visits = {}
@@ -118,7 +122,23 @@ class Watch(object):
         if count > self.maxVisits:
             self.endless = element
             raise Endless()
+        if element.kind == "step" and element.owner is self.record.top:
+            self._Join(element)
         self.running.append(element)
+
+    def _Join(self, step):
+        """Ends the run when it takes a way into the step that another
+        choice of answers took before: what follows was explored then, as
+        a step sees of the steps before it only how they ended."""
+        way = (self.before, step.key)
+        self.before = step.key
+        if way in self.taken:
+            return  # a loop goes round on its own path until --max-visits
+        self.taken.add(way)
+        made = tuple(chosen for _, chosen in self.chooser.trail)
+        if self.ways.setdefault(way, made) != made:
+            self.pruned = True
+            raise Stop()
 
     def Leave(self, element, function):
         self.running.pop()
@@ -191,11 +211,12 @@ def Explore(probe, kind, name, request, real, maxPaths, maxVisits, hits):
     targets = [target for target in document.targets if target not in real]
     paths = []
     prefix = []
+    ways = {}
     while prefix is not None:
         if len(paths) >= maxPaths:
             return paths, True
         chooser = Chooser(prefix)
-        watch = Watch(chooser, maxVisits)
+        watch = Watch(chooser, maxVisits, ways)
         stubs = dict((target, watch.Answerer(target)) for target in targets)
         given = dict(request)
         record = probe.Run(trade=name if kind == "trade" else None,
@@ -203,6 +224,7 @@ def Explore(probe, kind, name, request, real, maxPaths, maxVisits, hits):
                            request=ToScript(request), stubs=stubs, watch=watch)
         for key, count in record.hits.items():
             hits[key] = hits.get(key, 0) + count
-        paths.append(Path(kind, name, given, watch, record, real).data)
+        if not watch.pruned:
+            paths.append(Path(kind, name, given, watch, record, real).data)
         prefix = chooser.Following()
     return paths, False

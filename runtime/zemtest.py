@@ -5,15 +5,20 @@ exact expectations and flow coverage (Python 2.7 and 3). See zemtest(1).
     zemtest [-k PATTERN] [--junit-xml FILE] [--coverage FILE]
             [--fail-under PCT] [--no-coverage] [--python 3] [-q|-v] CASEFILE...
     zemtest --combine OUT IN... [--fail-under PCT]
+    zemtest --explore DOCUMENT [--trade NAME]... [--component NAME]...
+            [--real TARGET]... [--request JSON] [--max-paths N]
+            [--max-visits N] [--path DIR]... [--record CASEFILE]
+            [--coverage FILE] [--junit-xml FILE] [--python 3]
 
 Each case file runs in one interpreter of its own: Python 2.7, or Python 3
 for scripts compiled with -p3 ($ZEMC_PYTHON overrides). zemc and zemflow
 are looked for in $ZEMC_BINARY and $ZEMFLOW_BINARY, beside the launcher,
 then on PATH.
 
-Exit status: 0 every case passed, 1 a case failed or coverage is below
---fail-under, 2 a bad command line, a case file that cannot be used or one
-that could not run.
+Exit status: 0 every case passed (explored: no path is faulty), 1 a case
+failed or coverage is below --fail-under (explored: a path is faulty), 2
+a bad command line, a case file that cannot be used or one that could not
+run.
 """
 
 import json
@@ -762,12 +767,6 @@ def Details(case):
 
 # ---- exploration: every path of a trade, the explorer answering ----
 
-EXPLORE_USAGE = ("usage: zemtest --explore DOCUMENT [--trade NAME]... [--component NAME]... "
-                 "[--real TARGET]... [--request JSON] [--max-paths N] [--max-visits N] "
-                 "[--path DIR]... [--record CASEFILE] [--coverage FILE] [--junit-xml FILE] "
-                 "[--python 3]")
-
-
 def _Number(word, value, least):
     try:
         number = int(value)
@@ -802,7 +801,7 @@ def ParseExplore(argv):
             else:
                 options[takes[word]] = value
         elif word.startswith("-"):
-            raise BadInput("unknown option %s (%s)" % (word, EXPLORE_USAGE))
+            raise BadInput("unknown option %s (zemtest --help shows the options)" % word)
         elif options["document"] is not None:
             raise BadInput("--explore takes one DOCUMENT, not %s as well" % word)
         else:
@@ -1020,7 +1019,10 @@ def RecordCases(options, caseFile, paths):
 
 USAGE = ("usage: zemtest [-k PATTERN] [--junit-xml FILE] [--coverage FILE] "
          "[--fail-under PCT] [--no-coverage] [--python 3] [-q|-v] CASEFILE...\n"
-         "       zemtest --combine OUT IN... [--fail-under PCT]")
+         "       zemtest --combine OUT IN... [--fail-under PCT]\n"
+         "       zemtest --explore DOCUMENT [--trade NAME]... [--component NAME]... "
+         "[--real TARGET]... [--request JSON] [--max-paths N] [--max-visits N] [--path DIR]... "
+         "[--record CASEFILE] [--coverage FILE] [--junit-xml FILE] [--python 3]")
 
 
 def ParseArguments(argv):
@@ -1086,7 +1088,7 @@ def Write(path, text):
 
 
 def Main(argv):
-    if "--explore" in argv:
+    if "--explore" in argv and not set(argv) & set(["-h", "--help"]):
         work = tempfile.mkdtemp(prefix="zemtest-")
         try:
             return ExploreMain(argv, work)
