@@ -926,6 +926,9 @@ def ExploreMain(argv, work):
     document = options["document"]
     if not os.path.isfile(document):
         raise BadInput("%s: no such document" % document)
+    if document.endswith(".py"):
+        raise BadInput("%s: --explore reads the document the script was compiled from, "
+                       "whose model says where its paths branch" % document)
     for written in ("record", "coverage", "junit"):
         if options[written] and os.path.abspath(options[written]) == os.path.abspath(document):
             raise BadInput("%s: that is the document, which zemtest never writes" % options[written])
@@ -977,6 +980,11 @@ def ExploreReport(options, caseFile, output):
     coverage = Coverage(caseFile.models, output["hits"])
     if options["coverage"]:
         Report(coverage)
+        if output["budget"]:
+            Say("Not every jump may be taken: --max-paths ended the walk first")
+        if options["real"]:
+            Say("Not every jump may be taken: %s answered for real, not as the explorer chose"
+                % ", ".join(options["real"]))
         Write(options["coverage"], json.dumps(coverage, indent=1, sort_keys=True) + "\n")
     if options["junit"]:
         Write(options["junit"], JunitXml([(os.path.basename(options["document"]),

@@ -39,6 +39,9 @@ class ExploreTest(unittest.TestCase):
     def Path(self, name):
         return os.path.join(self.dir.path, name)
 
+    def File(self, name, text):
+        return self.dir.File(name, text)
+
     def Last(self, result):
         return result.out.splitlines()[-1]
 
@@ -152,6 +155,7 @@ class ExploreTest(unittest.TestCase):
             ([self.Path("zbank.xml"), "--bogus"], "unknown option --bogus"),
             ([self.Path("zbank.xml"), self.Path("loop.xml")], "one DOCUMENT"),
             ([], "--explore needs a DOCUMENT"),
+            ([self.File("script.py", "x = 1\n")], "reads the document the script was compiled from"),
             ([self.Path("zbank.xml"), "--record", self.Path("zbank.xml")], "that is the document, which zemtest never writes"),
         ]
         for args, text in table:
