@@ -932,12 +932,10 @@ def ExploreMain(argv, work):
     for written in ("record", "coverage", "junit"):
         if options[written] and os.path.abspath(options[written]) == os.path.abspath(document):
             raise BadInput("%s: that is the document, which zemtest never writes" % options[written])
-    here = os.path.dirname(os.path.abspath(document))
     data = {"document": os.path.basename(document), "cases": [],
             "path": [os.path.abspath(folder) for folder in options["paths"]]}
     extra = ["-p3"] if options["python"] == "3" else []
-    caseFile = CaseFile(os.path.join(here, "(explore)"), work, extra, data)
-    caseFile.name = document
+    caseFile = CaseFile(document, work, extra, data)
     model = caseFile.model[1]
     owners = _Owners(options, model)
     targets = _TargetsOf(model)
