@@ -1,7 +1,10 @@
 # -*- coding: utf-8 -*-
 """`make bench`, zemtest: 1,000 cases of the bank examples in one case
 file, and a trade of 100 steps x 30 nodes run with coverage and without;
-then zemflow drawing that trade with its coverage painted and without.
+then zemflow drawing that trade with its coverage painted and without;
+--explore of the bank examples and of generated trades of 5, 10 and 20
+steps x 10 nodes branching on every call (paths per second, and how the
+paths and the time grow with the branches).
 
     python3 bench/zemtest_bench.py BUILD_DIR
 
@@ -113,7 +116,43 @@ def main(argv):
     painted = Seconds([zemflow, "--coverage", counted, document, "-o", picture], environment)
     print("zemflow, the same trade drawn: %.2f s with its coverage painted, %.2f s without: "
           "painting costs x%.2f" % (painted, plain, painted / plain if plain > 0 else 0.0))
+    Explorations(build, docs, environment, python)
     return 0
+
+
+def Paths(command, environment):
+    """The count of paths an exploration ran, from its last line."""
+    output = subprocess.Popen(command, stdout=subprocess.PIPE, env=environment).communicate()[0]
+    return int(output.decode("utf-8").splitlines()[-1].split()[0])
+
+
+def Explorations(build, docs, environment, python):
+    print("zemtest --explore: CPU seconds, medians of 3 runs, less the run stopping after "
+          "one path")
+    for name in ("zbank.xml", "bankpkg.xml"):
+        command = [python, ZEMTEST, "--explore", os.path.join(EXAMPLES, name)]
+        fixed = Seconds(command + ["--max-paths", "1"], environment)
+        seconds = Seconds(command, environment) - fixed
+        paths = Paths(command, environment)
+        print("%s: %d paths in %.2f s, %.0f paths/s" % (name, paths, seconds,
+                                                       paths / seconds if seconds > 0 else 0.0))
+    for steps in (5, 10, 20):
+        document = os.path.join(docs, "explore-%dx10.xml" % steps)
+        subprocess.check_call([os.path.join(build, "bench", "docgen"), "project", "--segments", "1",
+                               "--trades", "1", "--functions", "1", "--steps", str(steps),
+                               "--nodes", "10", "--args", "1", "--jumps", "2", "--debug", "0",
+                               "-o", document])
+        model = json.loads(subprocess.check_output(
+            [os.path.join(build, "zemflow"), document, "--format", "json"]).decode("utf-8"))
+        jumps = sum(len(step["jumps"]) + sum(len(node["jumps"]) for node in step["nodes"])
+                    for step in model["trades"][0]["steps"])
+        command = [python, ZEMTEST, "--explore", document]
+        fixed = Seconds(command + ["--max-paths", "1"], environment)
+        seconds = Seconds(command, environment) - fixed
+        paths = Paths(command, environment)
+        print("trade of %d steps x 10 nodes, %d jumps: %d paths (%.2f a jump) in %.2f s, "
+              "%.0f paths/s" % (steps, jumps, paths, float(paths) / jumps, seconds,
+                                paths / seconds if seconds > 0 else 0.0))
 
 
 if __name__ == "__main__":

@@ -25,6 +25,11 @@ _FAILED = object()   # an answer no jump takes
 LIST_CALL, INLINE, COMPONENT_CALL, ARGUMENT_CALL, EXCEPTION_DEFAULT = 1, 5, 7, 11, 6
 
 
+class Stop(BaseException):
+    """Raised by a watch to end a run early; the script's handlers, which
+    catch Exception, let it pass."""
+
+
 class ProbeError(Exception):
     """What makes a run impossible: a script that does not import, a trade
     it lacks. One line."""
@@ -207,6 +212,8 @@ class Record(object):
         self.send = {}
         self.receive = {}
         self.outcome = None
+        self.watch = None         # sees every step and node start and end
+        self.stopped = False      # the watch ended the run
 
     def Hit(self, key):
         self.hits[key] = self.hits.get(key, 0) + 1
@@ -297,6 +304,7 @@ def _NodeWrapper(record, element, original, elementOf):
     frames = record.frames
     answers = record.answers
     call = element.call
+    watch = record.watch
 
     def Node(*args):
         hits[key] = hits.get(key, 0) + 1
@@ -305,12 +313,17 @@ def _NodeWrapper(record, element, original, elementOf):
         if call:
             answers.pop(call, None)
         frame = frames[-1] if frames else None
+        if watch is not None:
+            watch.Enter(element, original)
         try:
             result = original(*args)
         except BaseException:
             if frame is not None:
                 frame.raised = True
             raise
+        finally:
+            if watch is not None:
+                watch.Leave(element, original)
         if frame is not None:
             frame.last = result
         target = elementOf.get(result) if type(result) is types.FunctionType else None
@@ -334,10 +347,14 @@ def _StepWrapper(record, element, original):
             record.answers.pop(element.call, None)
         frame = _Frame()
         record.frames.append(frame)
+        if record.watch is not None:
+            record.watch.Enter(element, original)
         try:
             result = original(*args)
         finally:
             record.frames.pop()
+            if record.watch is not None:
+                record.watch.Leave(element, original)
         branch = _Branch(element, frame, record.answers.get(element.call, NOTHING))
         for jump, _, jumpKey in element.jumps:
             if branch is not None and jump["kind"] in (branch, "end"):
@@ -413,16 +430,20 @@ class Probe(object):
                     setattr(module, origin["name"], _Missing(origin["module"], origin["name"]))
 
     def Run(self, trade=None, component=None, request=None, response=None, send=None,
-            receive=None, stubs=None, trace=True):
+            receive=None, stubs=None, trace=True, watch=None):
         """Runs the trade (or component) once on fresh instances of the
         scripts; returns its Record. Raises ProbeError when it cannot run."""
         document = self.main.document
         top = document.Owner("trade" if trade else "component", trade or component) if document else None
         record = Record(top)
         record.response = response if response is not None else {}
+        record.watch = watch
+        if watch is not None:
+            watch.record = record
         # one answerer per target, so that `answers` count the calls of the
         # run wherever they come from
-        stubs = dict((target, Stub(spec).Calls(record)) for target, spec in (stubs or {}).items())
+        stubs = dict((target, spec if callable(spec) else Stub(spec).Calls(record))
+                     for target, spec in (stubs or {}).items())
         for package in self.packages:
             module = package.Instance()
             self._Instrument(module, package.document, record, stubs, trace)
@@ -446,9 +467,11 @@ class Probe(object):
                 record.send = send if send is not None else {}
                 record.receive = receive if receive is not None else {}
                 record.result = entry(request, record.response, record.send, record.receive)
-        except Exception as error:
+        except (Exception, SystemExit) as error:  # a script that exits escapes the entry too
             record.exception = "%s: %s" % (type(error).__name__, OneLine(FromScript(str(error))))
             record.traceback = self._Traceback(sys.exc_info()[2])
+        except Stop:
+            record.stopped = True
         record.outcome = [FromScript(value) for value in
                           (lambda error: [error[key] for key in ("__RST__", "__ECD__", "__MSG__")])(
                               GlobalError(module))]

@@ -5,15 +5,20 @@ exact expectations and flow coverage (Python 2.7 and 3). See zemtest(1).
     zemtest [-k PATTERN] [--junit-xml FILE] [--coverage FILE]
             [--fail-under PCT] [--no-coverage] [--python 3] [-q|-v] CASEFILE...
     zemtest --combine OUT IN... [--fail-under PCT]
+    zemtest --explore DOCUMENT [--trade NAME]... [--component NAME]...
+            [--real TARGET]... [--request JSON] [--max-paths N]
+            [--max-visits N] [--path DIR]... [--record CASEFILE]
+            [--coverage FILE] [--junit-xml FILE] [--python 3]
 
 Each case file runs in one interpreter of its own: Python 2.7, or Python 3
 for scripts compiled with -p3 ($ZEMC_PYTHON overrides). zemc and zemflow
 are looked for in $ZEMC_BINARY and $ZEMFLOW_BINARY, beside the launcher,
 then on PATH.
 
-Exit status: 0 every case passed, 1 a case failed or coverage is below
---fail-under, 2 a bad command line, a case file that cannot be used or one
-that could not run.
+Exit status: 0 every case passed (explored: no path is faulty), 1 a case
+failed or coverage is below --fail-under (explored: a path is faulty), 2
+a bad command line, a case file that cannot be used or one that could not
+run.
 """
 
 import json
@@ -250,10 +255,10 @@ class CaseFile(object):
     """A case file made ready to run: its scripts compiled, their models
     read, what the cases name checked against them."""
 
-    def __init__(self, path, work, extra=()):
+    def __init__(self, path, work, extra=(), data=None):
         self.path = path
         self.name = path
-        self.data = LoadCaseFile(path)
+        self.data = LoadCaseFile(path) if data is None else data
         here = os.path.dirname(os.path.abspath(path))
         self.options = self.data.get("options", []) + [option for option in extra
                                                        if option not in self.data.get("options", [])]
@@ -418,7 +423,7 @@ def WorkerMain(jobPath):
     with open(jobPath, "rb") as handle:
         job = json.loads(handle.read().decode("utf-8"))
     try:
-        output = RunWorker(job)
+        output = RunExploreWorker(job) if "explore" in job else RunWorker(job)
     except Exception as error:  # anything else is a fault of the run, shown in one line
         output = {"cases": [], "hits": {}, "error": "%s: %s" % (type(error).__name__, OneLine(error))}
     data = json.dumps(output, ensure_ascii=True)
@@ -427,7 +432,32 @@ def WorkerMain(jobPath):
     return 0
 
 
-def RunFile(caseFile, pattern, work, trace):
+def RunExploreWorker(job):
+    """Explores the trades and components the job names."""
+    from zemexplore import Explore
+    from zemprobe import Probe, ProbeError
+    documents = _Documents(job)
+    settings = job["explore"]
+    output = {"paths": [], "hits": {}, "budget": False, "error": None}
+    try:
+        probe = Probe(job["script"], documents[-1], [], job["path"])
+        probe.StandIns()
+        left = settings["maxPaths"]
+        for kind, name in settings["owners"]:
+            request = settings["requests"].get(name, {})
+            paths, exhausted = Explore(probe, kind, name, request, settings["real"], left,
+                                       settings["maxVisits"], output["hits"])
+            output["paths"].extend(paths)
+            left -= len(paths)
+            if exhausted:
+                output["budget"] = True
+                break
+    except ProbeError as error:
+        output["error"] = "%s" % error
+    return output
+
+
+def RunFile(caseFile, pattern, work, trace, explore=None):
     """Runs the file's chosen cases in an interpreter of its own."""
     python = FindPython(caseFile.python3)
     if python is None:
@@ -438,6 +468,8 @@ def RunFile(caseFile, pattern, work, trace):
     job = {"script": caseFile.script, "document": caseFile.model is not None,
            "models": caseFile.models, "packages": [script for script, _ in caseFile.packages],
            "path": caseFile.paths, "cases": cases, "trace": trace}
+    if explore is not None:
+        job["explore"] = explore
     jobPath = os.path.join(work, "job-%d.json" % len(os.listdir(work)))
     with open(jobPath, "wb") as handle:
         handle.write(json.dumps(job).encode("utf-8"))
@@ -733,11 +765,270 @@ def Details(case):
     return lines
 
 
+# ---- exploration: every path of a trade, the explorer answering ----
+
+def _Number(word, value, least):
+    try:
+        number = int(value)
+    except ValueError:
+        number = least - 1
+    if number < least:
+        raise BadInput("%s takes a whole number of at least %d, not %s" % (word, least, value))
+    return number
+
+
+def ParseExplore(argv):
+    options = {"document": None, "trades": [], "components": [], "real": [], "paths": [],
+               "request": {}, "maxPaths": 10000, "maxVisits": 3, "record": None,
+               "coverage": None, "junit": None, "python": None}
+    lists = {"--trade": "trades", "--component": "components", "--real": "real", "--path": "paths"}
+    takes = {"--record": "record", "--coverage": "coverage", "--junit-xml": "junit",
+             "--python": "python", "--max-paths": "maxPaths", "--max-visits": "maxVisits",
+             "--request": "request"}
+    words = [word for word in argv if word != "--explore"]
+    while words:
+        word = words.pop(0)
+        name, equals, value = word.partition("=")
+        if (name in takes or name in lists) and equals:
+            words.insert(0, value)
+            word = name
+        if word in takes or word in lists:
+            if not words:
+                raise BadInput("%s needs a value" % word)
+            value = words.pop(0)
+            if word in lists:
+                options[lists[word]].append(value)
+            else:
+                options[takes[word]] = value
+        elif word.startswith("-"):
+            raise BadInput("unknown option %s (zemtest --help shows the options)" % word)
+        elif options["document"] is not None:
+            raise BadInput("--explore takes one DOCUMENT, not %s as well" % word)
+        else:
+            options["document"] = word
+    if options["document"] is None:
+        raise BadInput("--explore needs a DOCUMENT")
+    if options["python"] not in (None, "3"):
+        raise BadInput("--python takes 3 (documents compiled with -p3 as well), not %s"
+                       % options["python"])
+    options["maxPaths"] = _Number("--max-paths", "%s" % options["maxPaths"], 1)
+    options["maxVisits"] = _Number("--max-visits", "%s" % options["maxVisits"], 1)
+    if not isinstance(options["request"], dict):
+        try:
+            options["request"] = json.loads(options["request"])
+        except ValueError as error:
+            raise BadInput("--request: not JSON: %s" % OneLine(error))
+        _Object(options["request"], "the value of --request", "--request")
+    return options
+
+
+def _Fields(document):
+    """What the request of each trade and component of the document holds:
+    name -> [(field, type, default)], the trade's declared fields first,
+    then each key its nodes read from the request."""
+    import xml.etree.ElementTree as ElementTree
+    with open(document, "rb") as handle:
+        data = handle.read()
+    text = data.decode("gbk", "replace")
+    text = re.sub(u"^\\s*<\\?xml[^>]*\\?>", u"", text)
+    try:
+        root = ElementTree.fromstring(text.encode("utf-8"))
+    except Exception:  # zemflow read it: what this cannot read declares no fields
+        return {}
+    fields = {}
+    owners = [((trade.findtext("Name") or "").strip(), trade) for trade in root.iter("Trade")]
+    owners += [((component.findtext("RefImpl") or "").strip(), component)
+               for component in root.iter("Component")]
+    for name, owner in owners:
+        declared = fields.setdefault(name, [])
+        for field in owner.findall("RefDicts/*/Request/Field"):
+            declared.append(((field.findtext("Name") or "").strip(),
+                             (field.findtext("Type") or "").strip(), field.findtext("Default") or ""))
+        for argument in owner.iter("Arg"):
+            for key in re.findall(u'__REQ__\\[\\s*"([^"]+)"\\s*\\]', argument.text or u""):
+                if key not in [field[0] for field in declared]:
+                    declared.append((key, "1", ""))
+    return fields
+
+
+def SampleRequest(fields):
+    """A value fitting each declared field: its default, else a number for
+    a number field, a text for the others."""
+    request = {}
+    for name, kind, default in fields:
+        if not name:
+            continue
+        if default:
+            request[name] = default
+        elif kind in ("2", "3"):
+            request[name] = 1.0 if kind == "2" else 1
+        else:
+            request[name] = u"1"
+    return request
+
+
+def _AnswerText(target, spec):
+    if isinstance(spec, dict):
+        return "%s raises" % target
+    if isinstance(spec, list):
+        return "%s=RET%s" % (target, spec[0])
+    return "%s=%s" % (target, Shown(spec))
+
+
+def _OutcomeClass(path):
+    if path["fault"] is not None and path["fault"]["code"] == "max-visits":
+        return "stopped at --max-visits"
+    if path["exception"] is not None:
+        return "raised %s" % path["exception"].split(":")[0]
+    outcome = path["outcome"] or [None, None, None]
+    if outcome[0] == "N":
+        return "end N"
+    return "end %s %s" % (outcome[0], outcome[1])
+
+
+def PathCase(path, index):
+    """The case that replays the path: the explorer's answers as stubs,
+    what the script did as expectations."""
+    stubs = {}
+    for target, spec, _ in path["answers"]:
+        stubs.setdefault(target, {"answers": []})["answers"].append(spec)
+    expect = {"outcome": path["outcome"], "nodes": path["nodes"],
+              "response": path["response"]}
+    if path["kind"] == "trade":
+        expect["steps"] = path["steps"]
+    if path["exception"] is not None:
+        expect["raises"] = path["exception"]
+    case = {"name": "%s path %d" % (path["name"], index), path["kind"]: path["name"],
+            "stubs": stubs, "expect": expect}
+    case["request"] = path["request"]
+    return case
+
+
+def _Owners(options, model):
+    trades = [trade["name"] for trade in model.get("trades", [])]
+    components = [component["name"] for component in model.get("components", [])]
+    for name in options["trades"]:
+        if name not in trades:
+            raise BadInput("%s: no trade %s (it has %s)"
+                           % (options["document"], name, ", ".join(trades) or "none"))
+    for name in options["components"]:
+        if name not in components:
+            raise BadInput("%s: no component %s (it has %s)"
+                           % (options["document"], name, ", ".join(components) or "none"))
+    if not options["trades"] and not options["components"]:
+        return [("trade", name) for name in trades] + [("component", name) for name in components]
+    return ([("trade", name) for name in options["trades"]]
+            + [("component", name) for name in options["components"]])
+
+
+def ExploreMain(argv, work):
+    options = ParseExplore(argv)
+    document = options["document"]
+    if not os.path.isfile(document):
+        raise BadInput("%s: no such document" % document)
+    if document.endswith(".py"):
+        raise BadInput("%s: --explore reads the document the script was compiled from, "
+                       "whose model says where its paths branch" % document)
+    for written in ("record", "coverage", "junit"):
+        if options[written] and os.path.abspath(options[written]) == os.path.abspath(document):
+            raise BadInput("%s: that is the document, which zemtest never writes" % options[written])
+    data = {"document": os.path.basename(document), "cases": [],
+            "path": [os.path.abspath(folder) for folder in options["paths"]]}
+    extra = ["-p3"] if options["python"] == "3" else []
+    caseFile = CaseFile(document, work, extra, data)
+    model = caseFile.model[1]
+    owners = _Owners(options, model)
+    targets = _TargetsOf(model)
+    for target in options["real"]:
+        if target not in targets:
+            raise BadInput("--real %s: %s never calls it (it calls %s)"
+                           % (target, document, ", ".join(sorted(targets)) or "nothing"))
+    fields = _Fields(document)
+    requests = {}
+    for kind, name in owners:
+        requests[name] = SampleRequest(fields.get(name, []))
+        requests[name].update(options["request"])
+    caseFile.data["cases"] = [{"name": "explore"}]
+    explore = {"owners": owners, "requests": requests, "real": options["real"],
+               "maxPaths": options["maxPaths"], "maxVisits": options["maxVisits"]}
+    output = RunFile(caseFile, None, work, True, explore)
+    if output.get("error"):
+        raise BadInput("%s: %s" % (document, output["error"]))
+    return ExploreReport(options, caseFile, output)
+
+
+def ExploreReport(options, caseFile, output):
+    paths = output["paths"]
+    classes = {}
+    for path in paths:
+        key = _OutcomeClass(path)
+        classes[key] = classes.get(key, 0) + 1
+    for key in sorted(classes):
+        Say("%6d paths %s" % (classes[key], key))
+    faults = [path for path in paths if path["fault"] is not None]
+    faults.sort(key=lambda path: (len(path["path"]), len(path["answers"])))
+    cases = []
+    for path in faults:
+        lines = FaultLines(path)
+        for line in lines:
+            Say(line)
+        cases.append({"name": "%s %s: %s" % (path["kind"], path["name"], lines[0]),
+                      "time": 0.0, "differences": lines[:1],
+                      "path": path["path"], "traceback": []})
+    coverage = Coverage(caseFile.models, output["hits"])
+    if options["coverage"]:
+        Report(coverage)
+        if output["budget"]:
+            Say("Not every jump may be taken: --max-paths ended the walk first")
+        if options["real"]:
+            Say("Not every jump may be taken: %s answered for real, not as the explorer chose"
+                % ", ".join(options["real"]))
+        Write(options["coverage"], json.dumps(coverage, indent=1, sort_keys=True) + "\n")
+    if options["junit"]:
+        Write(options["junit"], JunitXml([(os.path.basename(options["document"]),
+                                           {"cases": cases, "error": None})]))
+    if options["record"]:
+        RecordCases(options, caseFile, paths)
+    Say("%d paths, %d faults%s" % (len(paths), len(faults),
+                                  ", budget exhausted" if output["budget"] else ""))
+    return EXIT_FAILED if faults else EXIT_PASSED
+
+
+def FaultLines(path):
+    fault = path["fault"]
+    where = "%s %s" % (fault["place"], fault["label"]) if fault["label"] else path["name"]
+    lines = ["FAULT %s at %s: %s" % (fault["code"], where, fault["text"])]
+    lines.append("    answers: %s" % (", ".join(_AnswerText(target, spec)
+                                               for target, spec, _ in path["answers"])
+                                      or "none"))
+    lines.append("    path:")
+    lines.extend("      %s %s" % (place, label) for label, place in path["path"])
+    return lines
+
+
+def RecordCases(options, caseFile, paths):
+    """The case file of the paths, beside which its document is named."""
+    target = os.path.abspath(options["record"])
+    folder = os.path.dirname(target)
+    cases = [PathCase(path, index + 1) for index, path in enumerate(paths)
+             if path["fault"] is None or path["fault"]["code"] != "max-visits"]
+    data = {"document": os.path.relpath(os.path.abspath(options["document"]), folder),
+            "cases": cases}
+    if caseFile.options:
+        data["options"] = caseFile.options
+    if options["paths"]:
+        data["path"] = [os.path.relpath(os.path.abspath(path), folder) for path in options["paths"]]
+    Write(target, json.dumps(data, indent=1, sort_keys=True, ensure_ascii=False) + "\n")
+
+
 # ---- the command line ----
 
 USAGE = ("usage: zemtest [-k PATTERN] [--junit-xml FILE] [--coverage FILE] "
          "[--fail-under PCT] [--no-coverage] [--python 3] [-q|-v] CASEFILE...\n"
-         "       zemtest --combine OUT IN... [--fail-under PCT]")
+         "       zemtest --combine OUT IN... [--fail-under PCT]\n"
+         "       zemtest --explore DOCUMENT [--trade NAME]... [--component NAME]... "
+         "[--real TARGET]... [--request JSON] [--max-paths N] [--max-visits N] [--path DIR]... "
+         "[--record CASEFILE] [--coverage FILE] [--junit-xml FILE] [--python 3]")
 
 
 def ParseArguments(argv):
@@ -803,6 +1094,12 @@ def Write(path, text):
 
 
 def Main(argv):
+    if "--explore" in argv and not set(argv) & set(["-h", "--help"]):
+        work = tempfile.mkdtemp(prefix="zemtest-")
+        try:
+            return ExploreMain(argv, work)
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
     options = ParseArguments(argv)
     if options.get("help"):
         Say(USAGE)

@@ -1,0 +1,174 @@
+# -*- coding: utf-8 -*-
+"""zemtest --explore as a user runs it: the bank examples explored without
+a fault and with every jump taken, a document with a planted fault of each
+kind reported at its element with the answers that drive it, recorded
+cases replayed (passing, then failing once a jump changes), bad input. The
+scripts are of the flavour ctest chooses, run under the interpreter running
+the test."""
+
+import json
+import os
+import re
+import shutil
+import unittest
+import xml.etree.ElementTree as ElementTree
+
+import test_zemtest
+from runtime_support import FLAVOUR_OPTIONS, SOURCE_DIR, TempDir
+
+EXAMPLES = os.path.join(SOURCE_DIR, "examples")
+FIXTURES = os.path.join(SOURCE_DIR, "tests", "zemtest")
+PYTHON_OPTION = ["--python", "3"] if "-p3" in FLAVOUR_OPTIONS else []
+
+
+def Explore(*args):
+    return test_zemtest.Zemtest(*(["--explore"] + list(args) + PYTHON_OPTION))
+
+
+class ExploreTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = TempDir()
+        for name in ("zbank.xml", "bankpkg.xml"):
+            shutil.copy(os.path.join(EXAMPLES, name), self.dir.path)
+        for name in ("faults.xml", "loop.xml"):
+            shutil.copy(os.path.join(FIXTURES, name), self.dir.path)
+
+    def tearDown(self):
+        self.dir.Remove()
+
+    def Path(self, name):
+        return os.path.join(self.dir.path, name)
+
+    def File(self, name, text):
+        return self.dir.File(name, text)
+
+    def Last(self, result):
+        return result.out.splitlines()[-1]
+
+    def testBankExamplesHaveNoFaultAndEveryJumpIsTaken(self):
+        for document in ("zbank.xml", "bankpkg.xml"):
+            coverage = self.Path(document + ".coverage.json")
+            cases = self.Path(document + ".cases.json")
+            result = Explore(self.Path(document), "--coverage", coverage, "--record", cases)
+            self.assertEqual(0, result.status, result.out + result.err)
+            self.assertTrue(re.match(r"^\d+ paths, 0 faults$", self.Last(result)), result.out)
+            self.assertIn(" paths end N\n", result.out)
+            with open(coverage) as handle:
+                owners = json.load(handle)["documents"][0]
+            for owner in owners["trades"] + owners["components"]:
+                jumps = owner["summary"]["jumps"]
+                self.assertEqual(jumps[1], jumps[0], (document, owner["label"], result.out))
+            # every path recorded replays as it was explored
+            replay = test_zemtest.Zemtest(cases, "-q", "--no-coverage")
+            count = int(self.Last(result).split()[0])
+            self.assertEqual(0, replay.status, replay.out + replay.err)
+            self.assertEqual("%d passed, 0 failed" % count, self.Last(replay))
+
+    def testPlantedFaultsAreReportedAtTheirElement(self):
+        # (what the explorer is told, the fault line, the answers that drive it)
+        table = [
+            ([], u"FAULT ZEMC0009 at faults.xml:10:9 Trade(T09).Step[1].Node[2]: ",
+             u"answers: svc.Ask=RET1"),
+            ([], u"FAULT ZEMC0010 at faults.xml:17:9 Trade(T10).Step[1].Node[2]: ",
+             u"answers: pkg.Check=false"),
+            (["--real", "Nowhere"], u"FAULT ZEMC0E001 at faults.xml:24:9 Trade(TE1).Step[1].Node[2]: ",
+             u"answers: none"),
+            ([], u"FAULT max-visits at faults.xml:29:7 Trade(TLP).Step[1]: Trade(TLP).Step[1] "
+             u"ran more than 3 times (a possible endless loop)",
+             u"answers: " + u", ".join([u"svc.Ask=RET1"] * 6)),
+            (["--real", "ExitNow"], u"FAULT exception at faults.xml:43:9 Trade(TEX).Step[1].Node[2]: "
+             u"escaped the entry: SystemExit: 3", u"answers: none"),
+        ]
+        for options, fault, answers in table:
+            trade = re.search(r"Trade\((\w+)\)", fault).group(1)
+            cases = self.Path(trade + ".cases.json")
+            junit = self.Path(trade + ".xml")
+            result = Explore(self.Path("faults.xml"), "--trade", trade, "--record", cases,
+                             "--junit-xml", junit, *options)
+            self.assertEqual(1, result.status, result.out + result.err)
+            text = result.out
+            self.assertIn(fault, text)
+            block = text.split(u"FAULT ")[1]
+            self.assertIn(u"\n    " + answers + u"\n    path:\n", block)
+            self.assertTrue(self.Last(result).endswith(", 1 faults"), result.out)
+            if trade == "TE1":
+                self.assertIn(u"name 'INLINE_Nowhere' is not defined\n", block)
+            suite = ElementTree.parse(junit).getroot()
+            self.assertEqual("1", suite.get("failures"))
+            # the recorded paths, the faulty one among them, replay unchanged
+            replay = test_zemtest.Zemtest(cases, "-q", "--no-coverage")
+            self.assertEqual(0, replay.status, replay.out + replay.err)
+
+    def testTheFaultIsInTheRecordedCase(self):
+        cases = self.Path("cases.json")
+        Explore(self.Path("faults.xml"), "--trade", "T09", "--record", cases)
+        with open(cases) as handle:
+            recorded = json.load(handle)["cases"]
+        driving = [case for case in recorded if case["expect"]["outcome"][1] == "ZEMC0009"
+                   and case["stubs"]["svc.Ask"]["answers"] == [[1, None, None]]]
+        self.assertEqual(1, len(driving), recorded)
+
+    def testRecordedCasesFailOnceAJumpChanges(self):
+        cases = self.Path("cases.json")
+        Explore(self.Path("faults.xml"), "--trade", "T10", "--record", cases)
+        self.assertEqual(0, test_zemtest.Zemtest(cases, "-q").status)
+        # the component's True now leads to the failure end
+        with open(self.Path("faults.xml"), "rb") as handle:
+            text = handle.read()
+        changed = text.replace(b"<Target>pkg.Check</Target><Type>7</Type><Level>0</Level><Style>0</Style>"
+                               b"<IsDebug>0</IsDebug><InArgs><Total>0</Total></InArgs><OutArgs><Total>0"
+                               b"</Total></OutArgs><Logic><Total>1</Total><RET1>8</RET1>",
+                               b"<Target>pkg.Check</Target><Type>7</Type><Level>0</Level><Style>0</Style>"
+                               b"<IsDebug>0</IsDebug><InArgs><Total>0</Total></InArgs><OutArgs><Total>0"
+                               b"</Total></OutArgs><Logic><Total>1</Total><RET1>9</RET1>")
+        self.assertNotEqual(text, changed)
+        with open(self.Path("faults.xml"), "wb") as handle:
+            handle.write(changed)
+        replay = test_zemtest.Zemtest(cases, "-q", "--no-coverage")
+        self.assertEqual(1, replay.status, replay.out + replay.err)
+        self.assertIn(u'FAIL T10 path 1\n    nodes: expected ["1.1", "1.2", "1.8"], got ["1.1", "1.2", "1.9"]', replay.out)
+
+    def testTheBudgetEndsTheWalk(self):
+        result = Explore(self.Path("zbank.xml"), "--max-paths", "5")
+        self.assertEqual(0, result.status, result.out + result.err)
+        self.assertEqual("5 paths, 0 faults, budget exhausted", self.Last(result))
+
+    def testTheRequestHoldsTheDeclaredFieldsAndWhatIsGiven(self):
+        cases = self.Path("cases.json")
+        Explore(self.Path("zbank.xml"), "--trade", "W200", "--request", '{"amount": 7}',
+                "--record", cases, "--max-paths", "1")
+        with open(cases) as handle:
+            case = json.load(handle)["cases"][0]
+        self.assertEqual(7, case["request"]["amount"])
+        self.assertIn("acct_no", case["request"])
+
+    def testBadInput(self):
+        table = [
+            ([self.Path("absent.xml")], "absent.xml: no such document"),
+            ([self.Path("zbank.xml"), "--trade", "X999"], "no trade X999"),
+            ([self.Path("zbank.xml"), "--component", "X"], "no component X"),
+            ([self.Path("zbank.xml"), "--max-paths", "0"], "--max-paths takes a whole number"),
+            ([self.Path("zbank.xml"), "--max-visits", "x"], "--max-visits takes a whole number"),
+            ([self.Path("zbank.xml"), "--request", "{"], "--request: not JSON"),
+            ([self.Path("zbank.xml"), "--request", "[1]"], "--request must be a JSON object"),
+            ([self.Path("zbank.xml"), "--real", "nobody.Calls"], "--real nobody.Calls"),
+            ([self.Path("zbank.xml"), "--bogus"], "unknown option --bogus"),
+            ([self.Path("zbank.xml"), self.Path("loop.xml")], "one DOCUMENT"),
+            ([], "--explore needs a DOCUMENT"),
+            ([self.File("script.py", "x = 1\n")], "reads the document the script was compiled from"),
+            ([self.Path("zbank.xml"), "--record", self.Path("zbank.xml")], "that is the document, which zemtest never writes"),
+        ]
+        for args, text in table:
+            result = Explore(*args)
+            self.assertEqual(2, result.status, (args, result.out, result.err))
+            self.assertEqual(1, len(result.err.splitlines()), result.err)
+            self.assertIn(text, result.err)
+            self.assertNotIn("Traceback", result.err)
+        # the document --record refused is as it was
+        with open(self.Path("zbank.xml"), "rb") as mine:
+            with open(os.path.join(EXAMPLES, "zbank.xml"), "rb") as theirs:
+                self.assertEqual(theirs.read(), mine.read())
+
+
+if __name__ == "__main__":
+    unittest.main()
