@@ -11,7 +11,6 @@ runs the test."""
 import binascii
 import json
 import os
-import re
 import unittest
 import xml.etree.ElementTree as ElementTree
 
