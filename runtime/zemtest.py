@@ -524,8 +524,14 @@ def _Located(caseFile, output):
 INTERPRETERS = (("2.7", False), ("3", True))
 
 
+def _Compared(value):
+    """The value as shown, without the addresses in the text of an object
+    that is no JSON value, which differ from run to run."""
+    return re.sub(" at 0x[0-9a-fA-F]+", "", Shown(value))
+
+
 def _Gave(record, key):
-    return Shown(record[key]) if key in record else "nothing"
+    return _Compared(record[key]) if key in record else "nothing"
 
 
 def _PathDifference(first, second):
@@ -561,7 +567,7 @@ def CompareRuns(first, second):
             lines.append("response[%s]: %s gave %s, %s gave %s"
                          % (Shown(key), names[0], gave[0], names[1], gave[1]))
     for key in ("result", "outcome", "raised"):
-        if Shown(first[key]) != Shown(second[key]):
+        if _Compared(first[key]) != _Compared(second[key]):
             lines.append("%s: %s gave %s, %s gave %s" % (key, names[0], Shown(first[key]),
                                                          names[1], Shown(second[key])))
     for target in sorted(set(first["calls"]) | set(second["calls"])):
@@ -1254,6 +1260,10 @@ def Main(argv):
 def _RunFiles(options, work):
     extra = ["-p3"] if options["python"] in ("3", "both") else []
     caseFiles = [CaseFile(path, work, extra) for path in options["files"]]
+    for caseFile in caseFiles:
+        if options["python"] == "both" and not caseFile.python3:
+            raise BadInput("%s: --python both runs scripts compiled with -p3, and %s is not"
+                           % (caseFile.name, caseFile.data["script"]))
     results = []
     models = []
     hits = {}

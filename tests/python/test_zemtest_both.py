@@ -15,7 +15,7 @@ import unittest
 import xml.etree.ElementTree as ElementTree
 
 import test_zemtest
-from runtime_support import TempDir
+from runtime_support import Execute, Setting, TempDir
 
 # One trade: an inline function decides whether svc.Log is called (node 3)
 # or the trade fails (node 9); node 3 hands svc.Log an argument expression.
@@ -152,6 +152,17 @@ class BothTest(unittest.TestCase):
             self.assertEqual([u"zemtest: --python takes 3 (documents compiled with -p3 as well) "
                               u"or both (compiled with -p3, run under Python 2.7 and 3, compared), "
                               u"not %s" % value], result.err.splitlines())
+
+    def testAScriptCompiledWithoutP3IsOneLine(self):
+        document, _ = self.Document(ALIKE)
+        script = os.path.join(self.dir.path, "both.py")
+        Execute([Setting("ZEMC_BINARY"), "-m2", "-s", document, "-d", script])
+        cases = self.dir.File("script.json", json.dumps({
+            "script": "both.py", "cases": [{"name": "any", "trade": "T1"}]}))
+        result = test_zemtest.Zemtest("--python", "both", cases)
+        self.assertEqual(2, result.status, result.out + result.err)
+        self.assertEqual([u"zemtest: %s: --python both runs scripts compiled with -p3, and "
+                          u"both.py is not" % cases], result.err.splitlines())
 
 
 if __name__ == "__main__":
