@@ -167,12 +167,18 @@ def _Candidates(python3):
     return [name for name in named if name] + sorted(found)
 
 
-def FindPython(python3, cache={}):
+def FindPython(python3):
     """The interpreter for scripts for Python 3 (3.8 or later) or for
     Python 2.7, looked for where the build and the demo look; $ZEMC_PYTHON
     overrides both. None when there is none."""
     if os.environ.get("ZEMC_PYTHON"):
         return os.environ["ZEMC_PYTHON"]
+    return FindVersion(python3)
+
+
+def FindVersion(python3, cache={}):
+    """Python 3 (3.8 or later) or Python 2.7, whatever $ZEMC_PYTHON says:
+    for runs that need that very version. None when there is none."""
     if python3 not in cache:
         cache[python3] = None
         for candidate in _Candidates(python3):

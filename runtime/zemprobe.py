@@ -32,7 +32,9 @@ class Stop(BaseException):
 
 class ProbeError(Exception):
     """What makes a run impossible: a script that does not import, a trade
-    it lacks. One line."""
+    it lacks. One line; `syntax` holds where Python could not read a
+    script (script, line, type, text)."""
+    syntax = None
 
 
 class Element(object):
@@ -237,7 +239,14 @@ class Script(object):
             source = handle.read()
         try:
             self.code = compile(source, self.path, "exec", 0, True)
-        except (SyntaxError, ValueError, TypeError) as error:
+        except SyntaxError as error:
+            # Python names a line of the script; zemtest names the document's
+            failure = ProbeError("cannot import %s: %s: %s"
+                                 % (path, type(error).__name__, OneLine(error)))
+            failure.syntax = {"script": self.path, "line": error.lineno,
+                              "type": type(error).__name__, "text": OneLine(error.msg)}
+            raise failure
+        except (ValueError, TypeError) as error:
             raise ProbeError("cannot import %s: %s: %s"
                              % (path, type(error).__name__, OneLine(error)))
 

@@ -3,7 +3,7 @@
 exact expectations and flow coverage (Python 2.7 and 3). See zemtest(1).
 
     zemtest [-k PATTERN] [--junit-xml FILE] [--coverage FILE]
-            [--fail-under PCT] [--no-coverage] [--python 3] [-q|-v] CASEFILE...
+            [--fail-under PCT] [--no-coverage] [--python 3|both] [-q|-v] CASEFILE...
     zemtest --combine OUT IN... [--fail-under PCT]
     zemtest --explore DOCUMENT [--trade NAME]... [--component NAME]...
             [--real TARGET]... [--request JSON] [--max-paths N]
@@ -11,7 +11,9 @@ exact expectations and flow coverage (Python 2.7 and 3). See zemtest(1).
             [--coverage FILE] [--junit-xml FILE] [--python 3]
 
 Each case file runs in one interpreter of its own: Python 2.7, or Python 3
-for scripts compiled with -p3 ($ZEMC_PYTHON overrides). zemc and zemflow
+for scripts compiled with -p3 ($ZEMC_PYTHON overrides). With --python both
+its -p3 script runs under each of them, and the runs are compared case by
+case. zemc and zemflow
 are looked for in $ZEMC_BINARY and $ZEMFLOW_BINARY, beside the launcher,
 then on PATH.
 
@@ -34,8 +36,8 @@ import time
 RUNTIME_DIR = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, RUNTIME_DIR)
 
-from zemkit import (FindPython, FromScript, IsPython3Script, OneLine, PYTHON3,  # noqa: E402
-                    PythonWanted, TEXT, ToScript)
+from zemkit import (FindPython, FindVersion, FromScript, IsPython3Script, OneLine,  # noqa: E402
+                    PYTHON3, PythonWanted, TEXT, ToScript)
 
 EXIT_PASSED = 0
 EXIT_FAILED = 1
@@ -264,6 +266,7 @@ class CaseFile(object):
                                                        if option not in self.data.get("options", [])]
         self.paths = [os.path.join(here, folder) for folder in self.data.get("path", [])]
         self.models = []   # (shown path, model)
+        self.sources = []  # (script, document) of each model
         self.packages = []
         folder = os.path.join(work, str(len(os.listdir(work))))
         os.makedirs(os.path.join(folder, "packages"))
@@ -294,6 +297,7 @@ class CaseFile(object):
         script = os.path.join(folder, os.path.splitext(os.path.basename(document))[0] + ".py")
         Compile(document, model.get("kind"), self.options, script, self.name)
         self.models.append((shown, model))
+        self.sources.append((script, document))
         return script, (shown, model)
 
     def _CheckNames(self):
@@ -392,6 +396,7 @@ def RunWorker(job):
         probe.StandIns()
     except ProbeError as error:
         output["error"] = "%s" % error
+        output["syntax"] = error.syntax
         return output
     trace = job["trace"] and main is not None
     for case in job["cases"]:
@@ -410,6 +415,8 @@ def RunWorker(job):
                   "differences": _Differences(case, record),
                   "path": [[element.label, element.place] for element in record.path],
                   "traceback": record.traceback}
+        if job.get("compare"):
+            result["record"] = Compared(record)
         if not trace and ("steps" in case.get("expect", {}) or "nodes" in case.get("expect", {})):
             result["differences"].append("steps and nodes are known only for a case file "
                                          "that names its document")
@@ -417,6 +424,13 @@ def RunWorker(job):
         for key, count in record.hits.items():
             output["hits"][key] = output["hits"].get(key, 0) + count
     return output
+
+
+def Compared(record):
+    """What a run under one interpreter is compared on with the other's."""
+    return {"path": [[element.label, element.place] for element in record.path],
+            "response": FromScript(record.response), "result": FromScript(record.result),
+            "outcome": record.outcome, "raised": record.exception, "calls": record.calls}
 
 
 def WorkerMain(jobPath):
@@ -454,20 +468,24 @@ def RunExploreWorker(job):
                 break
     except ProbeError as error:
         output["error"] = "%s" % error
+        output["syntax"] = error.syntax
     return output
 
 
-def RunFile(caseFile, pattern, work, trace, explore=None):
-    """Runs the file's chosen cases in an interpreter of its own."""
-    python = FindPython(caseFile.python3)
+def RunFile(caseFile, pattern, work, trace, explore=None, python3=None):
+    """Runs the file's chosen cases in an interpreter of its own: the one
+    for its script, or (python3 True or False) Python 3 or 2.7 whatever
+    $ZEMC_PYTHON says, their runs then recorded to be compared."""
+    wanted = caseFile.python3 if python3 is None else python3
+    python = FindPython(wanted) if python3 is None else FindVersion(python3)
     if python is None:
-        return {"cases": [], "hits": {}, "error": PythonWanted(caseFile.python3)}
+        return {"cases": [], "hits": {}, "error": PythonWanted(wanted)}
     cases = caseFile.Cases(pattern)
     if not cases:
         return {"cases": [], "hits": {}, "error": None}
     job = {"script": caseFile.script, "document": caseFile.model is not None,
            "models": caseFile.models, "packages": [script for script, _ in caseFile.packages],
-           "path": caseFile.paths, "cases": cases, "trace": trace}
+           "path": caseFile.paths, "cases": cases, "trace": trace, "compare": python3 is not None}
     if explore is not None:
         job["explore"] = explore
     jobPath = os.path.join(work, "job-%d.json" % len(os.listdir(work)))
@@ -475,11 +493,130 @@ def RunFile(caseFile, pattern, work, trace, explore=None):
         handle.write(json.dumps(job).encode("utf-8"))
     status, out, err = Execute([python, os.path.abspath(__file__), "--worker", jobPath])
     try:
-        return json.loads(out.decode("utf-8"))
+        return _Located(caseFile, json.loads(out.decode("utf-8")))
     except ValueError:
         text = err.decode("utf-8", "replace").strip().splitlines()
         return {"cases": [], "hits": {},
                 "error": "the run under %s stopped: %s" % (python, text[-1] if text else status)}
+
+
+def _Located(caseFile, output):
+    """A script Python could not read is named at the line of the document
+    the failing line comes from."""
+    syntax = output.get("syntax")
+    if not syntax:
+        return output
+    from zemorigin import ScriptPlace
+    for (script, document), (shown, model) in zip(caseFile.sources, caseFile.models):
+        if os.path.abspath(script) != syntax["script"]:
+            continue
+        place = ScriptPlace(script, syntax["line"], document, shown, model)
+        if place is not None:
+            output["error"] = "%s: %s: %s (%s does not import)" % (
+                place, syntax["type"], syntax["text"], os.path.basename(script))
+    return output
+
+
+# ---- both interpreters compared ----
+
+# (how a line names the interpreter, whether it is Python 3), in the order
+# the runs are made and shown
+INTERPRETERS = (("2.7", False), ("3", True))
+
+
+def _Compared(value):
+    """The value as shown, without the addresses in the text of an object
+    that is no JSON value, which differ from run to run."""
+    return re.sub(" at 0x[0-9a-fA-F]+", "", Shown(value))
+
+
+def _Gave(record, key):
+    return _Compared(record[key]) if key in record else "nothing"
+
+
+def _PathDifference(first, second):
+    """Where the two paths part, as "path: ..."; None when they do not."""
+    if first == second:
+        return None
+    index = 0
+    while index < min(len(first), len(second)) and first[index] == second[index]:
+        index += 1
+
+    def Next(path):
+        return "%s (%s)" % (path[index][0], path[index][1]) if index < len(path) else "ended"
+    names = [name for name, _ in INTERPRETERS]
+    if index == 0:
+        return "path: %s began at %s, %s at %s" % (names[0], Next(first), names[1], Next(second))
+    return "path: after %s (%s) %s went to %s, %s to %s" % (
+        first[index - 1][0], first[index - 1][1], names[0], Next(first), names[1], Next(second))
+
+
+def CompareRuns(first, second):
+    """What the two interpreters' runs of a case did differently, a line
+    each: the path, each key of the response, the result, the outcome, an
+    exception, the calls."""
+    names = [name for name, _ in INTERPRETERS]
+    lines = []
+    path = _PathDifference(first["path"], second["path"])
+    if path is not None:
+        lines.append(path)
+    firstResponse, secondResponse = first["response"] or {}, second["response"] or {}
+    for key in sorted(set(firstResponse) | set(secondResponse)):
+        gave = (_Gave(firstResponse, key), _Gave(secondResponse, key))
+        if gave[0] != gave[1]:
+            lines.append("response[%s]: %s gave %s, %s gave %s"
+                         % (Shown(key), names[0], gave[0], names[1], gave[1]))
+    for key in ("result", "outcome", "raised"):
+        if _Compared(first[key]) != _Compared(second[key]):
+            lines.append("%s: %s gave %s, %s gave %s" % (key, names[0], Shown(first[key]),
+                                                         names[1], Shown(second[key])))
+    for target in sorted(set(first["calls"]) | set(second["calls"])):
+        made = (first["calls"].get(target, 0), second["calls"].get(target, 0))
+        if made[0] != made[1]:
+            lines.append("calls of %s: %s made %d, %s made %d"
+                         % (target, names[0], made[0], names[1], made[1]))
+    return lines
+
+
+def _OwnDifferences(first, second):
+    """Each run's own failures: once when both fail alike, else under the
+    interpreter that failed so."""
+    names = [name for name, _ in INTERPRETERS]
+    lines = [line if line in second else "under %s: %s" % (names[0], line) for line in first]
+    return lines + ["under %s: %s" % (names[1], line) for line in second if line not in first]
+
+
+def MergeRuns(outputs):
+    """One output of a case file run under both interpreters: per case the
+    differences between the runs (first, as "comparison") and each run's
+    own; the coverage of both."""
+    hits = {}
+    for output in outputs:
+        for key, count in output["hits"].items():
+            hits[key] = hits.get(key, 0) + count
+    errors = ["under Python %s: %s" % (name, output["error"])
+              for (name, _), output in zip(INTERPRETERS, outputs) if output["error"]]
+    if len(errors) == 2 and outputs[0]["error"] == outputs[1]["error"]:
+        errors = ["under Python 2.7 and 3: %s" % outputs[0]["error"]]
+    if errors:
+        return {"cases": [], "hits": hits, "error": "; ".join(errors)}
+    others = dict((case["name"], case) for case in outputs[1]["cases"])
+    cases = []
+    for case in outputs[0]["cases"]:
+        other = others[case["name"]]
+        comparison = CompareRuns(case["record"], other["record"])
+        cases.append({"name": case["name"], "time": case["time"] + other["time"],
+                      "comparison": comparison,
+                      "differences": comparison + _OwnDifferences(case["differences"],
+                                                                  other["differences"]),
+                      "path": case["path"], "traceback": case["traceback"] or other["traceback"]})
+    return {"cases": cases, "hits": hits, "error": None}
+
+
+def RunBoth(caseFile, pattern, work):
+    """The file's cases under Python 2.7 and under Python 3, compared."""
+    return MergeRuns([RunFile(caseFile, pattern, work, True, python3=python3)
+                      for _, python3 in INTERPRETERS])
 
 
 # ---- coverage ----
@@ -1024,7 +1161,7 @@ def RecordCases(options, caseFile, paths):
 # ---- the command line ----
 
 USAGE = ("usage: zemtest [-k PATTERN] [--junit-xml FILE] [--coverage FILE] "
-         "[--fail-under PCT] [--no-coverage] [--python 3] [-q|-v] CASEFILE...\n"
+         "[--fail-under PCT] [--no-coverage] [--python 3|both] [-q|-v] CASEFILE...\n"
          "       zemtest --combine OUT IN... [--fail-under PCT]\n"
          "       zemtest --explore DOCUMENT [--trade NAME]... [--component NAME]... "
          "[--real TARGET]... [--request JSON] [--max-paths N] [--max-visits N] [--path DIR]... "
@@ -1062,8 +1199,9 @@ def ParseArguments(argv):
             options["files"].append(word)
     if options.get("help"):
         return options
-    if options["python"] not in (None, "3"):
-        raise BadInput("--python takes 3 (documents compiled with -p3 as well), not %s"
+    if options["python"] not in (None, "3", "both"):
+        raise BadInput("--python takes 3 (documents compiled with -p3 as well) or both "
+                       "(compiled with -p3, run under Python 2.7 and 3, compared), not %s"
                        % options["python"])
     if options["noCoverage"] and (options["coverage"] or options["failUnder"] is not None):
         raise BadInput("--no-coverage excludes --coverage and --fail-under")
@@ -1081,9 +1219,12 @@ def PrintCase(case, verbosity):
     failed = bool(case["differences"])
     if verbosity == 0 and not failed:
         return
+    comparison = case.get("comparison", [])
+    for line in comparison:
+        Say("DIFF %s: %s" % (case["name"], line))
     Say("%s %s" % ("FAIL" if failed else "PASS", case["name"]))
     if failed or verbosity == 2:
-        for line in (Details(case) if failed else
+        for line in (Details(case)[len(comparison):] if failed else
                      ["path taken:"] + ["  %s %s" % (place, label) for label, place in case["path"]]):
             Say("    " + line)
 
@@ -1117,8 +1258,12 @@ def Main(argv):
 
 
 def _RunFiles(options, work):
-    extra = ["-p3"] if options["python"] == "3" else []
+    extra = ["-p3"] if options["python"] in ("3", "both") else []
     caseFiles = [CaseFile(path, work, extra) for path in options["files"]]
+    for caseFile in caseFiles:
+        if options["python"] == "both" and not caseFile.python3:
+            raise BadInput("%s: --python both runs scripts compiled with -p3, and %s is not"
+                           % (caseFile.name, caseFile.data["script"]))
     results = []
     models = []
     hits = {}
@@ -1128,7 +1273,10 @@ def _RunFiles(options, work):
         trace = not options["noCoverage"] or any(
             "steps" in case.get("expect", {}) or "nodes" in case.get("expect", {})
             for case in caseFile.Cases(options["pattern"]))
-        output = RunFile(caseFile, options["pattern"], work, trace)
+        if options["python"] == "both":
+            output = RunBoth(caseFile, options["pattern"], work)
+        else:
+            output = RunFile(caseFile, options["pattern"], work, trace)
         results.append((os.path.basename(caseFile.name), output))
         for case in output["cases"]:
             PrintCase(case, options["verbosity"])

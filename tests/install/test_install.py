@@ -40,6 +40,7 @@ class InstalledTreeTest(InstalledTreeCase):
             ("share", "zemc", "runtime", "zemrun.py"),
             ("share", "zemc", "runtime", "zemtest.py"),
             ("share", "zemc", "runtime", "zemprobe.py"),
+            ("share", "zemc", "runtime", "zemorigin.py"),
             ("share", "zemc", "runtime", "zemkit.py"),
             ("share", "zemc", "runtime", "ZEMLogger.py"),
             ("share", "doc", "zemc", "README.md"),
