@@ -2,7 +2,7 @@
 """`make bench`, zemtest: 1,000 cases of the bank examples in one case
 file, and a trade of 100 steps x 30 nodes run with coverage and without;
 then zemflow drawing that trade with its coverage painted and without;
---explore of the bank examples and of generated trades of 5, 10 and 20
+--explore of the bank examples and of generated trades of 5, 10, 20 and 40
 steps x 10 nodes branching on every call (paths per second, and how the
 paths and the time grow with the branches).
 
@@ -136,7 +136,7 @@ def Explorations(build, docs, environment, python):
         paths = Paths(command, environment)
         print("%s: %d paths in %.2f s, %.0f paths/s" % (name, paths, seconds,
                                                        paths / seconds if seconds > 0 else 0.0))
-    for steps in (5, 10, 20):
+    for steps in (5, 10, 20, 40):
         document = os.path.join(docs, "explore-%dx10.xml" % steps)
         subprocess.check_call([os.path.join(build, "bench", "docgen"), "project", "--segments", "1",
                                "--trades", "1", "--functions", "1", "--steps", str(steps),

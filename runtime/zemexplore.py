@@ -9,9 +9,26 @@ The walk is depth first over the answers: a path is the list of choices
 made at its calls, and the next path changes the last choice that has an
 untried alternative. Only answers that can change the path are tried, so
 the count of paths follows the branches of the flow.
+
+A step sees of the steps before it only how they ended, so the walk runs
+each step's paths once per distinct way into it. Where the system can
+fork, the run that first takes a way into a step stops there and forks one
+child per path of the step, each going on from the state the steps before
+it left (globals, logger, dicts, the answers given so far): no path reruns
+the steps before it, and the time per path stays flat however long the
+trade. The children run one after another and send back through a pipe
+what they and their own children found.
 """
 
-from zemkit import FromScript, ToScript
+import os
+import sys
+
+try:
+    import cPickle as pickle
+except ImportError:  # Python 3, whose pickle is the fast one
+    import pickle
+
+from zemkit import FromScript, OneLine, ToScript
 from zemprobe import ARGUMENT_CALL, COMPONENT_CALL, INLINE, LIST_CALL, ProbeError, Stop
 
 # The codes a run-time fault leaves in __ECD__ unless the explorer's own
@@ -90,24 +107,116 @@ class Chooser(object):
 
     def Following(self):
         """The prefix of the next path, None after the last."""
-        for index in range(len(self.trail) - 1, -1, -1):
-            count, chosen = self.trail[index]
-            if chosen + 1 < count:
-                return [pair[1] for pair in self.trail[:index]] + [chosen + 1]
-        return None
+        return Following(self.trail)
+
+
+def Following(trail):
+    """The choices of the path after the one whose (options, chosen) are
+    `trail`, None after the last."""
+    for index in range(len(trail) - 1, -1, -1):
+        count, chosen = trail[index]
+        if chosen + 1 < count:
+            return [pair[1] for pair in trail[:index]] + [chosen + 1]
+    return None
+
+
+class Walk(object):
+    """What one process of the walk knows: the ways into steps taken so
+    far, and what it found since it was forked, to be sent to its parent
+    (`pipe`) when its run ends."""
+
+    def __init__(self, maxPaths, forks):
+        self.maxPaths = maxPaths
+        self.forks = forks     # each way into a step is explored by forked children
+        self.ways = {}         # (step before, step) -> the choices made when first taken
+        self.count = 0         # the paths found by the whole walk
+        self.exhausted = False
+        self.pipe = None       # the write end to the parent, in a forked child
+        self.found = []        # paths found here and by the children
+        self.fresh = []        # ways first taken here and by the children
+        self.hits = {}         # hits of the children's runs
+        self.error = None      # why a child could not say what it found
+
+    def Add(self, path):
+        self.found.append(path)
+        self.count += 1
+
+    def Full(self):
+        if self.count >= self.maxPaths:
+            self.exhausted = True
+        return self.exhausted
+
+    def Fork(self, record):
+        """Forks a child; returns None in the child, what it found in the
+        parent once it ended."""
+        sys.stdout.flush()
+        sys.stderr.flush()
+        read, write = os.pipe()
+        pid = os.fork()
+        if pid == 0:
+            os.close(read)
+            self.pipe = write
+            self.found, self.fresh, self.hits = [], [], {}
+            record.hits.clear()  # the parent counts what ran before the fork
+            return None
+        os.close(write)
+        chunks = []
+        while True:
+            chunk = os.read(read, 1 << 16)
+            if not chunk:
+                break
+            chunks.append(chunk)
+        os.close(read)
+        os.waitpid(pid, 0)
+        if not chunks:
+            raise ProbeError("a run ended its process (os._exit or a signal) before it was done")
+        found = pickle.loads(b"".join(chunks))
+        if found.get("error"):
+            raise ProbeError(found["error"])
+        return found
+
+    def Merge(self, found):
+        self.found.extend(found["paths"])
+        self.count += len(found["paths"])
+        for way in found["ways"]:
+            self.ways.setdefault(way, ())
+        self.fresh.extend(found["ways"])
+        for key, count in found["hits"].items():
+            self.hits[key] = self.hits.get(key, 0) + count
+        self.exhausted = self.exhausted or found["exhausted"]
+
+    def Report(self, trail, hits, error=None):
+        """Ends a forked child: what it found goes to the parent."""
+        for key, count in self.hits.items():
+            hits[key] = hits.get(key, 0) + count
+        try:
+            data = pickle.dumps({"trail": trail, "paths": self.found, "ways": self.fresh,
+                                 "hits": hits, "exhausted": self.exhausted, "error": error}, 2)
+        except Exception as failure:  # a value the script left that cannot be sent
+            data = pickle.dumps({"error": "a path's data cannot be sent: %s: %s"
+                                 % (type(failure).__name__, OneLine(failure))}, 2)
+        try:
+            sys.stdout.flush()
+            sys.stderr.flush()
+            view = memoryview(data)
+            while len(view):
+                view = view[os.write(self.pipe, view):]
+        finally:
+            os._exit(0)
 
 
 class Watch(object):
     """Follows one run: the element running, its visits, the answers
     given, and where an error code that is a fault first arose."""
 
-    def __init__(self, chooser, maxVisits, ways):
+    def __init__(self, chooser, maxVisits, walk):
         self.chooser = chooser
         self.maxVisits = maxVisits
-        self.ways = ways       # (step before, step) -> the choices made when first taken
+        self.walk = walk
         self.before = None     # the step that ran last
         self.taken = set()     # the ways into steps this run took
         self.pruned = False    # the run joined a way into a step already explored
+        self.served = False    # the run forked children for the paths of a step
         self.record = None
         self.running = []
         self.visits = {}
@@ -136,9 +245,33 @@ class Watch(object):
             return  # a loop goes round on its own path until --max-visits
         self.taken.add(way)
         made = tuple(chosen for _, chosen in self.chooser.trail)
-        if self.ways.setdefault(way, made) != made:
+        walk = self.walk
+        if walk.forks and way in walk.ways:
+            made = None  # no run repeats another's choices: the way is explored
+        if walk.ways.setdefault(way, made) != made:
             self.pruned = True
             raise Stop()
+        if walk.forks:
+            walk.fresh.append(way)
+            self._Serve()
+
+    def _Serve(self):
+        """Forks one child per path of the step being entered, each taking
+        its own answers from here on; in this process the run then ends."""
+        prefix = []
+        while prefix is not None and not self.walk.Full():
+            try:
+                found = self.walk.Fork(self.record)
+            except ProbeError as error:  # raised here, the script's handlers would catch it
+                self.walk.error = "%s" % error
+                break
+            if found is None:
+                self.chooser = Chooser(prefix)
+                return
+            self.walk.Merge(found)
+            prefix = Following(found["trail"])
+        self.served = True
+        raise Stop()
 
     def Leave(self, element, function):
         self.running.pop()
@@ -209,22 +342,35 @@ def Explore(probe, kind, name, request, real, maxPaths, maxVisits, hits):
     if document.Owner(kind, name) is None:
         raise ProbeError("%s has no %s %s" % (document.path, kind, name))
     targets = [target for target in document.targets if target not in real]
-    paths = []
+    walk = Walk(maxPaths, hasattr(os, "fork"))
     prefix = []
-    ways = {}
-    while prefix is not None:
-        if len(paths) >= maxPaths:
-            return paths, True
-        chooser = Chooser(prefix)
-        watch = Watch(chooser, maxVisits, ways)
-        stubs = dict((target, watch.Answerer(target)) for target in targets)
-        given = dict(request)
-        record = probe.Run(trade=name if kind == "trade" else None,
-                           component=name if kind == "component" else None,
-                           request=ToScript(request), stubs=stubs, watch=watch)
+    while prefix is not None and not walk.Full():
+        watch = Watch(Chooser(prefix), maxVisits, walk)
+        try:
+            record = _Run(probe, kind, name, request, real, targets, watch)
+        except BaseException as error:
+            if walk.pipe is None:
+                raise
+            walk.Report(watch.chooser.trail, {}, "%s: %s" % (type(error).__name__, OneLine(error)))
+        if walk.pipe is not None:  # a forked child, whose run has ended
+            walk.Report(watch.chooser.trail, record.hits, walk.error)
+        if walk.error:
+            raise ProbeError(walk.error)
         for key, count in record.hits.items():
             hits[key] = hits.get(key, 0) + count
-        if not watch.pruned:
-            paths.append(Path(kind, name, given, watch, record, real).data)
-        prefix = chooser.Following()
-    return paths, False
+        prefix = watch.chooser.Following()
+    for key, count in walk.hits.items():
+        hits[key] = hits.get(key, 0) + count
+    return walk.found, walk.exhausted
+
+
+def _Run(probe, kind, name, request, real, targets, watch):
+    """One run, from the entry; in a forked child, the rest of it."""
+    stubs = dict((target, watch.Answerer(target)) for target in targets)
+    given = dict(request)
+    record = probe.Run(trade=name if kind == "trade" else None,
+                       component=name if kind == "component" else None,
+                       request=ToScript(request), stubs=stubs, watch=watch)
+    if not (watch.pruned or watch.served):
+        watch.walk.Add(Path(kind, name, given, watch, record, real).data)
+    return record
