@@ -10,25 +10,21 @@ made at its calls, and the next path changes the last choice that has an
 untried alternative. Only answers that can change the path are tried, so
 the count of paths follows the branches of the flow.
 
-A step sees of the steps before it only how they ended, so the walk runs
-each step's paths once per distinct way into it. Where the system can
-fork, the run that first takes a way into a step stops there and forks one
-child per path of the step, each going on from the state the steps before
-it left (globals, logger, dicts, the answers given so far): no path reruns
-the steps before it, and the time per path stays flat however long the
-trade. The children run one after another and send back through a pipe
-what they and their own children found.
+The script is imported once for the whole walk, and a run does not go
+through the steps before the one whose answers it changes: at each step
+the trade enters, the watch keeps the state there (the dicts the steps
+are handed, the scripts' globals, what the run recorded so far), and the
+next run, once the entry hands it its first step, puts that state back
+and goes on from the step. A step sees of the steps before it only that
+state, so each path costs what its own steps cost, however long the
+trade. The case recorded for a path still runs from the entry: its
+answers are those given before the step as well as in and after it.
 """
 
-import os
-import sys
+import copy
+import types
 
-try:
-    import cPickle as pickle
-except ImportError:  # Python 3, whose pickle is the fast one
-    import pickle
-
-from zemkit import FromScript, OneLine, ToScript
+from zemkit import FromScript, ToScript
 from zemprobe import ARGUMENT_CALL, COMPONENT_CALL, INLINE, LIST_CALL, ProbeError, Stop
 
 # The codes a run-time fault leaves in __ECD__ unless the explorer's own
@@ -107,125 +103,52 @@ class Chooser(object):
 
     def Following(self):
         """The prefix of the next path, None after the last."""
-        return Following(self.trail)
-
-
-def Following(trail):
-    """The choices of the path after the one whose (options, chosen) are
-    `trail`, None after the last."""
-    for index in range(len(trail) - 1, -1, -1):
-        count, chosen = trail[index]
-        if chosen + 1 < count:
-            return [pair[1] for pair in trail[:index]] + [chosen + 1]
-    return None
-
-
-class Walk(object):
-    """What one process of the walk knows: the ways into steps taken so
-    far, and what it found since it was forked, to be sent to its parent
-    (`pipe`) when its run ends."""
-
-    def __init__(self, maxPaths, forks):
-        self.maxPaths = maxPaths
-        self.forks = forks     # each way into a step is explored by forked children
-        self.ways = {}         # (step before, step) -> the choices made when first taken
-        self.count = 0         # the paths found by the whole walk
-        self.exhausted = False
-        self.pipe = None       # the write end to the parent, in a forked child
-        self.found = []        # paths found here and by the children
-        self.fresh = []        # ways first taken here and by the children
-        self.hits = {}         # hits of the children's runs
-        self.error = None      # why a child could not say what it found
-
-    def Add(self, path):
-        self.found.append(path)
-        self.count += 1
-
-    def Full(self):
-        if self.count >= self.maxPaths:
-            self.exhausted = True
-        return self.exhausted
-
-    def Fork(self, record):
-        """Forks a child; returns None in the child, what it found in the
-        parent once it ended."""
-        sys.stdout.flush()
-        sys.stderr.flush()
-        read, write = os.pipe()
-        pid = os.fork()
-        if pid == 0:
-            os.close(read)
-            self.pipe = write
-            self.found, self.fresh, self.hits = [], [], {}
-            record.hits.clear()  # the parent counts what ran before the fork
-            return None
-        os.close(write)
-        chunks = []
-        while True:
-            chunk = os.read(read, 1 << 16)
-            if not chunk:
-                break
-            chunks.append(chunk)
-        os.close(read)
-        os.waitpid(pid, 0)
-        if not chunks:
-            raise ProbeError("a run ended its process (os._exit or a signal) before it was done")
-        found = pickle.loads(b"".join(chunks))
-        if found.get("error"):
-            raise ProbeError(found["error"])
-        return found
-
-    def Merge(self, found):
-        self.found.extend(found["paths"])
-        self.count += len(found["paths"])
-        for way in found["ways"]:
-            self.ways.setdefault(way, ())
-        self.fresh.extend(found["ways"])
-        for key, count in found["hits"].items():
-            self.hits[key] = self.hits.get(key, 0) + count
-        self.exhausted = self.exhausted or found["exhausted"]
-
-    def Report(self, trail, hits, error=None):
-        """Ends a forked child: what it found goes to the parent."""
-        for key, count in self.hits.items():
-            hits[key] = hits.get(key, 0) + count
-        try:
-            data = pickle.dumps({"trail": trail, "paths": self.found, "ways": self.fresh,
-                                 "hits": hits, "exhausted": self.exhausted, "error": error}, 2)
-        except Exception as failure:  # a value the script left that cannot be sent
-            data = pickle.dumps({"error": "a path's data cannot be sent: %s: %s"
-                                 % (type(failure).__name__, OneLine(failure))}, 2)
-        try:
-            sys.stdout.flush()
-            sys.stderr.flush()
-            view = memoryview(data)
-            while len(view):
-                view = view[os.write(self.pipe, view):]
-        finally:
-            os._exit(0)
+        for index in range(len(self.trail) - 1, -1, -1):
+            count, chosen = self.trail[index]
+            if chosen + 1 < count:
+                return [pair[1] for pair in self.trail[:index]] + [chosen + 1]
+        return None
 
 
 class Watch(object):
-    """Follows one run: the element running, its visits, the answers
-    given, and where an error code that is a fault first arose."""
+    """Follows the runs of one walk, one after another: the element
+    running, its visits, the answers given, where an error code that is a
+    fault first arose; and, at each step of the trade a run enters, the
+    state there, for the runs after it."""
 
-    def __init__(self, chooser, maxVisits, walk):
-        self.chooser = chooser
+    def __init__(self, maxVisits):
         self.maxVisits = maxVisits
-        self.walk = walk
+        self.ways = {}         # (step before, step) -> the choices made when first taken
+        self.saved = []        # (choices made, step, state) of the steps entered on the path
+        self.modules = []      # the scripts' modules, whose globals a state holds
+        self.record = None
+        self.Start(Chooser([]))
+
+    def Start(self, chooser):
+        """Begins a run making the choices of `chooser`; it starts at the
+        last step entered before its first changed choice."""
+        self.chooser = chooser
         self.before = None     # the step that ran last
         self.taken = set()     # the ways into steps this run took
         self.pruned = False    # the run joined a way into a step already explored
-        self.served = False    # the run forked children for the paths of a step
-        self.record = None
         self.running = []
         self.visits = {}
         self.answers = []      # (target, Option, element)
         self.fault = None      # (code, text, element)
         self.endless = None    # the element that ran once too often
         self.error = (None, None)
+        changed = len(chooser.prefix) - 1
+        while self.saved and self.saved[-1][0] > changed:
+            self.saved.pop()
+        self.ahead = self.saved[-1] if self.saved else None
 
-    def Enter(self, element, function):
+    def Enter(self, element, function, args=()):
+        """Sees an element start; for the trade's first step of a run that
+        starts further on, returns the step to go to instead."""
+        if element.kind == "step" and element.owner is self.record.top:
+            if self.ahead is not None:
+                return self._Ahead(element, function, args)
+            self._Save(element, args)
         count = self.visits.get(element.key, 0) + 1
         self.visits[element.key] = count
         if count > self.maxVisits:
@@ -234,6 +157,47 @@ class Watch(object):
         if element.kind == "step" and element.owner is self.record.top:
             self._Join(element)
         self.running.append(element)
+        return None
+
+    def _Save(self, step, args):
+        made = len(self.chooser.trail)
+        if self.saved and self.saved[-1][0] == made and self.saved[-1][1] is step:
+            return  # the run that started here
+        record = self.record
+        state = {"args": [_Copy(arg) for arg in args],
+                 "globals": Globals(self.modules),
+                 "path": record.path[:-1],  # the step's wrapper has put it there already
+                 "answered": dict(record.answers), "calls": dict(record.calls),
+                 "trail": list(self.chooser.trail), "before": self.before,
+                 "taken": set(self.taken), "visits": dict(self.visits),
+                 "answers": list(self.answers), "fault": self.fault, "error": self.error}
+        self.saved.append((made, step, state))
+
+    def _Ahead(self, first, function, args):
+        """Puts back the state of the run at the step it starts at, and
+        names that step to the entry, which runs it next."""
+        _, step, state = self.ahead
+        self.ahead = None
+        record = self.record
+        record.hits[first.key] -= 1  # the first step did not run
+        record.path[:] = state["path"]
+        record.answers.clear()
+        record.answers.update(state["answered"])
+        record.calls.clear()
+        record.calls.update(state["calls"])
+        self.chooser.trail = list(state["trail"])
+        self.before = state["before"]
+        self.taken = set(state["taken"])
+        self.visits = dict(state["visits"])
+        self.answers = list(state["answers"])
+        self.fault = state["fault"]
+        self.error = state["error"]
+        SetGlobals(self.modules, state["globals"])
+        for arg, saved in zip(args, state["args"]):
+            if isinstance(arg, dict) and isinstance(saved, dict):
+                arg.clear()
+                arg.update(_Copy(saved))
+        return function.__globals__[step.function]
 
     def _Join(self, step):
         """Ends the run when it takes a way into the step that another
@@ -245,33 +209,9 @@ class Watch(object):
             return  # a loop goes round on its own path until --max-visits
         self.taken.add(way)
         made = tuple(chosen for _, chosen in self.chooser.trail)
-        walk = self.walk
-        if walk.forks and way in walk.ways:
-            made = None  # no run repeats another's choices: the way is explored
-        if walk.ways.setdefault(way, made) != made:
+        if self.ways.setdefault(way, made) != made:
             self.pruned = True
             raise Stop()
-        if walk.forks:
-            walk.fresh.append(way)
-            self._Serve()
-
-    def _Serve(self):
-        """Forks one child per path of the step being entered, each taking
-        its own answers from here on; in this process the run then ends."""
-        prefix = []
-        while prefix is not None and not self.walk.Full():
-            try:
-                found = self.walk.Fork(self.record)
-            except ProbeError as error:  # raised here, the script's handlers would catch it
-                self.walk.error = "%s" % error
-                break
-            if found is None:
-                self.chooser = Chooser(prefix)
-                return
-            self.walk.Merge(found)
-            prefix = Following(found["trail"])
-        self.served = True
-        raise Stop()
 
     def Leave(self, element, function):
         self.running.pop()
@@ -302,6 +242,41 @@ class Watch(object):
                 raise Exception(ToScript(option.spec["raise"]))
             return ToScript(option.value)
         return Answer
+
+
+_CONTAINERS = (dict, list, set)
+
+
+def _Copy(value):
+    """A copy that the runs after cannot change; what cannot be copied
+    (a logger, a connection) is the process's and is shared."""
+    if not isinstance(value, _CONTAINERS):
+        return value
+    try:
+        return copy.deepcopy(value)
+    except Exception:
+        return value
+
+
+def Globals(modules):
+    """The globals of the modules, as they are now."""
+    return [dict((key, _Copy(value)) for key, value in module.__dict__.items()
+                 if not isinstance(value, _CODE)) for module in modules]
+
+
+def SetGlobals(modules, saved):
+    """Puts the modules' globals back as Globals saw them."""
+    for module, values in zip(modules, saved):
+        names = module.__dict__
+        for key in [key for key, value in names.items()
+                    if key not in values and not isinstance(value, _CODE)]:
+            del names[key]
+        for key, value in values.items():
+            names[key] = _Copy(value)
+
+
+# What a module's globals hold that no run changes: its code.
+_CODE = (types.FunctionType, types.ModuleType, type)
 
 
 class Path(object):
@@ -342,35 +317,27 @@ def Explore(probe, kind, name, request, real, maxPaths, maxVisits, hits):
     if document.Owner(kind, name) is None:
         raise ProbeError("%s has no %s %s" % (document.path, kind, name))
     targets = [target for target in document.targets if target not in real]
-    walk = Walk(maxPaths, hasattr(os, "fork"))
-    prefix = []
-    while prefix is not None and not walk.Full():
-        watch = Watch(Chooser(prefix), maxVisits, walk)
-        try:
-            record = _Run(probe, kind, name, request, real, targets, watch)
-        except BaseException as error:
-            if walk.pipe is None:
-                raise
-            walk.Report(watch.chooser.trail, {}, "%s: %s" % (type(error).__name__, OneLine(error)))
-        if walk.pipe is not None:  # a forked child, whose run has ended
-            walk.Report(watch.chooser.trail, record.hits, walk.error)
-        if walk.error:
-            raise ProbeError(walk.error)
-        for key, count in record.hits.items():
-            hits[key] = hits.get(key, 0) + count
-        prefix = watch.chooser.Following()
-    for key, count in walk.hits.items():
-        hits[key] = hits.get(key, 0) + count
-    return walk.found, walk.exhausted
-
-
-def _Run(probe, kind, name, request, real, targets, watch):
-    """One run, from the entry; in a forked child, the rest of it."""
+    watch = Watch(maxVisits)
     stubs = dict((target, watch.Answerer(target)) for target in targets)
-    given = dict(request)
-    record = probe.Run(trade=name if kind == "trade" else None,
-                       component=name if kind == "component" else None,
-                       request=ToScript(request), stubs=stubs, watch=watch)
-    if not (watch.pruned or watch.served):
-        watch.walk.Add(Path(kind, name, given, watch, record, real).data)
-    return record
+    session = probe.Prepare(trade=name if kind == "trade" else None,
+                            component=name if kind == "component" else None,
+                            stubs=stubs, watch=watch)
+    watch.modules = session.modules
+    imported = Globals(session.modules)
+    paths = []
+    prefix = []
+    exhausted = False
+    while prefix is not None:
+        if len(paths) >= maxPaths:
+            exhausted = True
+            break
+        watch.Start(Chooser(prefix))
+        SetGlobals(session.modules, imported)
+        given = dict(request)
+        record = probe.Call(session, request=ToScript(request))
+        if not watch.pruned:
+            paths.append(Path(kind, name, given, watch, record, real).data)
+        prefix = watch.chooser.Following()
+    for key, count in session.record.hits.items():
+        hits[key] = hits.get(key, 0) + count
+    return paths, exhausted
