@@ -120,7 +120,7 @@ class Watch(object):
         self.maxVisits = maxVisits
         self.ways = {}         # (step before, step) -> the choices made when first taken
         self.saved = []        # (choices made, step, state) of the steps entered on the path
-        self.modules = []      # the scripts' modules, whose globals a state holds
+        self.globals = None    # the scripts' Globals, which a state holds
         self.record = None
         self.Start(Chooser([]))
 
@@ -165,7 +165,7 @@ class Watch(object):
             return  # the run that started here
         record = self.record
         state = {"args": [_Copy(arg) for arg in args],
-                 "globals": Globals(self.modules),
+                 "globals": self.globals.Save(),
                  "path": record.path[:-1],  # the step's wrapper has put it there already
                  "answered": dict(record.answers), "calls": dict(record.calls),
                  "trail": list(self.chooser.trail), "before": self.before,
@@ -192,7 +192,7 @@ class Watch(object):
         self.answers = list(state["answers"])
         self.fault = state["fault"]
         self.error = state["error"]
-        SetGlobals(self.modules, state["globals"])
+        self.globals.Put(state["globals"])
         for arg, saved in zip(args, state["args"]):
             if isinstance(arg, dict) and isinstance(saved, dict):
                 arg.clear()
@@ -258,21 +258,40 @@ def _Copy(value):
         return value
 
 
-def Globals(modules):
-    """The globals of the modules, as they are now."""
-    return [dict((key, _Copy(value)) for key, value in module.__dict__.items()
-                 if not isinstance(value, _CODE)) for module in modules]
+class Globals(object):
+    """The globals of the scripts' modules that runs change: what is not
+    their code. Which those are is looked at again only when a module's
+    count of globals changes, so that keeping them costs the same however
+    long the script."""
 
+    def __init__(self, modules):
+        self.modules = modules
+        self.sizes = None
+        self.names = None
 
-def SetGlobals(modules, saved):
-    """Puts the modules' globals back as Globals saw them."""
-    for module, values in zip(modules, saved):
-        names = module.__dict__
-        for key in [key for key, value in names.items()
-                    if key not in values and not isinstance(value, _CODE)]:
-            del names[key]
-        for key, value in values.items():
-            names[key] = _Copy(value)
+    def _Names(self):
+        sizes = [len(module.__dict__) for module in self.modules]
+        if sizes != self.sizes:
+            self.sizes = sizes
+            self.names = [[key for key, value in module.__dict__.items()
+                           if key != "__builtins__" and not isinstance(value, _CODE)]
+                          for module in self.modules]
+        return self.names
+
+    def Save(self):
+        """The globals as they are now."""
+        return [dict((key, _Copy(module.__dict__[key])) for key in names if key in module.__dict__)
+                for module, names in zip(self.modules, self._Names())]
+
+    def Put(self, saved):
+        """Puts the globals back as Save saw them."""
+        for module, names, values in zip(self.modules, self._Names(), saved):
+            globals_ = module.__dict__
+            for key in names:
+                if key in values:
+                    globals_[key] = _Copy(values[key])
+                else:
+                    globals_.pop(key, None)
 
 
 # What a module's globals hold that no run changes: its code.
@@ -280,17 +299,14 @@ _CODE = (types.FunctionType, types.ModuleType, type)
 
 
 class Path(object):
-    """One explored path as plain data."""
+    """One explored path as plain data. What lists it from the entry
+    (its answers, elements, response) grows with the path: it is kept
+    only for a path with a fault, or for all when they are recorded."""
 
-    def __init__(self, kind, name, request, watch, record, real):
-        self.data = {"kind": kind, "name": name, "request": request,
-                     "answers": [[target, option.spec, element.label if element else None]
-                                 for target, option, element in watch.answers],
-                     "path": [[element.label, element.place] for element in record.path],
-                     "steps": record.Steps(), "nodes": record.Nodes(),
-                     "calls": dict(record.calls), "outcome": record.outcome,
+    def __init__(self, kind, name, request, watch, record, real, whole):
+        self.data = {"kind": kind, "name": name, "outcome": record.outcome,
                      "result": FromScript(record.result), "exception": record.exception,
-                     "response": FromScript(record.response), "fault": None}
+                     "fault": None}
         fault = None
         if watch.endless is not None:
             fault = ["max-visits", "%s ran more than %d times (a possible endless loop)"
@@ -308,11 +324,20 @@ class Path(object):
             self.data["fault"] = {"code": fault[0], "text": fault[1],
                                   "label": element.label if element else None,
                                   "place": element.place if element else None}
+        if whole or fault is not None:
+            self.data.update({
+                "request": request,
+                "answers": [[target, option.spec, element.label if element else None]
+                            for target, option, element in watch.answers],
+                "path": [[element.label, element.place] for element in record.path],
+                "steps": record.Steps(), "nodes": record.Nodes(), "calls": dict(record.calls),
+                "response": FromScript(record.response)})
 
 
-def Explore(probe, kind, name, request, real, maxPaths, maxVisits, hits):
+def Explore(probe, kind, name, request, real, maxPaths, maxVisits, hits, whole=True):
     """Every path of the trade or component, up to maxPaths; returns
-    (paths as data, whether the budget ended first)."""
+    (paths as data, whether the budget ended first). `whole`: every path
+    with all it did, not only those with a fault."""
     document = probe.main.document
     if document.Owner(kind, name) is None:
         raise ProbeError("%s has no %s %s" % (document.path, kind, name))
@@ -322,8 +347,8 @@ def Explore(probe, kind, name, request, real, maxPaths, maxVisits, hits):
     session = probe.Prepare(trade=name if kind == "trade" else None,
                             component=name if kind == "component" else None,
                             stubs=stubs, watch=watch)
-    watch.modules = session.modules
-    imported = Globals(session.modules)
+    watch.globals = Globals(session.modules)
+    imported = watch.globals.Save()
     paths = []
     prefix = []
     exhausted = False
@@ -332,11 +357,11 @@ def Explore(probe, kind, name, request, real, maxPaths, maxVisits, hits):
             exhausted = True
             break
         watch.Start(Chooser(prefix))
-        SetGlobals(session.modules, imported)
+        watch.globals.Put(imported)
         given = dict(request)
         record = probe.Call(session, request=ToScript(request))
         if not watch.pruned:
-            paths.append(Path(kind, name, given, watch, record, real).data)
+            paths.append(Path(kind, name, given, watch, record, real, whole).data)
         prefix = watch.chooser.Following()
     for key, count in session.record.hits.items():
         hits[key] = hits.get(key, 0) + count
