@@ -254,8 +254,8 @@ def _Copy(value):
         return value
     try:
         return copy.deepcopy(value)
-    except Exception:
-        return value
+    except Exception:  # what it holds cannot be copied: its own keys and items still are
+        return copy.copy(value)
 
 
 class Globals(object):
