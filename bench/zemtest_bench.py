@@ -22,6 +22,9 @@ import resource
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 EXAMPLES = os.path.join(SOURCE_DIR, "examples")
 ZEMTEST = os.path.join(SOURCE_DIR, "runtime", "zemtest.py")
+# An exploration takes a fraction of a second beside the compile it is
+# measured against: more runs steady the median.
+EXPLORE_RUNS = 7
 
 
 def Seconds(command, environment, runs=3):
@@ -127,12 +130,12 @@ def Paths(command, environment):
 
 
 def Explorations(build, docs, environment, python):
-    print("zemtest --explore: CPU seconds, medians of 3 runs, less the run stopping after "
-          "one path")
+    print("zemtest --explore: CPU seconds, medians of %d runs, less the run stopping after "
+          "one path" % EXPLORE_RUNS)
     for name in ("zbank.xml", "bankpkg.xml"):
         command = [python, ZEMTEST, "--explore", os.path.join(EXAMPLES, name)]
-        fixed = Seconds(command + ["--max-paths", "1"], environment)
-        seconds = Seconds(command, environment) - fixed
+        fixed = Seconds(command + ["--max-paths", "1"], environment, EXPLORE_RUNS)
+        seconds = Seconds(command, environment, EXPLORE_RUNS) - fixed
         paths = Paths(command, environment)
         print("%s: %d paths in %.2f s, %.0f paths/s" % (name, paths, seconds,
                                                        paths / seconds if seconds > 0 else 0.0))
@@ -147,8 +150,8 @@ def Explorations(build, docs, environment, python):
         jumps = sum(len(step["jumps"]) + sum(len(node["jumps"]) for node in step["nodes"])
                     for step in model["trades"][0]["steps"])
         command = [python, ZEMTEST, "--explore", document]
-        fixed = Seconds(command + ["--max-paths", "1"], environment)
-        seconds = Seconds(command, environment) - fixed
+        fixed = Seconds(command + ["--max-paths", "1"], environment, EXPLORE_RUNS)
+        seconds = Seconds(command, environment, EXPLORE_RUNS) - fixed
         paths = Paths(command, environment)
         print("trade of %d steps x 10 nodes, %d jumps: %d paths (%.2f a jump) in %.2f s, "
               "%.0f paths/s" % (steps, jumps, paths, float(paths) / jumps, seconds,
