@@ -2,7 +2,7 @@
 """`make bench`, zemtest: 1,000 cases of the bank examples in one case
 file, and a trade of 100 steps x 30 nodes run with coverage and without;
 then zemflow drawing that trade with its coverage painted and without;
---explore of the bank examples and of generated trades of 5, 10 and 20
+--explore of the bank examples and of generated trades of 5, 10, 20 and 40
 steps x 10 nodes branching on every call (paths per second, and how the
 paths and the time grow with the branches).
 
@@ -22,6 +22,9 @@ import resource
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 EXAMPLES = os.path.join(SOURCE_DIR, "examples")
 ZEMTEST = os.path.join(SOURCE_DIR, "runtime", "zemtest.py")
+# An exploration takes a fraction of a second beside the compile it is
+# measured against: more runs steady the median.
+EXPLORE_RUNS = 7
 
 
 def Seconds(command, environment, runs=3):
@@ -127,16 +130,16 @@ def Paths(command, environment):
 
 
 def Explorations(build, docs, environment, python):
-    print("zemtest --explore: CPU seconds, medians of 3 runs, less the run stopping after "
-          "one path")
+    print("zemtest --explore: CPU seconds, medians of %d runs, less the run stopping after "
+          "one path" % EXPLORE_RUNS)
     for name in ("zbank.xml", "bankpkg.xml"):
         command = [python, ZEMTEST, "--explore", os.path.join(EXAMPLES, name)]
-        fixed = Seconds(command + ["--max-paths", "1"], environment)
-        seconds = Seconds(command, environment) - fixed
+        fixed = Seconds(command + ["--max-paths", "1"], environment, EXPLORE_RUNS)
+        seconds = Seconds(command, environment, EXPLORE_RUNS) - fixed
         paths = Paths(command, environment)
         print("%s: %d paths in %.2f s, %.0f paths/s" % (name, paths, seconds,
                                                        paths / seconds if seconds > 0 else 0.0))
-    for steps in (5, 10, 20):
+    for steps in (5, 10, 20, 40):
         document = os.path.join(docs, "explore-%dx10.xml" % steps)
         subprocess.check_call([os.path.join(build, "bench", "docgen"), "project", "--segments", "1",
                                "--trades", "1", "--functions", "1", "--steps", str(steps),
@@ -147,8 +150,8 @@ def Explorations(build, docs, environment, python):
         jumps = sum(len(step["jumps"]) + sum(len(node["jumps"]) for node in step["nodes"])
                     for step in model["trades"][0]["steps"])
         command = [python, ZEMTEST, "--explore", document]
-        fixed = Seconds(command + ["--max-paths", "1"], environment)
-        seconds = Seconds(command, environment) - fixed
+        fixed = Seconds(command + ["--max-paths", "1"], environment, EXPLORE_RUNS)
+        seconds = Seconds(command, environment, EXPLORE_RUNS) - fixed
         paths = Paths(command, environment)
         print("trade of %d steps x 10 nodes, %d jumps: %d paths (%.2f a jump) in %.2f s, "
               "%.0f paths/s" % (steps, jumps, paths, float(paths) / jumps, seconds,

@@ -9,7 +9,20 @@ The walk is depth first over the answers: a path is the list of choices
 made at its calls, and the next path changes the last choice that has an
 untried alternative. Only answers that can change the path are tried, so
 the count of paths follows the branches of the flow.
+
+The script is imported once for the whole walk, and a run does not go
+through the steps before the one whose answers it changes: at each step
+the trade enters, the watch keeps the state there (the dicts the steps
+are handed, the scripts' globals, what the run recorded so far), and the
+next run, once the entry hands it its first step, puts that state back
+and goes on from the step. A step sees of the steps before it only that
+state, so each path costs what its own steps cost, however long the
+trade. The case recorded for a path still runs from the entry: its
+answers are those given before the step as well as in and after it.
 """
+
+import copy
+import types
 
 from zemkit import FromScript, ToScript
 from zemprobe import ARGUMENT_CALL, COMPONENT_CALL, INLINE, LIST_CALL, ProbeError, Stop
@@ -98,25 +111,44 @@ class Chooser(object):
 
 
 class Watch(object):
-    """Follows one run: the element running, its visits, the answers
-    given, and where an error code that is a fault first arose."""
+    """Follows the runs of one walk, one after another: the element
+    running, its visits, the answers given, where an error code that is a
+    fault first arose; and, at each step of the trade a run enters, the
+    state there, for the runs after it."""
 
-    def __init__(self, chooser, maxVisits, ways):
-        self.chooser = chooser
+    def __init__(self, maxVisits):
         self.maxVisits = maxVisits
-        self.ways = ways       # (step before, step) -> the choices made when first taken
+        self.ways = {}         # (step before, step) -> the choices made when first taken
+        self.saved = []        # (choices made, step, state) of the steps entered on the path
+        self.globals = None    # the scripts' Globals, which a state holds
+        self.record = None
+        self.Start(Chooser([]))
+
+    def Start(self, chooser):
+        """Begins a run making the choices of `chooser`; it starts at the
+        last step entered before its first changed choice."""
+        self.chooser = chooser
         self.before = None     # the step that ran last
         self.taken = set()     # the ways into steps this run took
         self.pruned = False    # the run joined a way into a step already explored
-        self.record = None
         self.running = []
         self.visits = {}
         self.answers = []      # (target, Option, element)
         self.fault = None      # (code, text, element)
         self.endless = None    # the element that ran once too often
         self.error = (None, None)
+        changed = len(chooser.prefix) - 1
+        while self.saved and self.saved[-1][0] > changed:
+            self.saved.pop()
+        self.ahead = self.saved[-1] if self.saved else None
 
-    def Enter(self, element, function):
+    def Enter(self, element, function, args=()):
+        """Sees an element start; for the trade's first step of a run that
+        starts further on, returns the step to go to instead."""
+        if element.kind == "step" and element.owner is self.record.top:
+            if self.ahead is not None:
+                return self._Ahead(element, function, args)
+            self._Save(element, args)
         count = self.visits.get(element.key, 0) + 1
         self.visits[element.key] = count
         if count > self.maxVisits:
@@ -125,6 +157,47 @@ class Watch(object):
         if element.kind == "step" and element.owner is self.record.top:
             self._Join(element)
         self.running.append(element)
+        return None
+
+    def _Save(self, step, args):
+        made = len(self.chooser.trail)
+        if self.saved and self.saved[-1][0] == made and self.saved[-1][1] is step:
+            return  # the run that started here
+        record = self.record
+        state = {"args": [_Copy(arg) for arg in args],
+                 "globals": self.globals.Save(),
+                 "path": record.path[:-1],  # the step's wrapper has put it there already
+                 "answered": dict(record.answers), "calls": dict(record.calls),
+                 "trail": list(self.chooser.trail), "before": self.before,
+                 "taken": set(self.taken), "visits": dict(self.visits),
+                 "answers": list(self.answers), "fault": self.fault, "error": self.error}
+        self.saved.append((made, step, state))
+
+    def _Ahead(self, first, function, args):
+        """Puts back the state of the run at the step it starts at, and
+        names that step to the entry, which runs it next."""
+        _, step, state = self.ahead
+        self.ahead = None
+        record = self.record
+        record.hits[first.key] -= 1  # the first step did not run
+        record.path[:] = state["path"]
+        record.answers.clear()
+        record.answers.update(state["answered"])
+        record.calls.clear()
+        record.calls.update(state["calls"])
+        self.chooser.trail = list(state["trail"])
+        self.before = state["before"]
+        self.taken = set(state["taken"])
+        self.visits = dict(state["visits"])
+        self.answers = list(state["answers"])
+        self.fault = state["fault"]
+        self.error = state["error"]
+        self.globals.Put(state["globals"])
+        for arg, saved in zip(args, state["args"]):
+            if isinstance(arg, dict) and isinstance(saved, dict):
+                arg.clear()
+                arg.update(_Copy(saved))
+        return function.__globals__[step.function]
 
     def _Join(self, step):
         """Ends the run when it takes a way into the step that another
@@ -171,18 +244,69 @@ class Watch(object):
         return Answer
 
 
-class Path(object):
-    """One explored path as plain data."""
+_CONTAINERS = (dict, list, set)
 
-    def __init__(self, kind, name, request, watch, record, real):
-        self.data = {"kind": kind, "name": name, "request": request,
-                     "answers": [[target, option.spec, element.label if element else None]
-                                 for target, option, element in watch.answers],
-                     "path": [[element.label, element.place] for element in record.path],
-                     "steps": record.Steps(), "nodes": record.Nodes(),
-                     "calls": dict(record.calls), "outcome": record.outcome,
+
+def _Copy(value):
+    """A copy that the runs after cannot change; what cannot be copied
+    (a logger, a connection) is the process's and is shared."""
+    if not isinstance(value, _CONTAINERS):
+        return value
+    try:
+        return copy.deepcopy(value)
+    except Exception:  # what it holds cannot be copied: its own keys and items still are
+        return copy.copy(value)
+
+
+class Globals(object):
+    """The globals of the scripts' modules that runs change: what is not
+    their code. Which those are is looked at again only when a module's
+    count of globals changes, so that keeping them costs the same however
+    long the script."""
+
+    def __init__(self, modules):
+        self.modules = modules
+        self.sizes = None
+        self.names = None
+
+    def _Names(self):
+        sizes = [len(module.__dict__) for module in self.modules]
+        if sizes != self.sizes:
+            self.sizes = sizes
+            self.names = [[key for key, value in module.__dict__.items()
+                           if key != "__builtins__" and not isinstance(value, _CODE)]
+                          for module in self.modules]
+        return self.names
+
+    def Save(self):
+        """The globals as they are now."""
+        return [dict((key, _Copy(module.__dict__[key])) for key in names if key in module.__dict__)
+                for module, names in zip(self.modules, self._Names())]
+
+    def Put(self, saved):
+        """Puts the globals back as Save saw them."""
+        for module, names, values in zip(self.modules, self._Names(), saved):
+            globals_ = module.__dict__
+            for key in names:
+                if key in values:
+                    globals_[key] = _Copy(values[key])
+                else:
+                    globals_.pop(key, None)
+
+
+# What a module's globals hold that no run changes: its code.
+_CODE = (types.FunctionType, types.ModuleType, type)
+
+
+class Path(object):
+    """One explored path as plain data. What lists it from the entry
+    (its answers, elements, response) grows with the path: it is kept
+    only for a path with a fault, or for all when they are recorded."""
+
+    def __init__(self, kind, name, request, watch, record, real, whole):
+        self.data = {"kind": kind, "name": name, "outcome": record.outcome,
                      "result": FromScript(record.result), "exception": record.exception,
-                     "response": FromScript(record.response), "fault": None}
+                     "fault": None}
         fault = None
         if watch.endless is not None:
             fault = ["max-visits", "%s ran more than %d times (a possible endless loop)"
@@ -200,31 +324,45 @@ class Path(object):
             self.data["fault"] = {"code": fault[0], "text": fault[1],
                                   "label": element.label if element else None,
                                   "place": element.place if element else None}
+        if whole or fault is not None:
+            self.data.update({
+                "request": request,
+                "answers": [[target, option.spec, element.label if element else None]
+                            for target, option, element in watch.answers],
+                "path": [[element.label, element.place] for element in record.path],
+                "steps": record.Steps(), "nodes": record.Nodes(), "calls": dict(record.calls),
+                "response": FromScript(record.response)})
 
 
-def Explore(probe, kind, name, request, real, maxPaths, maxVisits, hits):
+def Explore(probe, kind, name, request, real, maxPaths, maxVisits, hits, whole=True):
     """Every path of the trade or component, up to maxPaths; returns
-    (paths as data, whether the budget ended first)."""
+    (paths as data, whether the budget ended first). `whole`: every path
+    with all it did, not only those with a fault."""
     document = probe.main.document
     if document.Owner(kind, name) is None:
         raise ProbeError("%s has no %s %s" % (document.path, kind, name))
     targets = [target for target in document.targets if target not in real]
+    watch = Watch(maxVisits)
+    stubs = dict((target, watch.Answerer(target)) for target in targets)
+    session = probe.Prepare(trade=name if kind == "trade" else None,
+                            component=name if kind == "component" else None,
+                            stubs=stubs, watch=watch)
+    watch.globals = Globals(session.modules)
+    imported = watch.globals.Save()
     paths = []
     prefix = []
-    ways = {}
+    exhausted = False
     while prefix is not None:
         if len(paths) >= maxPaths:
-            return paths, True
-        chooser = Chooser(prefix)
-        watch = Watch(chooser, maxVisits, ways)
-        stubs = dict((target, watch.Answerer(target)) for target in targets)
+            exhausted = True
+            break
+        watch.Start(Chooser(prefix))
+        watch.globals.Put(imported)
         given = dict(request)
-        record = probe.Run(trade=name if kind == "trade" else None,
-                           component=name if kind == "component" else None,
-                           request=ToScript(request), stubs=stubs, watch=watch)
-        for key, count in record.hits.items():
-            hits[key] = hits.get(key, 0) + count
+        record = probe.Call(session, request=ToScript(request))
         if not watch.pruned:
-            paths.append(Path(kind, name, given, watch, record, real).data)
-        prefix = chooser.Following()
-    return paths, False
+            paths.append(Path(kind, name, given, watch, record, real, whole).data)
+        prefix = watch.chooser.Following()
+    for key, count in session.record.hits.items():
+        hits[key] = hits.get(key, 0) + count
+    return paths, exhausted

@@ -217,6 +217,18 @@ class Record(object):
         self.watch = None         # sees every step and node start and end
         self.stopped = False      # the watch ended the run
 
+    def Reset(self):
+        """Forgets what a run did, but not its hits; the wrappers keep the
+        containers, which are emptied in place."""
+        del self.path[:]
+        del self.frames[:]
+        self.answers.clear()
+        self.calls.clear()
+        self.result = self.exception = self.outcome = None
+        self.traceback = []
+        self.send, self.receive = {}, {}
+        self.stopped = False
+
     def Hit(self, key):
         self.hits[key] = self.hits.get(key, 0) + 1
 
@@ -259,6 +271,18 @@ class Script(object):
             raise ProbeError("cannot import %s: %s: %s"
                              % (self.path, type(error).__name__, OneLine(error)))
         return module
+
+
+class Session(object):
+    """The instrumented instances of the scripts, ready to run one trade
+    or component: the main script's module first."""
+
+    def __init__(self, trade, component, record, entry, modules):
+        self.trade = trade
+        self.component = component
+        self.record = record
+        self.entry = entry
+        self.modules = modules
 
 
 class Stub(object):
@@ -357,7 +381,10 @@ def _StepWrapper(record, element, original):
         frame = _Frame()
         record.frames.append(frame)
         if record.watch is not None:
-            record.watch.Enter(element, original)
+            ahead = record.watch.Enter(element, original, args)
+            if ahead is not None:  # the watch put back the state of a later step: go there
+                record.frames.pop()
+                return ahead
         try:
             result = original(*args)
         finally:
@@ -442,10 +469,16 @@ class Probe(object):
             receive=None, stubs=None, trace=True, watch=None):
         """Runs the trade (or component) once on fresh instances of the
         scripts; returns its Record. Raises ProbeError when it cannot run."""
+        session = self.Prepare(trade, component, stubs, trace, watch)
+        return self.Call(session, request, response, send, receive)
+
+    def Prepare(self, trade=None, component=None, stubs=None, trace=True, watch=None):
+        """Fresh instances of the scripts, instrumented for one record, to
+        run the trade (or component) once or, by an explorer that puts
+        their state back between runs, many times."""
         document = self.main.document
         top = document.Owner("trade" if trade else "component", trade or component) if document else None
         record = Record(top)
-        record.response = response if response is not None else {}
         record.watch = watch
         if watch is not None:
             watch.record = record
@@ -453,10 +486,12 @@ class Probe(object):
         # run wherever they come from
         stubs = dict((target, spec if callable(spec) else Stub(spec).Calls(record))
                      for target, spec in (stubs or {}).items())
+        modules = []
         for package in self.packages:
             module = package.Instance()
             self._Instrument(module, package.document, record, stubs, trace)
             sys.modules[package.name] = module
+            modules.append(module)
         module = self.main.Instance()
         self._Instrument(module, document, record, stubs, trace)
         name = ("M%s_ENTRY" % trade) if trade else ("COMP_%s_ENTRY" % component)
@@ -465,17 +500,25 @@ class Probe(object):
             raise ProbeError("%s %s not found in %s (no function %s)"
                              % ("trade" if trade else "component", trade or component,
                                 self.main.path, name))
-        if top is not None:
-            record.Hit(top.key)
+        return Session(trade, component, record, entry, [module] + modules)
+
+    def Call(self, session, request=None, response=None, send=None, receive=None):
+        """Runs the prepared trade (or component) once; returns its Record,
+        which is the session's: another call starts it afresh."""
+        record = session.record
+        record.Reset()
+        record.response = response if response is not None else {}
+        if record.top is not None:
+            record.Hit(record.top.key)
         request = request if request is not None else {}
         try:
-            if trade:
-                FillRequest(request, trade)
-                record.result = entry(request, record.response)
+            if session.trade:
+                FillRequest(request, session.trade)
+                record.result = session.entry(request, record.response)
             else:
                 record.send = send if send is not None else {}
                 record.receive = receive if receive is not None else {}
-                record.result = entry(request, record.response, record.send, record.receive)
+                record.result = session.entry(request, record.response, record.send, record.receive)
         except (Exception, SystemExit) as error:  # a script that exits escapes the entry too
             record.exception = "%s: %s" % (type(error).__name__, OneLine(FromScript(str(error))))
             record.traceback = self._Traceback(sys.exc_info()[2])
@@ -483,7 +526,7 @@ class Probe(object):
             record.stopped = True
         record.outcome = [FromScript(value) for value in
                           (lambda error: [error[key] for key in ("__RST__", "__ECD__", "__MSG__")])(
-                              GlobalError(module))]
+                              GlobalError(session.modules[0]))]
         return record
 
     def _Instrument(self, module, document, record, stubs, trace):

@@ -460,7 +460,8 @@ def RunExploreWorker(job):
         for kind, name in settings["owners"]:
             request = settings["requests"].get(name, {})
             paths, exhausted = Explore(probe, kind, name, request, settings["real"], left,
-                                       settings["maxVisits"], output["hits"])
+                                       settings["maxVisits"], output["hits"],
+                                       settings.get("record", True))
             output["paths"].extend(paths)
             left -= len(paths)
             if exhausted:
@@ -1087,7 +1088,8 @@ def ExploreMain(argv, work):
         requests[name].update(options["request"])
     caseFile.data["cases"] = [{"name": "explore"}]
     explore = {"owners": owners, "requests": requests, "real": options["real"],
-               "maxPaths": options["maxPaths"], "maxVisits": options["maxVisits"]}
+               "maxPaths": options["maxPaths"], "maxVisits": options["maxVisits"],
+               "record": bool(options["record"])}
     output = RunFile(caseFile, None, work, True, explore)
     if output.get("error"):
         raise BadInput("%s: %s" % (document, output["error"]))

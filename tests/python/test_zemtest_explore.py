@@ -64,6 +64,24 @@ class ExploreTest(unittest.TestCase):
             self.assertEqual(0, replay.status, replay.out + replay.err)
             self.assertEqual("%d passed, 0 failed" % count, self.Last(replay))
 
+    def testARunStartsAtTheStepWhoseAnswersItChanges(self):
+        # the steps before it ran once for each of their own paths, not once
+        # for each path after them; the paths, started there, still replay
+        # from the entry (the test above)
+        coverage = self.Path("coverage.json")
+        cases = self.Path("cases.json")
+        Explore(self.Path("zbank.xml"), "--trade", "W200", "--coverage", coverage, "--record", cases)
+        with open(coverage) as handle:
+            trade = [trade for trade in json.load(handle)["documents"][0]["trades"]
+                     if trade["label"] == "Trade(W200)"][0]
+        with open(cases) as handle:
+            recorded = json.load(handle)["cases"]
+        first = trade["steps"][0]
+        self.assertEqual("Trade(W200).Step[1]", first["label"])
+        late = [case for case in recorded if len(case["expect"]["steps"]) > 2]
+        self.assertTrue(len(late) > 4, recorded)
+        self.assertTrue(first["hits"] < len(late), (first["hits"], len(late)))
+
     def testPlantedFaultsAreReportedAtTheirElement(self):
         # (what the explorer is told, the fault line, the answers that drive it)
         table = [
