@@ -141,14 +141,21 @@ class Workspace(object):
         self.temp.Remove()
 
 
-class CompileTest(unittest.TestCase):
+class BankWorkspaceTest(unittest.TestCase):
+    """A workspace holding the two bank examples; FAKE puts in a stand-in
+    zemc that records the words it was given and prints what it is told."""
+    FAKE = False
+
     def setUp(self):
-        self.space = Workspace()
+        self.space = Workspace(fake=self.FAKE)
         self.space.Document("zbank.xml", source="zbank.xml")
         self.space.Document("bankpkg.xml", source="bankpkg.xml")
 
     def tearDown(self):
         self.space.Remove()
+
+
+class CompileTest(BankWorkspaceTest):
 
     def testCompilesEachDocumentInTheModeOfItsRoot(self):
         result = self.space.Run("-o", "out", "bankpkg.xml", "zbank.xml")
@@ -247,14 +254,8 @@ class CompileTest(unittest.TestCase):
             self.assertEqual(line == compiled, rewritten, label)
 
 
-class CommandLineTest(unittest.TestCase):
-    def setUp(self):
-        self.space = Workspace(fake=True)
-        self.space.Document("zbank.xml", source="zbank.xml")
-        self.space.Document("bankpkg.xml", source="bankpkg.xml")
-
-    def tearDown(self):
-        self.space.Remove()
+class CommandLineTest(BankWorkspaceTest):
+    FAKE = True
 
     def testPassesOptionsThrough(self):
         cases = [
@@ -373,18 +374,10 @@ def Skipped(document, script):
     return "%s -> %s: up to date" % (document, script)
 
 
-class IncrementalTest(unittest.TestCase):
+class IncrementalTest(BankWorkspaceTest):
     """What the state file in the scripts' directory makes of a second run:
     a script is compiled again when its document, the zemc or the options
     that built it changed, and only then."""
-
-    def setUp(self):
-        self.space = Workspace()
-        self.space.Document("zbank.xml", source="zbank.xml")
-        self.space.Document("bankpkg.xml", source="bankpkg.xml")
-
-    def tearDown(self):
-        self.space.Remove()
 
     def Lines(self, *args):
         result = self.space.Run(*args)
