@@ -123,11 +123,18 @@ class ExploreTest(unittest.TestCase):
             replay = test_zemtest.Zemtest(cases, "-q", "--no-coverage")
             self.assertEqual(0, replay.status, replay.out + replay.err)
 
-    def testAFunctionOfAModuleFoundNowhereIsStubbed(self):
-        # the module may exist only where the script is deployed
+    def testAMissingFunctionFaultsWhereItsModuleIsFound(self):
+        # found nowhere, the module may exist only where the script is
+        # deployed: the explorer answers for it
         result = Explore(self.Path("faults.xml"), "--trade", "TNM")
         self.assertEqual(0, result.status, result.out + result.err)
         self.assertEqual("4 paths, 0 faults", self.Last(result))
+        result = Explore(self.Path("faults.xml"), "--trade", "TNM", "--path", self.Path("modules"),
+                         "--coverage", self.Path("coverage.json"))
+        self.assertEqual(1, result.status, result.out + result.err)
+        self.assertEqual("1 paths, 1 faults", self.Last(result))
+        self.assertIn(u"Not every jump may be taken: Nowhere, ledger.Post not defined: "
+                      u"each call fails in its node\n", result.out)
 
     def testTheFaultIsInTheRecordedCase(self):
         cases = self.Path("cases.json")
