@@ -341,7 +341,11 @@ def Explore(probe, kind, name, request, real, maxPaths, maxVisits, hits, whole=T
     document = probe.main.document
     if document.Owner(kind, name) is None:
         raise ProbeError("%s has no %s %s" % (document.path, kind, name))
-    targets = [target for target in document.targets if target not in real]
+    # a name nothing defines is left to fail in its node, as it does
+    # wherever the path reaches it
+    absent = probe.Absent()
+    targets = [target for target, call in document.targets.items()
+               if target not in real and call not in absent]
     watch = Watch(maxVisits)
     stubs = dict((target, watch.Answerer(target)) for target in targets)
     session = probe.Prepare(trade=name if kind == "trade" else None,

@@ -437,6 +437,8 @@ class Probe(object):
         self.main = Script(script, document)
         self.packages = [Script(package, model) for package, model in packages]
         self.documents = [s.document for s in [self.main] + self.packages if s.document]
+        self.absent = set()      # imported names their module lacks
+        self.undefined = None    # names the script calls and does not define
 
     def Targets(self):
         """Every target the scripts call, as the documents write them."""
@@ -448,8 +450,10 @@ class Probe(object):
     def StandIns(self):
         """Puts a stand-in for each module that a target names and that
         cannot be imported, so that the scripts import: a stub may answer
-        for it, and a call nothing answers fails in the node."""
+        for it, and a call nothing answers fails in the node. A name that
+        a module found on the path lacks fails there too; Absent lists it."""
         own = set(package.name for package in self.packages)
+        standIns = set()
         for document in self.documents:
             for element in document.elements:
                 origin = element.data.get("import")
@@ -461,9 +465,30 @@ class Probe(object):
                     # a call of it then fails as the call of a missing
                     # function would, unless a stub answers it
                     sys.modules[origin["module"]] = types.ModuleType(str(origin["module"]))
+                    standIns.add(origin["module"])
                 module = sys.modules.get(origin["module"])
-                if module is not None and not hasattr(module, origin["name"]):
-                    setattr(module, origin["name"], _Missing(origin["module"], origin["name"]))
+                if module is None:
+                    continue
+                if not hasattr(module, origin["name"]):
+                    setattr(module, origin["name"], _Missing(origin["module"], origin["name"],
+                                                             origin["module"] not in standIns))
+                if getattr(getattr(module, origin["name"]), "absent", False):
+                    self.absent.add(element.call)
+
+    def Absent(self):
+        """The names the main script calls that nothing defines: a function
+        that its module, found on the path, lacks (known once StandIns
+        ran), an inline function the script does not hold. A module found
+        nowhere is not among them: it may exist only where the script is
+        deployed."""
+        if self.undefined is None:
+            module = self.main.Instance()
+            document = self.main.document
+            elements = document.elements if document is not None else []
+            self.undefined = set(element.call for element in elements
+                                 if element.call and not element.data.get("import")
+                                 and not callable(module.__dict__.get(element.call)))
+        return self.absent | self.undefined
 
     def Run(self, trade=None, component=None, request=None, response=None, send=None,
             receive=None, stubs=None, trace=True, watch=None):
@@ -593,7 +618,13 @@ def _CallName(module, target):
     return target
 
 
-def _Missing(module, name):
+def _Missing(module, name, found):
+    """Stands in for a name the module lacks; `found`: the module is on
+    the path, not a stand-in."""
+    text = ("module %s has no %s" % (module, name) if found
+            else "no module %s on the path and no stub for %s" % (module, name))
+
     def Missing(*args):
-        raise ImportError("no module %s on the path and no stub for %s" % (module, name))
+        raise ImportError(text)
+    Missing.absent = found
     return Missing

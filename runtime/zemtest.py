@@ -467,6 +467,9 @@ def RunExploreWorker(job):
             if exhausted:
                 output["budget"] = True
                 break
+        absent = probe.Absent()
+        output["absent"] = sorted(target for target, call in documents[-1].targets.items()
+                                  if call in absent)
     except ProbeError as error:
         output["error"] = "%s" % error
         output["syntax"] = error.syntax
@@ -1122,6 +1125,9 @@ def ExploreReport(options, caseFile, output):
         if options["real"]:
             Say("Not every jump may be taken: %s answered for real, not as the explorer chose"
                 % ", ".join(options["real"]))
+        if output.get("absent"):
+            Say("Not every jump may be taken: %s not defined: each call fails in its node"
+                % ", ".join(output["absent"]))
         Write(options["coverage"], json.dumps(coverage, indent=1, sort_keys=True) + "\n")
     if options["junit"]:
         Write(options["junit"], JunitXml([(os.path.basename(options["document"]),

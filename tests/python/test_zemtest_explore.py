@@ -32,6 +32,7 @@ class ExploreTest(unittest.TestCase):
             shutil.copy(os.path.join(EXAMPLES, name), self.dir.path)
         for name in ("faults.xml", "loop.xml"):
             shutil.copy(os.path.join(FIXTURES, name), self.dir.path)
+        shutil.copytree(os.path.join(FIXTURES, "modules"), self.Path("modules"))
 
     def tearDown(self):
         self.dir.Remove()
@@ -96,6 +97,11 @@ class ExploreTest(unittest.TestCase):
              u"answers: " + u", ".join([u"svc.Ask=RET1"] * 6)),
             (["--real", "ExitNow"], u"FAULT exception at faults.xml:43:9 Trade(TEX).Step[1].Node[2]: "
              u"escaped the entry: SystemExit: 3", u"answers: none"),
+            # no --real: a name nothing defines is not stubbed
+            ([], u"FAULT ZEMC0E001 at faults.xml:24:9 Trade(TE1).Step[1].Node[2]: ",
+             u"answers: none"),
+            (["--path", self.Path("modules")], u"FAULT ZEMC0E001 at faults.xml:50:9 "
+             u"Trade(TNM).Step[1].Node[2]: module ledger has no Post", u"answers: none"),
         ]
         for options, fault, answers in table:
             trade = re.search(r"Trade\((\w+)\)", fault).group(1)
@@ -116,6 +122,19 @@ class ExploreTest(unittest.TestCase):
             # the recorded paths, the faulty one among them, replay unchanged
             replay = test_zemtest.Zemtest(cases, "-q", "--no-coverage")
             self.assertEqual(0, replay.status, replay.out + replay.err)
+
+    def testAMissingFunctionFaultsWhereItsModuleIsFound(self):
+        # found nowhere, the module may exist only where the script is
+        # deployed: the explorer answers for it
+        result = Explore(self.Path("faults.xml"), "--trade", "TNM")
+        self.assertEqual(0, result.status, result.out + result.err)
+        self.assertEqual("4 paths, 0 faults", self.Last(result))
+        result = Explore(self.Path("faults.xml"), "--trade", "TNM", "--path", self.Path("modules"),
+                         "--coverage", self.Path("coverage.json"))
+        self.assertEqual(1, result.status, result.out + result.err)
+        self.assertEqual("1 paths, 1 faults", self.Last(result))
+        self.assertIn(u"Not every jump may be taken: Nowhere, ledger.Post not defined: "
+                      u"each call fails in its node\n", result.out)
 
     def testTheFaultIsInTheRecordedCase(self):
         cases = self.Path("cases.json")
