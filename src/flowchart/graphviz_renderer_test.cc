@@ -32,6 +32,16 @@ DiagramEdge Edge(const std::string& id, size_t from, size_t to, EdgeKind kind,
   return edge;
 }
 
+// An edge named from its ends as zemflow names them.
+DiagramEdge* AddEdge(Diagram* diagram, size_t from, size_t to, EdgeKind kind,
+                     const std::string& label) {
+  diagram->edges.push_back(Edge(diagram->boxes[from].id + "__" +
+                                    EdgeKindToken(kind) + "__" +
+                                    diagram->boxes[to].id,
+                                from, to, kind, label));
+  return &diagram->edges.back();
+}
+
 // Two steps: a cluster with an entry and a greyed debug stub, then a
 // reference step; texts that Graphviz would otherwise take as markup or
 // as its own escapes.
@@ -244,10 +254,7 @@ Diagram ChainDiagram(size_t calls) {
   };
   const auto jump = [&](size_t from, size_t to, EdgeKind kind,
                         const std::string& label) {
-    diagram.edges.push_back(Edge(diagram.boxes[from].id + "__" +
-                                     EdgeKindToken(kind) + "__" +
-                                     diagram.boxes[to].id,
-                                 from, to, kind, label));
+    AddEdge(&diagram, from, to, kind, label);
   };
   add(BoxKind::kEntry);
   add(BoxKind::kExceptionDefault);
@@ -323,11 +330,7 @@ TEST(GraphvizRendererTest, TradeIsAColumnOfSteps) {
   std::vector<size_t> entry, trueExit, falseExit;
   const auto edge = [&](size_t from, size_t to, EdgeKind kind,
                         const std::string& label) {
-    diagram.edges.push_back(Edge(diagram.boxes[from].id + "__" +
-                                     EdgeKindToken(kind) + "__" +
-                                     diagram.boxes[to].id,
-                                 from, to, kind, label));
-    return &diagram.edges.back();
+    return AddEdge(&diagram, from, to, kind, label);
   };
   for (size_t step = 1; step <= 4; ++step) {
     DiagramCluster cluster;
