@@ -8,7 +8,7 @@ JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 600
 CHECK_FUZZ_SECONDS ?= 60
 
-.PHONY: all configure build programs check demo install test asan fuzz bench pictures clean
+.PHONY: all configure build programs check demo deps-demo deps-check install test asan fuzz bench pictures clean
 
 all: build
 
@@ -32,7 +32,8 @@ test: build
 
 # Every test, in the normal build and again under the sanitizers, then a
 # short fuzzing run.
-check: test asan
+check: deps-check
+	@$(MAKE) --no-print-directory test asan
 	@cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(CHECK_FUZZ_SECONDS)
 
@@ -44,8 +45,17 @@ fuzz:
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target compile_fuzzer
 	@sh tests/fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-demo: programs
+demo: deps-demo
+	@$(MAKE) --no-print-directory programs
 	@sh examples/demo.sh $(BUILD)/zemc
+
+# The packages each of the two quick-start commands needs, installed where
+# missing (tools/install-deps; ZEMC_NO_DEPS=1 skips it).
+deps-demo:
+	@tools/install-deps demo
+
+deps-check:
+	@tools/install-deps check
 
 # make install PREFIX=/opt/zemc
 install: programs
