@@ -42,7 +42,10 @@ for candidate in ${ZEMC_PYTHON2:-} "$HOME"/.pyenv/versions/2.7*/bin/python2.7 \
         break
     fi
 done
-[ -n "$python" ] || fail "Python 2.7 not found (tried ~/.pyenv/versions/2.7*, /opt/python2*, python2.7 and python2 on PATH); install it or set ZEMC_PYTHON2"
+# Without Python 2.7 the demo still compiles everything, runs the trades
+# compiled with -p3 and draws the diagrams; the runs of the scripts for 2.7
+# and the trade tests (their case files compile for 2.7) need it.
+[ -n "$python" ] || echo "demo: Python 2.7 not found (tried ~/.pyenv/versions/2.7*, /opt/python2*, python2.7 and python2 on PATH; or set ZEMC_PYTHON2): skipping the runs of the scripts compiled for it and the trade tests" >&2
 
 # Python 3.8 or later runs the scripts compiled with -p3.
 is_python38() {
@@ -60,7 +63,9 @@ done
 
 # zemc prints the documents' GBK texts as they are; show them as UTF-8.
 from_gbk() {
-    "$python" -c 'import sys; sys.stdout.write(sys.stdin.read().decode("gbk", "replace").encode("utf-8"))'
+    "$python3" -c 'import sys
+text = getattr(sys.stdin, "buffer", sys.stdin).read().decode("gbk", "replace")
+getattr(sys.stdout, "buffer", sys.stdout).write(text.encode("utf-8"))'
 }
 
 compile() {
@@ -101,7 +106,7 @@ show(u"    global error: %s %s %s" % (error["__RST__"], error["__ECD__"], error[
 
 rm -rf "$out"
 mkdir -p "$out/normal" "$out/virtual" "$out/python3"
-echo "Python: $python, and $python3 for the scripts compiled with -p3"
+echo "Python: ${python:-(no 2.7)}, and $python3 for the scripts compiled with -p3"
 echo "Scripts: $out"
 echo
 compile 3 bankpkg.xml normal/bankpkg.py
@@ -111,6 +116,7 @@ cp "$out/normal/bankpkg.py" "$out/virtual/bankpkg.py"
 compile 3 bankpkg.xml python3/bankpkg.py -p3
 compile 2 zbank.xml python3/zbank.py -p3
 
+if [ -n "$python" ]; then
 run "$python" "Q100 balance inquiry" normal/zbank.py Q100 '{"acct_no": "6222000000000001"}'
 run "$python" "W200 withdrawal of 1000" normal/zbank.py W200 \
     '{"acct_no": "6222000000000001", "amount": 1000}'
@@ -118,6 +124,7 @@ run "$python" "W200 withdrawal from a frozen account" normal/zbank.py W200 \
     '{"acct_no": "6222000000000002", "amount": 1000}'
 run "$python" "W200 withdrawal of 1000, virtual mode (the debit is a stub)" virtual/zbank.py W200 \
     '{"acct_no": "6222000000000001", "amount": 1000}'
+fi
 run "$python3" "W200 withdrawal of 1000, compiled with -p3, under Python 3" python3/zbank.py W200 \
     '{"acct_no": "6222000000000001", "amount": 1000}'
 
@@ -129,6 +136,7 @@ for document in zbank bankpkg; do
     echo "    $out/$document.html"
 done
 
+[ -n "$python" ] || exit 0
 echo
 echo "== Trade tests: zemtest examples/bankpkg.tests.json examples/zbank.tests.json"
 status=0
