@@ -1016,17 +1016,6 @@ def _AnswerText(target, spec):
     return "%s=%s" % (target, Shown(spec))
 
 
-def _OutcomeClass(path):
-    if path["fault"] is not None and path["fault"]["code"] == "max-visits":
-        return "stopped at --max-visits"
-    if path["exception"] is not None:
-        return "raised %s" % path["exception"].split(":")[0]
-    outcome = path["outcome"] or [None, None, None]
-    if outcome[0] == "N":
-        return "end N"
-    return "end %s %s" % (outcome[0], outcome[1])
-
-
 def PathCase(path, index):
     """The case that replays the path: the explorer's answers as stubs,
     what the script did as expectations."""
@@ -1103,7 +1092,7 @@ def ExploreReport(options, caseFile, output):
     paths = output["paths"]
     classes = {}
     for path in paths:
-        key = _OutcomeClass(path)
+        key = path["ended"]
         classes[key] = classes.get(key, 0) + 1
     for key in sorted(classes):
         Say("%6d paths %s" % (classes[key], key))

@@ -30,7 +30,7 @@ class ExploreTest(unittest.TestCase):
         self.dir = TempDir()
         for name in ("zbank.xml", "bankpkg.xml"):
             shutil.copy(os.path.join(EXAMPLES, name), self.dir.path)
-        for name in ("faults.xml", "loop.xml"):
+        for name in ("faults.xml", "loop.xml", "hidden.xml"):
             shutil.copy(os.path.join(FIXTURES, name), self.dir.path)
         shutil.copytree(os.path.join(FIXTURES, "modules"), self.Path("modules"))
 
@@ -120,6 +120,35 @@ class ExploreTest(unittest.TestCase):
             suite = ElementTree.parse(junit).getroot()
             self.assertEqual("1", suite.get("failures"))
             # the recorded paths, the faulty one among them, replay unchanged
+            replay = test_zemtest.Zemtest(cases, "-q", "--no-coverage")
+            self.assertEqual(0, replay.status, replay.out + replay.err)
+
+    def testAFaultIsReportedThoughItsPathJoinsAnotherLater(self):
+        # every failure goes to one shared error step, which a path without
+        # a fault entered first; a key read in a step that only one of the
+        # ways through the step before sets
+        table = [
+            ("S09", u"FAULT ZEMC0009 at hidden.xml:10:9 Trade(S09).Step[1].Node[3]: ",
+             u"answers: svc.Ask=RET1, svc.Ask=RET1"),
+            ("S10", u"FAULT ZEMC0010 at hidden.xml:24:9 Trade(S10).Step[1].Node[3]: ",
+             u"answers: svc.Ask=RET1, pkg.Check=false"),
+            ("SNM", u"FAULT ZEMC0E001 at hidden.xml:38:9 Trade(SNM).Step[1].Node[3]: "
+             u"module ledger has no Post", u"answers: svc.Ask=RET1"),
+            ("SKE", u"FAULT ZEMC0E001 at hidden.xml:58:9 Trade(SKE).Step[2].Node[2]: 'bal'",
+             u"answers: svc.Ask=RET1"),
+        ]
+        for trade, fault, answers in table:
+            cases = self.Path(trade + ".cases.json")
+            for record in ([], ["--record", cases]):
+                result = Explore(self.Path("hidden.xml"), "--trade", trade,
+                                 "--path", self.Path("modules"), *record)
+                self.assertEqual(1, result.status, result.out + result.err)
+                self.assertIn(fault, result.out)
+                block = result.out.split(u"FAULT ")[1]
+                self.assertIn(u"\n    " + answers + u"\n    path:\n", block)
+                # the path goes on through the shared step to the end
+                self.assertIn(u"Trade(%s).Step[9].Node[8]\n" % trade, block)
+                self.assertTrue(self.Last(result).endswith(", 1 faults"), result.out)
             replay = test_zemtest.Zemtest(cases, "-q", "--no-coverage")
             self.assertEqual(0, replay.status, replay.out + replay.err)
 
