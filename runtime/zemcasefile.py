@@ -10,7 +10,7 @@ from zemkit import IsPython3Script, OneLine, TEXT
 from zemoutput import BadInput
 from zemprograms import Compile, ModelOf
 
-FILE_KEYS = ("document", "script", "options", "path", "packages", "cases")
+FILE_KEYS = ("document", "script", "options", "path", "packages", "cases", "recorded")
 CASE_KEYS = ("name", "trade", "component", "request", "response", "send", "receive",
              "stubs", "expect")
 STUB_KEYS = ("answer", "answers", "raise", "set")
@@ -159,8 +159,9 @@ class CaseFile(object):
     def __init__(self, path, work, extra=(), data=None):
         self.path = path
         self.name = path
+        self.loaded = data is None
         self.data = LoadCaseFile(path) if data is None else data
-        here = os.path.dirname(os.path.abspath(path))
+        here = self.here = os.path.dirname(os.path.abspath(path))
         self.options = self.data.get("options", []) + [option for option in extra
                                                        if option not in self.data.get("options", [])]
         self.paths = [os.path.join(here, folder) for folder in self.data.get("path", [])]
@@ -186,6 +187,17 @@ class CaseFile(object):
         self.python3 = ("-p3" in self.options if "document" in self.data
                         else IsPython3Script(self.script))
         self._CheckNames()
+
+    def AddInputs(self, outputs):
+        """Tells the run's outputs what this file reads."""
+        if self.loaded:
+            outputs.Input("the case file", self.path)
+        for _, document in self.sources:
+            outputs.Input("the document", document)
+        if self.model is None:
+            outputs.Input("the script", self.script)
+        for folder in self.data.get("path", []):
+            outputs.InputFolder(os.path.join(self.here, folder))
 
     def _Prepare(self, document, shown, folder, kind):
         if not os.path.isfile(document):

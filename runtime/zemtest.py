@@ -36,7 +36,8 @@ from zemcasefile import CaseFile  # noqa: E402
 from zemcommand import Parser  # noqa: E402
 from zemcompare import RunBoth  # noqa: E402
 from zemcoverage import Combine, Coverage, Percent, Report, Totals  # noqa: E402
-from zemoutput import BadInput, EXIT_BAD, EXIT_FAILED, EXIT_PASSED, Say, Write  # noqa: E402
+from zemoutput import (BadInput, EXIT_BAD, EXIT_FAILED, EXIT_PASSED, Outputs,  # noqa: E402
+                       Say, Write)
 from zemreport import JunitXml, PrintCase  # noqa: E402
 from zemtestexplore import ExploreMain  # noqa: E402
 from zemworker import RunFile  # noqa: E402
@@ -107,6 +108,10 @@ def Main(argv):
         Say(_Parser().format_help().rstrip("\n"))
         return EXIT_PASSED
     if options["combine"] is not None:
+        outputs = Outputs()
+        for path in options["files"]:
+            outputs.Input("the coverage input", path)
+        outputs.Output("--combine", options["combine"])
         coverage = Combine(options["files"])
         Write(options["combine"], json.dumps(coverage, indent=1, sort_keys=True) + "\n")
         Report(coverage)
@@ -118,6 +123,11 @@ def Main(argv):
         shutil.rmtree(work, ignore_errors=True)
 
 
+# How the command line names the options that write a file.
+OPTION_NAMES = {"coverage": "--coverage", "junit": "--junit-xml", "combine": "--combine",
+                "record": "--record"}
+
+
 def _RunFiles(options, work):
     extra = ["-p3"] if options["python"] in ("3", "both") else []
     caseFiles = [CaseFile(path, work, extra) for path in options["files"]]
@@ -125,6 +135,12 @@ def _RunFiles(options, work):
         if options["python"] == "both" and not caseFile.python3:
             raise BadInput("%s: --python both runs scripts compiled with -p3, and %s is not"
                            % (caseFile.name, caseFile.data["script"]))
+    outputs = Outputs()
+    for caseFile in caseFiles:
+        caseFile.AddInputs(outputs)
+    for option in ("coverage", "junit"):
+        if options[option]:
+            outputs.Output(OPTION_NAMES[option], options[option])
     results = []
     models = []
     hits = {}

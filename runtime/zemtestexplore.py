@@ -11,14 +11,19 @@ from zemcasefile import CaseFile, TargetsOf, _Object
 from zemcommand import Parser, WholeNumber
 from zemcoverage import Coverage, Report
 from zemkit import OneLine
-from zemoutput import BadInput, EXIT_FAILED, EXIT_PASSED, Say, Shown, Write
+from zemoutput import BadInput, EXIT_FAILED, EXIT_PASSED, Outputs, Say, Shown, Write
 from zemreport import JunitXml
 from zemworker import FileRun, RunFile
+
+# What a case file --record wrote holds as "recorded": the mark that lets
+# a later --record write over it.
+RECORDED = "zemtest --explore"
 
 
 def ParseExplore(argv):
     parser = Parser(prog="zemtest --explore", add_help=False)
     parser.add_argument("--explore", action="store_true")
+    parser.add_argument("--force", action="store_true")
     for option, dest in (("--trade", "trades"), ("--component", "components"),
                          ("--real", "real"), ("--path", "paths")):
         parser.add_argument(option, dest=dest, action="append", default=[])
@@ -157,9 +162,16 @@ def ExploreMain(argv, work):
     if document.endswith(".py"):
         raise BadInput("%s: --explore reads the document the script was compiled from, "
                        "whose model says where its paths branch" % document)
-    for written in ("record", "coverage", "junit"):
-        if options[written] and os.path.abspath(options[written]) == os.path.abspath(document):
-            raise BadInput("%s: that is the document, which zemtest never writes" % options[written])
+    outputs = Outputs()
+    outputs.Input("the document", document)
+    for folder in options["paths"]:
+        outputs.InputFolder(folder)
+    for option, written in (("--record", "record"), ("--coverage", "coverage"),
+                            ("--junit-xml", "junit")):
+        if options[written]:
+            outputs.Output(option, options[written])
+    if options["record"] and not options["force"]:
+        _CheckRecording(options["record"])
     data = {"document": os.path.basename(document), "cases": [],
             "path": [os.path.abspath(folder) for folder in options["paths"]]}
     extra = ["-p3"] if options["python"] == "3" else []
@@ -239,6 +251,20 @@ def FaultLines(path):
     return lines
 
 
+def _CheckRecording(path):
+    """A file --record would write over must be a recording of its own."""
+    try:
+        with open(path, "rb") as handle:
+            data = json.loads(handle.read().decode("utf-8"))
+    except (IOError, OSError):
+        return  # not there: nothing to lose
+    except ValueError:
+        data = None
+    if not isinstance(data, dict) or data.get("recorded") != RECORDED:
+        raise BadInput("--record %s: not a case file that zemtest --explore recorded; "
+                       "--force writes over it" % path)
+
+
 def RecordCases(options, caseFile, paths):
     """The case file of the paths, beside which its document is named."""
     target = os.path.abspath(options["record"])
@@ -246,7 +272,7 @@ def RecordCases(options, caseFile, paths):
     cases = [PathCase(path, index + 1) for index, path in enumerate(paths)
              if path["fault"] is None or path["fault"]["code"] != "max-visits"]
     data = {"document": os.path.relpath(os.path.abspath(options["document"]), folder),
-            "cases": cases}
+            "cases": cases, "recorded": RECORDED}
     if caseFile.options:
         data["options"] = caseFile.options
     if options["paths"]:
