@@ -24,7 +24,8 @@ class Findings {
     const diag::MessageSpec& spec = diag::SpecOf(M);
     const uint32_t code =
         spec.projectCode != 0 ? spec.projectCode : spec.packageCode;
-    list_.push_back({code, offset, diag::FormatTextOf(&spec, args...), owner});
+    list_.push_back(
+        {code, offset, diag::FormatTextOf(&spec, args...), owner, M});
   }
 
   std::vector<Finding> InDocumentOrder() {

@@ -44,11 +44,11 @@ class UserCodeChecks {
     if (found.empty()) return;
     const std::string named = name();
     for (const ConstructAt& at : found) {
-      const diag::MessageSpec& spec =
-          diag::SpecOf(kWarningOf[static_cast<uint32_t>(at.construct)].id());
+      const Msg id = kWarningOf[static_cast<uint32_t>(at.construct)].id();
+      const diag::MessageSpec& spec = diag::SpecOf(id);
       findings_.push_back({spec.projectCode, offset,
                            diag::FormatTextOf(&spec, named.c_str(), at.line),
-                           owner});
+                           owner, id});
     }
   }
 

@@ -92,7 +92,7 @@ int WriteNodes(WriterContext& ctx, const NodeEmitterContext& context,
   for (uint32_t id = 0; id < slots; ++id) {
     const Node* node = NodeAt(table, id);
     if (node == nullptr) continue;
-    ElementScope scope(ctx.diag, node->Offset);
+    ElementScope scope(ctx.diag, node->Offset, node->End);
     const NodeFunction function{ctx, context,   table,   node, handler,
                                 builtins, names[id], failure, names};
     if (!WriteNodeFunction(function)) return 0;

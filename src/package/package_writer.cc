@@ -95,7 +95,7 @@ int WriteComponentEntry(WriterContext& ctx, const Component& component,
 
 int WriteComponent(WriterContext& ctx, const Component& component,
                    const BuiltinNames& builtins) {
-  ElementScope scope(ctx.diag, component.Offset);
+  ElementScope scope(ctx.diag, component.Offset, component.End);
   if (component.Nodes != nullptr) {
     NodeEmitterContext context = MakeComponentNodeContext(component, builtins);
     if (!WriteNodes(ctx, context, component.Nodes)) {

@@ -128,7 +128,7 @@ int WriteSegment(WriterContext& ctx, const Segment& segment,
 int WriteInlineFunction(WriterContext& ctx,
                         const PyFunction& function) {
   ScriptStream* stream = &ctx.out;
-  ElementScope scope(ctx.diag, function.Offset);
+  ElementScope scope(ctx.diag, function.Offset, function.End);
   char stamp[kTimestampSize] = {};
   FormatTimestamp(stamp);
   if (!stream->Write(trade_text::kInlineFunctionComment,
@@ -144,7 +144,7 @@ int WriteInlineFunction(WriterContext& ctx,
 int WriteTrade(WriterContext& ctx, const Trade& trade,
                const BuiltinNames& builtins) {
   if (trade.Steps == nullptr || trade.Steps->Count == 0) return 1;
-  ElementScope scope(ctx.diag, trade.Offset);
+  ElementScope scope(ctx.diag, trade.Offset, trade.End);
   if (!WriteSteps(ctx, trade, *trade.Steps, builtins)) {
     ctx.diag.Report<Msg::kTradeStepsWriteFailed>(trade.Name, trade.Desp);
     return 0;
@@ -156,7 +156,7 @@ int WriteSteps(WriterContext& ctx, const Trade& trade,
                const StepTable& steps, const BuiltinNames& builtins) {
   for (const Step* step : steps.Slots) {
     if (step == nullptr) continue;
-    ElementScope scope(ctx.diag, step->Offset);
+    ElementScope scope(ctx.diag, step->Offset, step->End);
     // Such a step could only ever run itself again.
     if (step->True == step->Id && step->False == step->Id) {
       ctx.diag.Report<Msg::kStepSelfLoop>(trade.Name, step->Id);
