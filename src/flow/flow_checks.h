@@ -20,7 +20,8 @@ struct Finding {
   // The Trade or Component the finding concerns; null for a finding about
   // the document as a whole.
   const void* owner;
-  Msg message;  // the catalogue's line the text fills
+  Msg message;   // the catalogue's line the text fills
+  uint32_t end;  // past the end tag of the element concerned
 };
 
 // The findings in document order.

@@ -12,7 +12,7 @@ bool ReportFindings(Diagnostics& diag, const std::vector<Finding>& findings) {
     // An error keeps the warning form, so that editors and CI read every
     // finding alike; the count line below is what fails the compile.
     diag.ReportWarning(finding.message, finding.code, finding.offset,
-                       finding.offset, finding.text);
+                       finding.end, finding.text);
   }
   if (errors == 0) return true;
   diag.Report<Msg::kWarningsAsErrors>(errors);
