@@ -18,6 +18,9 @@ from zemworker import FileRun, RunFile
 # What a case file --record wrote holds as "recorded": the mark that lets
 # a later --record write over it.
 RECORDED = "zemtest --explore"
+# No path is faulty, but --max-paths ended the walk before every path ran:
+# not a pass, as the paths not run may hold one.
+EXIT_BUDGET = 3
 
 
 def ParseExplore(argv):
@@ -184,10 +187,10 @@ def ExploreMain(argv, work):
     output = RunFile(caseFile, None, work, True, explore)
     if output.error:
         raise BadInput("%s: %s" % (document, output.error))
-    return ExploreReport(options, caseFile, output)
+    return ExploreReport(options, caseFile, output, owners)
 
 
-def ExploreReport(options, caseFile, output):
+def ExploreReport(options, caseFile, output, owners):
     paths = output.paths
     classes = {}
     for path in paths:
@@ -197,14 +200,14 @@ def ExploreReport(options, caseFile, output):
         Say("%6d paths %s" % (classes[key], key))
     faults = [path for path in paths if path["fault"] is not None]
     faults.sort(key=lambda path: (len(path["path"]), len(path["answers"])))
-    cases = []
+    faulty = []
     for path in faults:
         lines = FaultLines(path)
         for line in lines:
             Say(line)
-        cases.append({"name": "%s %s: %s" % (path["kind"], path["name"], lines[0]),
-                      "time": 0.0, "differences": lines[:1],
-                      "path": path["path"], "traceback": []})
+        faulty.append({"name": "%s %s: %s" % (path["kind"], path["name"], lines[0]),
+                       "time": 0.0, "differences": lines[:1],
+                       "path": path["path"], "traceback": []})
     coverage = Coverage(caseFile.models, output.hits)
     if options["coverage"]:
         Report(coverage)
@@ -219,13 +222,31 @@ def ExploreReport(options, caseFile, output):
         Write(options["coverage"], json.dumps(coverage, indent=1, sort_keys=True) + "\n")
     if options["junit"]:
         reported = FileRun()
-        reported.cases = cases
+        reported.cases = OwnerCases(owners, paths, output.budget) + faulty
         Write(options["junit"], JunitXml([(os.path.basename(options["document"]), reported)]))
     if options["record"]:
         RecordCases(options, caseFile, paths)
     Say("%d paths, %d faults%s" % (len(paths), len(faults),
                                   ", budget exhausted" if output.budget else ""))
-    return EXIT_FAILED if faults else EXIT_PASSED
+    if faults:
+        return EXIT_FAILED
+    return EXIT_BUDGET if output.budget else EXIT_PASSED
+
+
+def OwnerCases(owners, paths, budget):
+    """A JUnit testcase per trade or component explored, failed when a
+    path of it is faulty, so that a walk without a fault still shows what
+    it proved."""
+    cases = []
+    for kind, name in owners:
+        own = [path for path in paths if path["kind"] == kind and path["name"] == name]
+        faults = len([path for path in own if path["fault"] is not None])
+        differences = ["%d of %d paths faulty" % (faults, len(own))] if faults else []
+        if budget and not own:
+            differences = ["not explored: --max-paths ended the walk first"]
+        cases.append({"name": "%s %s: %d paths" % (kind, name, len(own)), "time": 0.0,
+                      "differences": differences, "path": [], "traceback": []})
+    return cases
 
 
 def FaultLines(path):

@@ -118,7 +118,7 @@ class ExploreTest(unittest.TestCase):
             if trade == "TE1":
                 self.assertIn(u"name 'INLINE_Nowhere' is not defined\n", block)
             suite = ElementTree.parse(junit).getroot()
-            self.assertEqual("1", suite.get("failures"))
+            self.assertEqual("2", suite.get("failures"))  # the trade and its faulty path
             # the recorded paths, the faulty one among them, replay unchanged
             replay = test_zemtest.Zemtest(cases, "-q", "--no-coverage")
             self.assertEqual(0, replay.status, replay.out + replay.err)
@@ -194,10 +194,38 @@ class ExploreTest(unittest.TestCase):
         self.assertEqual(1, replay.status, replay.out + replay.err)
         self.assertIn(u'FAIL T10 path 1\n    nodes: expected ["1.1", "1.2", "1.8"], got ["1.1", "1.2", "1.9"]', replay.out)
 
-    def testTheBudgetEndsTheWalk(self):
-        result = Explore(self.Path("zbank.xml"), "--max-paths", "5")
-        self.assertEqual(0, result.status, result.out + result.err)
+    def testTheBudgetEndsTheWalkAndIsNoPass(self):
+        junit = self.Path("junit.xml")
+        result = Explore(self.Path("zbank.xml"), "--max-paths", "5", "--junit-xml", junit)
+        self.assertEqual(3, result.status, result.out + result.err)
         self.assertEqual("5 paths, 0 faults, budget exhausted", self.Last(result))
+        cases = [(case.get("name"), [failure.get("message") for failure in case])
+                 for case in ElementTree.parse(junit).getroot().iter("testcase")]
+        self.assertEqual([("trade Q100: 5 paths", []),
+                          ("trade W200: 0 paths",
+                           ["not explored: --max-paths ended the walk first"])], cases)
+        # a fault found wins over the budget
+        result = Explore(self.Path("faults.xml"), "--trade", "T09", "--max-paths", "2")
+        self.assertEqual(1, result.status, result.out + result.err)
+
+    def testJunitHasATestcasePerOwnerAndPerFaultyPath(self):
+        junit = self.Path("junit.xml")
+        result = Explore(self.Path("faults.xml"), "--trade", "T09", "--trade", "T10",
+                         "--junit-xml", junit)
+        self.assertEqual(1, result.status, result.out + result.err)
+        suite = ElementTree.parse(junit).getroot()
+        cases = [(case.get("name"), [failure.get("message") for failure in case])
+                 for case in suite.iter("testcase")]
+        self.assertEqual(("trade T09: 3 paths", ["1 of 3 paths faulty"]), cases[0])
+        self.assertEqual(("trade T10: 4 paths", ["1 of 4 paths faulty"]), cases[1])
+        self.assertEqual(4, len(cases), cases)
+        self.assertTrue(cases[2][0].startswith("trade T09: FAULT ZEMC0009"), cases)
+        # a walk without a fault still has its testcases, none failed
+        Explore(self.Path("zbank.xml"), "--junit-xml", junit)
+        suite = ElementTree.parse(junit).getroot()
+        self.assertEqual(["0", "0"], [suite.get("failures"), suite.get("errors")])
+        self.assertEqual(["trade Q100", "trade W200"],
+                         [case.get("name").split(":")[0] for case in suite.iter("testcase")])
 
     def testTheRequestHoldsTheDeclaredFieldsAndWhatIsGiven(self):
         cases = self.Path("cases.json")
