@@ -32,6 +32,8 @@ reported, with its path and answers, as the whole run it is.
 
 import copy
 import hashlib
+import json
+import re
 import types
 
 from zemkit import FromScript, ToScript
@@ -41,6 +43,7 @@ from zemprobe import ARGUMENT_CALL, COMPONENT_CALL, INLINE, LIST_CALL, ProbeErro
 # answer provoked them.
 FAULT_CODES = ("ZEMC0009", "ZEMC0010", "ZEMC0E001", "RTM0E103")
 RAISE = object()
+_KEY = re.compile(u"^[A-Za-z_][A-Za-z0-9_]*$")
 EXPLORER_CODE = "XPL0001"
 EXPLORER_TEXT = "explorer answer"
 # What an argument call hands back for its out arguments: more values than
@@ -151,7 +154,7 @@ class Watch(object):
         self.running = []
         self.visits = {}
         self.answers = []      # (target, Option, element)
-        self.fault = None      # (code, text, element)
+        self.fault = None      # (code, text, element, how many answers were given before it)
         self.endless = None    # the element that ran once too often
         self.error = (None, None)
         changed = len(chooser.prefix) - 1
@@ -252,7 +255,7 @@ class Watch(object):
         if self.joined is not None:
             return  # a fault from here on is the joined run's, reported with it
         if self.fault is None and code in FAULT_CODES and not self._Provoked(element):
-            self.fault = (code, FromScript(error[1]), element)
+            self.fault = (code, FromScript(error[1]), element, len(self.answers))
 
     def _Provoked(self, element):
         """Whether the explorer's last answer, given in this element, was
@@ -443,26 +446,16 @@ class Path(object):
     (its answers, elements, response) grows with the path: it is kept
     only for a path with a fault, or for all when they are recorded."""
 
-    def __init__(self, kind, name, request, watch, record, real, whole):
+    def __init__(self, kind, name, request, watch, record, builders, whole):
         self.data = {"kind": kind, "name": name, "outcome": record.outcome,
                      "result": FromScript(record.result), "exception": record.exception,
                      "fault": None}
-        fault = None
-        if watch.endless is not None:
-            fault = ["max-visits", "%s ran more than %d times (a possible endless loop)"
-                     % (watch.endless.label, watch.maxVisits), watch.endless]
-        elif record.exception is not None:
-            where = record.path[-1] if record.path else record.top
-            fault = ["exception", "escaped the entry: %s" % record.exception, where]
-        elif watch.fault is not None:
-            fault = list(watch.fault)
-        elif (not record.stopped and any(target in record.calls for target in real)
-              and FromScript(record.response.get("__ECD__")) == "RTM0E103"):
-            fault = ["RTM0E103", "the reply builders ran and left no __SNDPCK__", record.top]
+        fault = self._Fault(watch, record, builders)
         self.data["ended"] = _Ended(self.data, watch)
         if fault is not None:
             element = fault[2]
-            self.data["fault"] = {"code": fault[0], "text": fault[1],
+            given = watch.answers[:fault[3]] if len(fault) > 3 else watch.answers
+            self.data["fault"] = {"code": fault[0], "text": fault[1] + _AnsweredInline(given),
                                   "label": element.label if element else None,
                                   "place": element.place if element else None}
         if whole or fault is not None:
@@ -473,6 +466,41 @@ class Path(object):
                 "path": [[element.label, element.place] for element in record.path],
                 "steps": record.Steps(), "nodes": record.Nodes(), "calls": dict(record.calls),
                 "response": FromScript(record.response)})
+
+
+    @staticmethod
+    def _Fault(watch, record, builders):
+        """(code, text, element[, answers before it]) of the path's own
+        fault, or None; what a path that joined another meets after it
+        joined is that one's."""
+        if watch.joined is not None:
+            return watch.fault
+        if watch.endless is not None:
+            return ("max-visits", "%s ran more than %d times (a possible endless loop)"
+                    % (watch.endless.label, watch.maxVisits), watch.endless)
+        if record.exception is not None:
+            where = record.path[-1] if record.path else record.top
+            return ("exception", "escaped the entry: %s" % record.exception, where)
+        if watch.fault is not None:
+            return watch.fault
+        # the explorer's answers build no reply: only a reply builder that
+        # ran for real leaves a missing reply to the document
+        if (any(target in record.calls for target in builders)
+                and FromScript(record.response.get("__ECD__")) == "RTM0E103"):
+            return ("RTM0E103", "the reply builders ran and left no __SNDPCK__", record.top)
+        return None
+
+
+def _AnsweredInline(answers):
+    """What a fault says of the inline function the explorer answered
+    before it, last: a path the document's own code might never take."""
+    for target, option, element in reversed(answers):
+        if element is not None and element.type == INLINE and element.call:
+            if option.value is RAISE:
+                return " (after %s raised by the explorer)" % element.call
+            return " (after %s answered %s by the explorer)" % (element.call,
+                                                              json.dumps(option.spec))
+    return ""
 
 
 def _Ended(data, watch):
@@ -487,44 +515,154 @@ def _Ended(data, watch):
     return "end %s %s" % (outcome[0], outcome[1])
 
 
-def Explore(probe, kind, name, request, real, maxPaths, maxVisits, hits, whole=True):
-    """Every path of the trade or component, up to maxPaths; returns
-    (paths as data, whether the budget ended first). `whole`: every path
-    with all it did, not only those with a fault."""
+def Explore(probe, kind, name, settings, maxPaths, hits):
+    """Every path of the trade or component, up to maxPaths, under the
+    request given and the variants of it that lead somewhere new; returns
+    (paths as data, whether the budget ended first). `settings`: what
+    zemtest --explore was told (see RunExploreWorker)."""
     document = probe.main.document
-    if document.Owner(kind, name) is None:
+    top = document.Owner(kind, name)
+    if top is None:
         raise ProbeError("%s has no %s %s" % (document.path, kind, name))
+    real = settings["real"]
+    answered = document.inline if settings.get("answerInline") else set(settings.get("answer", []))
     # a name nothing defines is left to fail in its node, as it does
-    # wherever the path reaches it
+    # wherever the path reaches it; an inline function is the document's
+    # own code and runs as written unless the explorer is told to answer it
     absent = probe.Absent()
     targets = [target for target, call in document.targets.items()
-               if target not in real and call not in absent]
-    watch = Watch(maxVisits, Repeatable(document, document.Owner(kind, name)), whole)
+               if target not in real and call not in absent
+               and (target not in document.inline or target in answered)]
+    whole = settings.get("record", True)
+    watch = Watch(settings["maxVisits"], Repeatable(document, top), whole)
     stubs = dict((target, watch.Answerer(target)) for target in targets)
     session = probe.Prepare(trade=name if kind == "trade" else None,
                             component=name if kind == "component" else None,
                             stubs=stubs, watch=watch)
     watch.globals = Globals(session.modules)
-    imported = watch.globals.Save()
-    paths = []
-    prefix = []
-    exhausted = False
-    while prefix is not None:
-        if len(paths) >= maxPaths:
-            exhausted = True
+    walk = _Walk(probe, session, watch, kind, name, settings)
+    request = settings["requests"].get(name, {})
+    paths, exhausted = walk.Paths(request, maxPaths)
+    for variant in Variants(request, _KeysRead(probe, top, request, answered),
+                            settings.get("optional", {}).get(name, [])):
+        if exhausted:
             break
-        watch.Start(Chooser(prefix))
-        watch.globals.Put(imported)
-        given = dict(request)
-        record = probe.Call(session, request=ToScript(request))
-        path = Path(kind, name, given, watch, record, real, whole).data
-        if watch.joined is not None:
-            _Joined(paths, watch, record, path)
-        paths.append(path)
-        prefix = watch.chooser.Following()
+        before = dict(session.record.hits)
+        more, exhausted = walk.Paths(variant, maxPaths - len(paths))
+        if not _Reached(before, session.record.hits):
+            session.record.hits.clear()  # in place: the wrappers hold it
+            session.record.hits.update(before)
+            continue
+        for path in more:
+            if "joined" in path:
+                path["joined"]["path"] += len(paths)
+        paths.extend(more)
     for key, count in session.record.hits.items():
         hits[key] = hits.get(key, 0) + count
     return paths, exhausted
+
+
+def _Reached(before, after):
+    """Whether a walk took an element or jump the walks before it did not."""
+    return any(key not in before for key in after)
+
+
+class _Walk(object):
+    """The walks of one trade or component, one per request: each is
+    every path under that request."""
+
+    def __init__(self, probe, session, watch, kind, name, settings):
+        self.probe = probe
+        self.session = session
+        self.watch = watch
+        self.kind = kind
+        self.name = name
+        self.builders = settings.get("replyBuilders", [])
+        self.whole = settings.get("record", True)
+        self.imported = watch.globals.Save()
+
+    def Paths(self, request, maxPaths):
+        watch = self.watch
+        watch.entered.clear()  # no state under one request is one under another
+        watch.runs = 0
+        paths = []
+        prefix = []
+        while prefix is not None:
+            if len(paths) >= maxPaths:
+                return paths, True
+            watch.Start(Chooser(prefix))
+            watch.globals.Put(self.imported)
+            record = self.probe.Call(self.session, request=ToScript(request))
+            path = Path(self.kind, self.name, dict(request), watch, record, self.builders,
+                        self.whole).data
+            if watch.joined is not None:
+                _Joined(paths, watch, record, path)
+            paths.append(path)
+            prefix = watch.chooser.Following()
+        return paths, False
+
+
+# What a request variant leaves out of the request.
+_MISSING = object()
+# Numbers far above what a field of an amount allows, and one within
+# the range that amounts of the kind "large" take.
+_LARGE = (100000, 10 ** 15)
+
+
+def Variants(request, keys, optional):
+    """Requests that differ from `request` in one key: the key missing
+    (where the document lets it be: a field declared optional, a key it
+    does not declare), empty, zero, negative, large, of the other type."""
+    seen = set()
+    for key in keys:
+        base = request.get(key, _MISSING)
+        values = []
+        if base is not _MISSING and key in optional:
+            values.append(_MISSING)
+        number = isinstance(base, (int, float)) and not isinstance(base, bool)
+        if number:
+            kind = type(base)
+            values += [kind(0), kind(-1)] + [kind(large) for large in _LARGE] + [u"%s" % base]
+        else:
+            values += [u"", u"0", u"-1"] + [u"%d" % large for large in _LARGE] + [1]
+        for value in values:
+            variant = dict(request)
+            if value is _MISSING:
+                variant.pop(key, None)
+            else:
+                variant[key] = value
+            form = repr(sorted((name, type(item).__name__, item) for name, item in variant.items()))
+            if variant != request and form not in seen:
+                seen.add(form)
+                yield variant
+
+
+def _KeysRead(probe, top, request, answered):
+    """The keys the request may be read at: the fields it holds first, then
+    each text the inline functions that the owner's nodes run for real
+    hold as a constant, as a key of __REQ__ is written."""
+    document = probe.main.document
+    skipped = set(document.targets.get(target) for target in answered)
+    calls = set(element.call for element in document.elements
+                if element.Top() is top and element.type == INLINE and element.call
+                and element.call not in skipped)
+    keys = sorted(request)
+    for code in _CodeObjects(probe.main.code):
+        if code.co_name not in calls:
+            continue
+        for constant in code.co_consts:
+            text = FromScript(constant) if isinstance(constant, (bytes, type(u""))) else None
+            if text and _KEY.match(text) and not text.startswith("__") and text not in keys:
+                keys.append(text)
+    return keys
+
+
+def _CodeObjects(code):
+    """The code objects within a module's code, itself first."""
+    found = [code]
+    for item in found:
+        found.extend(constant for constant in item.co_consts if isinstance(constant, types.CodeType))
+    return found
 
 
 def _Joined(paths, watch, record, path):

@@ -11,6 +11,7 @@ from zemcasefile import CaseFile, TargetsOf, _Object
 from zemcommand import Parser, WholeNumber
 from zemcoverage import Coverage, Report
 from zemkit import OneLine
+from zemprobe import Document
 from zemoutput import BadInput, EXIT_FAILED, EXIT_PASSED, Outputs, Say, Shown, Write
 from zemreport import JunitXml
 from zemworker import FileRun, RunFile
@@ -27,8 +28,10 @@ def ParseExplore(argv):
     parser = Parser(prog="zemtest --explore", add_help=False)
     parser.add_argument("--explore", action="store_true")
     parser.add_argument("--force", action="store_true")
+    parser.add_argument("--answer-inline", dest="answerInline", action="store_true")
     for option, dest in (("--trade", "trades"), ("--component", "components"),
-                         ("--real", "real"), ("--path", "paths")):
+                         ("--real", "real"), ("--path", "paths"), ("--answer", "answer"),
+                         ("--reply-builder", "replyBuilders")):
         parser.add_argument(option, dest=dest, action="append", default=[])
     for option, dest, default in (("--record", "record", None), ("--coverage", "coverage", None),
                                   ("--junit-xml", "junit", None), ("--python", "python", None),
@@ -79,11 +82,12 @@ def _Fields(document):
         declared = fields.setdefault(name, [])
         for field in owner.findall("RefDicts/*/Request/Field"):
             declared.append(((field.findtext("Name") or "").strip(),
-                             (field.findtext("Type") or "").strip(), field.findtext("Default") or ""))
+                             (field.findtext("Type") or "").strip(), field.findtext("Default") or "",
+                             (field.findtext("Optional") or "").strip() == "1"))
         for argument in owner.iter("Arg"):
             for key in re.findall(u'__REQ__\\[\\s*"([^"]+)"\\s*\\]', argument.text or u""):
                 if key not in [field[0] for field in declared]:
-                    declared.append((key, "1", ""))
+                    declared.append((key, "1", "", False))
     return fields
 
 
@@ -91,7 +95,7 @@ def SampleRequest(fields):
     """A value fitting each declared field: its default, else a number for
     a number field, a text for the others."""
     request = {}
-    for name, kind, default in fields:
+    for name, kind, default, _ in fields:
         if not name:
             continue
         if default:
@@ -171,17 +175,30 @@ def ExploreMain(argv, work):
     model = caseFile.model[1]
     owners = _Owners(options, model)
     targets = TargetsOf(model)
+    # a reply builder runs for real: the explorer's answers build no reply
+    options["real"] += [target for target in options["replyBuilders"]
+                        if target not in options["real"]]
     for target in options["real"]:
         if target not in targets:
             raise BadInput("--real %s: %s never calls it (it calls %s)"
                            % (target, document, ", ".join(sorted(targets)) or "nothing"))
+    inline = Document(model, document, 0).inline
+    for target in options["answer"]:
+        if target not in inline:
+            raise BadInput("--answer %s: not an inline function that %s calls (it calls %s)"
+                           % (target, document, ", ".join(sorted(inline)) or "none"))
     fields = _Fields(document)
     requests = {}
     for kind, name in owners:
         requests[name] = SampleRequest(fields.get(name, []))
         requests[name].update(options["request"])
+    optional = dict((name, [field[0] for field in fields.get(name, []) if field[3]])
+                    for _, name in owners)
     caseFile.data["cases"] = [{"name": "explore"}]
-    explore = {"owners": owners, "requests": requests, "real": options["real"],
+    explore = {"owners": owners, "requests": requests, "optional": optional,
+               "real": options["real"], "replyBuilders": options["replyBuilders"],
+               "answer": options["answer"],
+               "answerInline": options["answerInline"],
                "maxPaths": options["maxPaths"], "maxVisits": options["maxVisits"],
                "record": bool(options["record"])}
     output = RunFile(caseFile, None, work, True, explore)

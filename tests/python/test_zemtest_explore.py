@@ -30,7 +30,7 @@ class ExploreTest(unittest.TestCase):
         self.dir = TempDir()
         for name in ("zbank.xml", "bankpkg.xml"):
             shutil.copy(os.path.join(EXAMPLES, name), self.dir.path)
-        for name in ("faults.xml", "loop.xml", "hidden.xml"):
+        for name in ("faults.xml", "loop.xml", "hidden.xml", "inline.xml"):
             shutil.copy(os.path.join(FIXTURES, name), self.dir.path)
         shutil.copytree(os.path.join(FIXTURES, "modules"), self.Path("modules"))
 
@@ -151,6 +151,37 @@ class ExploreTest(unittest.TestCase):
                 self.assertTrue(self.Last(result).endswith(", 1 faults"), result.out)
             replay = test_zemtest.Zemtest(cases, "-q", "--no-coverage")
             self.assertEqual(0, replay.status, replay.out + replay.err)
+
+    def testInlineFunctionsRunAsWrittenUnlessAnswered(self):
+        # Fill puts into the response what the next step reads: run, it
+        # leaves no fault; answered, the fault says the explorer made it up
+        fault = (u"FAULT ZEMC0E001 at inline.xml:15:9 Trade(IFL).Step[2].Node[2]: 'bal' "
+                 u"(after INLINE_Fill answered 1 by the explorer)\n")
+        for options, status in (([], 0), (["--answer-inline"], 1), (["--answer", "Fill"], 1)):
+            result = Explore(self.Path("inline.xml"), "--trade", "IFL", *options)
+            self.assertEqual(status, result.status, (options, result.out + result.err))
+            self.assertEqual(status == 1, fault in result.out, (options, result.out))
+
+    def testRequestVariantsLeadDownTheBranchesOfInlineFunctions(self):
+        # only a sum above 1000 takes Big's RET1; the request holds 1.0
+        coverage = self.Path("coverage.json")
+        cases = self.Path("cases.json")
+        result = Explore(self.Path("inline.xml"), "--trade", "IVR", "--coverage", coverage,
+                         "--record", cases)
+        self.assertEqual(0, result.status, result.out + result.err)
+        with open(coverage) as handle:
+            trade = [trade for trade in json.load(handle)["documents"][0]["trades"]
+                     if trade["label"] == "Trade(IVR)"][0]
+        self.assertEqual([6, 6], trade["summary"]["jumps"])
+        with open(cases) as handle:
+            sums = sorted(set(case["request"]["sum"] for case in json.load(handle)["cases"]))
+        self.assertEqual([1.0, 100000.0], sums)
+        # answered, Big takes both branches whatever the request
+        result = Explore(self.Path("inline.xml"), "--trade", "IVR", "--answer-inline",
+                         "--record", cases)
+        with open(cases) as handle:
+            sums = set(case["request"]["sum"] for case in json.load(handle)["cases"])
+        self.assertEqual(set([1.0]), sums)
 
     def testAMissingFunctionFaultsWhereItsModuleIsFound(self):
         # found nowhere, the module may exist only where the script is
