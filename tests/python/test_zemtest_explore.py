@@ -25,6 +25,23 @@ def Explore(*args):
     return test_zemtest.Zemtest(*(["--explore"] + list(args) + PYTHON_OPTION))
 
 
+def TakenJumps(coverage):
+    """The ids of the jumps a coverage file says were taken."""
+    with open(coverage) as handle:
+        data = json.load(handle)
+    taken = set()
+    work = [data]
+    while work:
+        item = work.pop()
+        if isinstance(item, dict):
+            if "to" in item and "hits" in item:
+                taken.update([item["id"]] if item["hits"] else [])
+            work.extend(item.values())
+        elif isinstance(item, list):
+            work.extend(item)
+    return taken
+
+
 class ExploreTest(unittest.TestCase):
     def setUp(self):
         self.dir = TempDir()
@@ -59,11 +76,21 @@ class ExploreTest(unittest.TestCase):
             for owner in owners["trades"] + owners["components"]:
                 jumps = owner["summary"]["jumps"]
                 self.assertEqual(jumps[1], jumps[0], (document, owner["label"], result.out))
-            # every path recorded replays as it was explored
-            replay = test_zemtest.Zemtest(cases, "-q", "--no-coverage")
+
+    def testTheRecordingsReplayTakesEveryJumpTheExplorationTook(self):
+        table = [("zbank.xml", []), ("bankpkg.xml", []), ("hidden.xml", ["--path", self.Path("modules")]),
+                 ("inline.xml", []), ("faults.xml", ["--trade", "T09", "--trade", "T10"])]
+        for document, options in table:
+            explored = self.Path(document + ".explored.json")
+            replayed = self.Path(document + ".replayed.json")
+            cases = self.Path(document + ".cases.json")
+            result = Explore(self.Path(document), "--coverage", explored, "--record", cases, *options)
+            self.assertIn(result.status, (0, 1), result.out + result.err)
+            replay = test_zemtest.Zemtest(cases, "-q", "--coverage", replayed)
             count = int(self.Last(result).split()[0])
             self.assertEqual(0, replay.status, replay.out + replay.err)
             self.assertEqual("%d passed, 0 failed" % count, self.Last(replay))
+            self.assertEqual(TakenJumps(explored), TakenJumps(replayed), document)
 
     def testARunStartsAtTheStepWhoseAnswersItChanges(self):
         # the steps before it ran once for each of their own paths, not once
