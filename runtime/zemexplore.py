@@ -539,14 +539,19 @@ def Explore(probe, kind, name, settings, maxPaths, hits):
     session = probe.Prepare(trade=name if kind == "trade" else None,
                             component=name if kind == "component" else None,
                             stubs=stubs, watch=watch)
+    calls = _InlineCalls(probe, top, answered)
+    contexts = _Contexts(session.modules[0], calls)
     watch.globals = Globals(session.modules)
     walk = _Walk(probe, session, watch, kind, name, settings)
     request = settings["requests"].get(name, {})
     paths, exhausted = walk.Paths(request, maxPaths)
-    for variant in Variants(request, _KeysRead(probe, top, request, answered),
-                            settings.get("optional", {}).get(name, [])):
+    optional = settings.get("optional", {}).get(name, [])
+    keys = _KeysRead(probe, calls, request, real)
+    for variant, key, value in Variants(request, keys, optional):
         if exhausted:
             break
+        if value is not _MISSING and not real and not contexts.Changed(key, value):
+            continue  # no inline function takes another branch for it: the walk would be the same
         before = dict(session.record.hits)
         more, exhausted = walk.Paths(variant, maxPaths - len(paths))
         if not _Reached(before, session.record.hits):
@@ -610,21 +615,18 @@ _LARGE = (100000, 10 ** 15)
 
 
 def Variants(request, keys, optional):
-    """Requests that differ from `request` in one key: the key missing
-    (where the document lets it be: a field declared optional, a key it
-    does not declare), empty, zero, negative, large, of the other type."""
+    """Requests that differ from `request` in one key: a key of `keys`
+    empty, zero, negative, large, of the other type, or missing where the
+    document lets it be (a field declared optional, a key it does not
+    declare); a field of `optional` missing."""
     seen = set()
-    for key in keys:
+    for key in keys + [key for key in optional if key not in keys]:
         base = request.get(key, _MISSING)
         values = []
         if base is not _MISSING and key in optional:
             values.append(_MISSING)
-        number = isinstance(base, (int, float)) and not isinstance(base, bool)
-        if number:
-            kind = type(base)
-            values += [kind(0), kind(-1)] + [kind(large) for large in _LARGE] + [u"%s" % base]
-        else:
-            values += [u"", u"0", u"-1"] + [u"%d" % large for large in _LARGE] + [1]
+        if key in keys:
+            values += _Values(base)
         for value in values:
             variant = dict(request)
             if value is _MISSING:
@@ -634,19 +636,34 @@ def Variants(request, keys, optional):
             form = repr(sorted((name, type(item).__name__, item) for name, item in variant.items()))
             if variant != request and form not in seen:
                 seen.add(form)
-                yield variant
+                yield variant, key, value
 
 
-def _KeysRead(probe, top, request, answered):
-    """The keys the request may be read at: the fields it holds first, then
-    each text the inline functions that the owner's nodes run for real
-    hold as a constant, as a key of __REQ__ is written."""
+def _Values(base):
+    """The values a key of the request is tried with besides `base`."""
+    if isinstance(base, (int, float)) and not isinstance(base, bool):
+        kind = type(base)
+        return [kind(0), kind(-1)] + [kind(large) for large in _LARGE] + [u"%s" % base]
+    return [u"", u"0", u"-1"] + [u"%d" % large for large in _LARGE] + [1]
+
+
+def _InlineCalls(probe, top, answered):
+    """The names the script calls the inline functions by that the owner's
+    nodes run for real."""
     document = probe.main.document
     skipped = set(document.targets.get(target) for target in answered)
-    calls = set(element.call for element in document.elements
-                if element.Top() is top and element.type == INLINE and element.call
-                and element.call not in skipped)
-    keys = sorted(request)
+    return set(element.call for element in document.elements
+               if element.Top() is top and element.type == INLINE and element.call
+               and element.call not in skipped)
+
+
+def _KeysRead(probe, calls, request, real):
+    """The keys at which a variant of the request can change the path:
+    each text that the inline functions `calls` hold as a constant, as a
+    key of __REQ__ is written, and, where a target runs for real, every
+    key the request holds. An answered call does not look at what it is
+    handed."""
+    keys = sorted(request) if real else []
     for code in _CodeObjects(probe.main.code):
         if code.co_name not in calls:
             continue
@@ -655,6 +672,55 @@ def _KeysRead(probe, top, request, answered):
             if text and _KEY.match(text) and not text.startswith("__") and text not in keys:
                 keys.append(text)
     return keys
+
+
+class _Contexts(object):
+    """What the inline functions run for real were handed, the first few
+    times each ran, so that a request variant is walked only where one of
+    them, handed it there, takes another branch."""
+
+    KEPT = 4
+
+    def __init__(self, module, calls):
+        self.module = module
+        self.seen = {}   # call -> [(its function, request, response)]
+        for call in calls:
+            function = module.__dict__.get(call)
+            if callable(function):
+                module.__dict__[call] = self._Keeper(call, function)
+
+    def _Keeper(self, call, function):
+        kept = self.seen.setdefault(call, [])
+
+        def Keep(*args):
+            if len(kept) < self.KEPT and len(args) == 2:
+                kept.append((function, _Copy(args[0]), _Copy(args[1])))
+            return function(*args)
+        Keep.__name__ = getattr(function, "__name__", call)
+        return Keep
+
+    def Changed(self, key, value):
+        """Whether an inline function takes another branch, in a context
+        it ran in, with the request's `key` holding `value`."""
+        key = ToScript(key)
+        for kept in self.seen.values():
+            for function, request, response in kept:
+                varied = _Copy(request)
+                varied[key] = ToScript(value)
+                if _Branch(function, request, response) != _Branch(function, varied, response):
+                    return True
+        return False
+
+
+def _Branch(function, request, response):
+    """The branch an inline node takes for what the function answers."""
+    try:
+        answer = function(_Copy(request), _Copy(response))
+    except Exception as error:
+        return ("raised", type(error).__name__)
+    if type(answer) is bool or type(answer) is int:
+        return answer > 0
+    return None
 
 
 def _CodeObjects(code):
