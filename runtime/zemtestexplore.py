@@ -226,8 +226,8 @@ def ExploreReport(options, caseFile, output, owners):
                        "time": 0.0, "differences": lines[:1],
                        "path": path["path"], "traceback": []})
     coverage = Coverage(caseFile.models, output.hits)
+    Report(coverage, Reasons(options, output, owners, caseFile.model[1]), bool(options["coverage"]))
     if options["coverage"]:
-        Report(coverage)
         if output.budget:
             Say("Not every jump may be taken: --max-paths ended the walk first")
         if options["real"]:
@@ -248,6 +248,45 @@ def ExploreReport(options, caseFile, output, owners):
     if faults:
         return EXIT_FAILED
     return EXIT_BUDGET if output.budget else EXIT_PASSED
+
+
+class Reasons(object):
+    """Why the exploration took no path through a jump of a trade or
+    component it explored, as the report lists it."""
+
+    def __init__(self, options, output, owners, model):
+        self.real = set(options["real"])
+        self.absent = set(output.absent)
+        self.answered = set(options["answer"])
+        self.answerInline = options["answerInline"]
+        self.budget = output.budget
+        self.explored = set(owners)
+        self.elements = {}
+        for owner in model.get("trades", []) + model.get("components", []):
+            for step in owner.get("steps", []):
+                self.elements[step["id"]] = step
+                self.elements.update((node["id"], node) for node in step.get("nodes", []))
+            self.elements.update((node["id"], node) for node in owner.get("nodes", []))
+
+    def __call__(self, owner, source, jump):
+        if ("trade" if "steps" in owner else "component", owner.get("name")) not in self.explored:
+            return None
+        data = self.elements.get(source.get("id"), {})
+        target = data.get("target") or data.get("component")
+        if data.get("reachable") is False:
+            return "unreachable: zemc -w says why"
+        if not source["hits"]:
+            return "--max-paths ended the walk first" if self.budget else "never reached"
+        if target in self.real:
+            return "%s ran for real (--real)" % target
+        if target in self.absent:
+            return "%s is not defined: each call fails in its node" % target
+        if (data.get("type") == 5 and not self.answerInline
+                and target.split(".")[-1] not in self.answered):
+            return "%s ran for real and no request variant led there" % data.get("call")
+        if self.budget:
+            return "--max-paths ended the walk first"
+        return "no answer of the explorer led there"
 
 
 def OwnerCases(owners, paths, budget):

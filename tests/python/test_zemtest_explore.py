@@ -200,6 +200,12 @@ class ExploreTest(unittest.TestCase):
             trade = [trade for trade in json.load(handle)["documents"][0]["trades"]
                      if trade["label"] == "Trade(IVR)"][0]
         self.assertEqual([6, 6], trade["summary"]["jumps"])
+        # a branch no request takes is listed with the reason
+        result = Explore(self.Path("inline.xml"), "--trade", "INR")
+        self.assertEqual(0, result.status, result.out + result.err)
+        self.assertIn(u"Jumps never taken:\n  inline.xml:32:9: Trade(INR).Step[1].Node[2] RET1 -> "
+                      u"Node[9] (INLINE_Never ran for real and no request variant led there)\n"
+                      u"1 paths, 0 faults\n", result.out)
         with open(cases) as handle:
             sums = sorted(set(case["request"]["sum"] for case in json.load(handle)["cases"]))
         self.assertEqual([1.0, 100000.0], sums)
@@ -257,6 +263,8 @@ class ExploreTest(unittest.TestCase):
         result = Explore(self.Path("zbank.xml"), "--max-paths", "5", "--junit-xml", junit)
         self.assertEqual(3, result.status, result.out + result.err)
         self.assertEqual("5 paths, 0 faults, budget exhausted", self.Last(result))
+        self.assertIn(u"Trade(W200).Step[1] True -> Step[2] (--max-paths ended the walk first)\n",
+                      result.out)
         cases = [(case.get("name"), [failure.get("message") for failure in case])
                  for case in ElementTree.parse(junit).getroot().iter("testcase")]
         self.assertEqual([("trade Q100: 5 paths", []),
