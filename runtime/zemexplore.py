@@ -584,6 +584,10 @@ class _Walk(object):
         self.name = name
         self.builders = settings.get("replyBuilders", [])
         self.whole = settings.get("record", True)
+        # what the entry is handed besides the request, as --response,
+        # --send, --receive give it (the two last for a component only)
+        self.given = dict((key, settings.get(key) or {}) for key in ("response", "send", "receive")
+                          if settings.get(key) and (key == "response" or kind == "component"))
         self.imported = watch.globals.Save()
 
     def Paths(self, request, maxPaths):
@@ -597,9 +601,12 @@ class _Walk(object):
                 return paths, True
             watch.Start(Chooser(prefix))
             watch.globals.Put(self.imported)
-            record = self.probe.Call(self.session, request=ToScript(request))
+            given = dict((key, ToScript(value)) for key, value in self.given.items())
+            record = self.probe.Call(self.session, request=ToScript(request), **given)
             path = Path(self.kind, self.name, dict(request), watch, record, self.builders,
                         self.whole).data
+            if self.given and "request" in path:
+                path["given"] = self.given
             if watch.joined is not None:
                 _Joined(paths, watch, record, path)
             paths.append(path)

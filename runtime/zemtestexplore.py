@@ -36,7 +36,9 @@ def ParseExplore(argv):
     for option, dest, default in (("--record", "record", None), ("--coverage", "coverage", None),
                                   ("--junit-xml", "junit", None), ("--python", "python", None),
                                   ("--max-paths", "maxPaths", "10000"),
-                                  ("--max-visits", "maxVisits", "3"), ("--request", "request", None)):
+                                  ("--max-visits", "maxVisits", "3"), ("--request", "request", None),
+                                  ("--response", "response", None), ("--send", "send", None),
+                                  ("--receive", "receive", None)):
         parser.add_argument(option, dest=dest, default=default)
     args, words = parser.Parse(argv)
     options = vars(args)
@@ -50,15 +52,21 @@ def ParseExplore(argv):
                        % options["python"])
     options["maxPaths"] = WholeNumber("--max-paths", options["maxPaths"], 1)
     options["maxVisits"] = WholeNumber("--max-visits", options["maxVisits"], 1)
-    if options["request"] is None:
-        options["request"] = {}
-    else:
-        try:
-            options["request"] = json.loads(options["request"])
-        except ValueError as error:
-            raise BadInput("--request: not JSON: %s" % OneLine(error))
-        _Object(options["request"], "the value of --request", "--request")
+    for option in ("request", "response", "send", "receive"):
+        options[option] = _Dictionary("--" + option, options[option])
     return options
+
+
+def _Dictionary(option, text):
+    """The JSON object an option gives, {} when not given."""
+    if text is None:
+        return {}
+    try:
+        value = json.loads(text)
+    except ValueError as error:
+        raise BadInput("%s: not JSON: %s" % (option, OneLine(error)))
+    _Object(value, "the value of %s" % option, option)
+    return value
 
 
 def _Fields(document):
@@ -130,6 +138,9 @@ def PathCase(path, index):
     case = {"name": "%s path %d" % (path["name"], index), path["kind"]: path["name"],
             "stubs": stubs, "expect": expect}
     case["request"] = path["request"]
+    for given in ("response", "send", "receive"):
+        if path.get("given", {}).get(given):
+            case[given] = path["given"][given]
     return case
 
 
@@ -196,6 +207,8 @@ def ExploreMain(argv, work):
                     for _, name in owners)
     caseFile.data["cases"] = [{"name": "explore"}]
     explore = {"owners": owners, "requests": requests, "optional": optional,
+               "response": options["response"], "send": options["send"],
+               "receive": options["receive"],
                "real": options["real"], "replyBuilders": options["replyBuilders"],
                "answer": options["answer"],
                "answerInline": options["answerInline"],

@@ -47,7 +47,7 @@ class ExploreTest(unittest.TestCase):
         self.dir = TempDir()
         for name in ("zbank.xml", "bankpkg.xml"):
             shutil.copy(os.path.join(EXAMPLES, name), self.dir.path)
-        for name in ("faults.xml", "loop.xml", "hidden.xml", "inline.xml"):
+        for name in ("faults.xml", "loop.xml", "hidden.xml", "inline.xml", "readsrsp.xml"):
             shutil.copy(os.path.join(FIXTURES, name), self.dir.path)
         shutil.copytree(os.path.join(FIXTURES, "modules"), self.Path("modules"))
 
@@ -216,6 +216,22 @@ class ExploreTest(unittest.TestCase):
             sums = set(case["request"]["sum"] for case in json.load(handle)["cases"])
         self.assertEqual(set([1.0]), sums)
 
+    def testAComponentIsHandedTheResponseAndSendItReads(self):
+        result = Explore(self.Path("readsrsp.xml"))
+        self.assertEqual(1, result.status, result.out + result.err)
+        self.assertIn(u"FAULT ZEMC0E001 at readsrsp.xml:5:5 Component(Post).Node[2]: 'bal'\n",
+                      result.out)
+        cases = self.Path("cases.json")
+        result = Explore(self.Path("readsrsp.xml"), "--response", '{"bal": 5}',
+                         "--send", '{"teller": "T1"}', "--record", cases)
+        self.assertEqual(0, result.status, result.out + result.err)
+        with open(cases) as handle:
+            recorded = json.load(handle)["cases"]
+        self.assertEqual([{"teller": "T1"}] * len(recorded), [case["send"] for case in recorded])
+        self.assertEqual([{"bal": 5}] * len(recorded), [case["response"] for case in recorded])
+        replay = test_zemtest.Zemtest(cases, "-q")
+        self.assertEqual(0, replay.status, replay.out + replay.err)
+
     def testAMissingFunctionFaultsWhereItsModuleIsFound(self):
         # found nowhere, the module may exist only where the script is
         # deployed: the explorer answers for it
@@ -311,6 +327,10 @@ class ExploreTest(unittest.TestCase):
             ([self.Path("zbank.xml"), "--max-visits", "x"], "--max-visits takes a whole number"),
             ([self.Path("zbank.xml"), "--request", "{"], "--request: not JSON"),
             ([self.Path("zbank.xml"), "--request", "[1]"], "--request must be a JSON object"),
+            ([self.Path("zbank.xml"), "--response", "{"], "--response: not JSON"),
+            ([self.Path("zbank.xml"), "--receive", "3"], "--receive must be a JSON object"),
+            ([self.Path("zbank.xml"), "--answer", "acct.GetBalance"],
+             "--answer acct.GetBalance: not an inline function that"),
             ([self.Path("zbank.xml"), "--real", "nobody.Calls"], "--real nobody.Calls"),
             ([self.Path("zbank.xml"), "--bogus"], "unknown option --bogus"),
             ([self.Path("zbank.xml"), self.Path("loop.xml")], "one DOCUMENT"),
