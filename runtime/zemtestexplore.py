@@ -288,6 +288,8 @@ class Reasons(object):
         target = data.get("target") or data.get("component")
         if data.get("reachable") is False:
             return "unreachable: zemc -w says why"
+        if jump.get("kind") == "jump" and jump.get("to") not in self.elements:
+            return "it leads to no node: a path that takes it ends in ZEMC0009"
         if not source["hits"]:
             return "--max-paths ended the walk first" if self.budget else "never reached"
         if target in self.real:
