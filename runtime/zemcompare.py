@@ -5,7 +5,8 @@ two runs compared case by case."""
 import re
 
 from zemoutput import Shown
-from zemworker import FileRun, RunFile
+from zemdispatch import RunFile
+from zemworker import FileRun
 
 
 # (how a line names the interpreter, whether it is Python 3), in the order
@@ -103,7 +104,7 @@ def MergeRuns(outputs):
     return merged
 
 
-def RunBoth(caseFile, pattern, work):
+def RunBoth(caseFile, pattern, work, settings):
     """The file's cases under Python 2.7 and under Python 3, compared."""
-    return MergeRuns([RunFile(caseFile, pattern, work, True, python3=python3)
+    return MergeRuns([RunFile(caseFile, pattern, work, settings, python3=python3)
                       for _, python3 in INTERPRETERS])
