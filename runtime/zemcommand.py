@@ -33,7 +33,7 @@ def WholeNumber(option, value, least, most=None):
     except (TypeError, ValueError):
         number = None
     if number is None or number < least or (most is not None and number > most):
-        bound = "at least %d" % least if most is None else "from %d to %d" % (least, most)
+        bound = "of at least %d" % least if most is None else "from %d to %d" % (least, most)
         raise BadInput("%s takes a whole number %s, not %s" % (option, bound, value))
     return number
 

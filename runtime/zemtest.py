@@ -36,8 +36,8 @@ from zemcasefile import CaseFile  # noqa: E402
 from zemcommand import Interrupted, Parser, Signalled, WholeNumber  # noqa: E402
 from zemcompare import RunBoth  # noqa: E402
 from zemcoverage import Combine, Coverage, Percent, Report, Totals  # noqa: E402
-from zemoutput import (BadInput, EXIT_BAD, EXIT_FAILED, EXIT_PASSED, Outputs,  # noqa: E402
-                       Say, Write)
+from zemoutput import (BadInput, EXIT_BAD, EXIT_FAILED, EXIT_NO_CASES, EXIT_PASSED,  # noqa: E402
+                       NoCases, Outputs, Say, Write)
 from zemreport import JunitXml, PrintCase  # noqa: E402
 from zemtestexplore import ExploreMain  # noqa: E402
 from zemdispatch import RunFile, Settings  # noqa: E402
@@ -92,9 +92,13 @@ def ParseArguments(argv):
         raise BadInput("--no-coverage excludes --coverage and --fail-under")
     if options["failUnder"] is not None:
         try:
-            options["failUnder"] = float(options["failUnder"])
+            percent = float(options["failUnder"])
         except ValueError:
-            raise BadInput("--fail-under takes a percentage, not %s" % options["failUnder"])
+            percent = -1.0
+        if not 0 <= percent <= 100:
+            raise BadInput("--fail-under takes a percentage from 0 to 100, not %s"
+                           % options["failUnder"])
+        options["failUnder"] = percent
     options["maxVisits"] = WholeNumber("--max-visits", options["maxVisits"], 1)
     options["timeout"] = _Seconds(options["timeout"])
     if not options["files"]:
@@ -157,6 +161,10 @@ def _RunFiles(options, work):
     for option in ("coverage", "junit"):
         if options[option]:
             outputs.Output(OPTION_NAMES[option], options[option])
+    if not sum(len(caseFile.Cases(options["pattern"])) for caseFile in caseFiles):
+        Say("0 passed, 0 failed")
+        raise NoCases("-k %s selects no case of %s" % (options["pattern"], ", ".join(
+            caseFile.name for caseFile in caseFiles)))
     settings = Settings(options["timeout"], options["maxVisits"])
     results = []
     models = []
@@ -192,10 +200,10 @@ def _RunFiles(options, work):
         Write(options["coverage"], json.dumps(coverage, indent=1, sort_keys=True) + "\n")
     if options["junit"]:
         Write(options["junit"], JunitXml(results))
+    status = _Under(coverage, options)
     Say("%d passed, %d failed%s" % (passed, failed, ", %d errors" % errors if errors else ""))
     if errors:
         return EXIT_BAD
-    status = _Under(coverage, options)
     return EXIT_FAILED if failed else status
 
 
@@ -209,15 +217,22 @@ def _Under(coverage, options):
     return EXIT_PASSED
 
 
+def _Refuse(error):
+    sys.stdout.flush()
+    data = (u"zemtest: %s\n" % (error.args[0],)).encode("utf-8")
+    getattr(sys.stderr, "buffer", sys.stderr).write(data)
+    sys.stderr.flush()
+
+
 def main(argv):
     try:
         with Signalled():
             return Main(argv)
+    except NoCases as error:
+        _Refuse(error)
+        return EXIT_NO_CASES
     except BadInput as error:
-        sys.stdout.flush()
-        data = (u"zemtest: %s\n" % (error.args[0],)).encode("utf-8")
-        getattr(sys.stderr, "buffer", sys.stderr).write(data)
-        sys.stderr.flush()
+        _Refuse(error)
         return EXIT_BAD
     except Interrupted as interrupted:
         return interrupted.status

@@ -263,6 +263,7 @@ def MBOOM_ENTRY(__REQ__, __RSP__):
         result, _ = self.LoopCoverage("loop.json", "--fail-under", "90")
         self.assertEqual(1, result.status)
         self.assertIn(u"jump coverage 88.2% is under --fail-under 90", result.out)
+        self.assertLastLine(result, u"2 passed, 0 failed")
         first = self.dir.File("first.json", "")
         shutil.copy(os.path.join(self.dir.path, "coverage.json"), first)
         combined = os.path.join(self.dir.path, "combined.json")
@@ -357,6 +358,12 @@ def MBOOM_ENTRY(__REQ__, __RSP__):
         self.assertEqual(0, result.status, result.out)
         self.assertLastLine(result, "2 passed, 0 failed")
         self.assertNotIn(u"other", result.out)
+        path = self.CaseFile(cases)
+        nothing = Zemtest(path, "-k", "withdrw")
+        self.assertEqual(5, nothing.status, nothing.out + nothing.err)
+        self.assertEqual([u"zemtest: -k withdrw selects no case of %s" % path],
+                         nothing.err.splitlines())
+        self.assertLastLine(nothing, "0 passed, 0 failed")
 
     # -- bad input --
 
@@ -376,6 +383,15 @@ def MBOOM_ENTRY(__REQ__, __RSP__):
              u'case "c": zbank.xml has no trade W999', None),
             ({"document": "zbank.xml", "cases": [Case("c", {}, {"acct.Nothing": {"answer": 1}})]},
              u'case "c": a stub for acct.Nothing, which the script never calls', None),
+            ({"document": "zbank.xml", "cases": [Case("c", {}, {"acct.GetBalanse": {"answer": 1}})]},
+             u'case "c": a stub for acct.GetBalanse, which the script never calls: '
+             u'did you mean acct.GetBalance?', None),
+            ({"document": "zbank.xml", "cases": [Case("c", {"calls": {"acct.GetBalanse": 0}})]},
+             u'case "c": expect.calls of acct.GetBalanse, which the script never calls: '
+             u'did you mean acct.GetBalance?', None),
+            ({"document": "zbank.xml",
+              "cases": [Case("c", {}, {"acct.GetBalance": {"answer": 1, "answers": [1]}})]},
+             u"the stub for acct.GetBalance gives both answer and answers; give one", None),
             ({"document": "zbank.xml", "cases": [dict(good, request=[1])]},
              u'case "c": request must be a JSON object', None),
             ({"document": "broken.xml", "cases": [good]}, u"broken.xml does not compile:",
@@ -400,7 +416,14 @@ def MBOOM_ENTRY(__REQ__, __RSP__):
         notCoverage = self.dir.File("other.json", '{"format": "something else"}')
         for words, line in [(["--frobnicate"], u"unknown option --frobnicate"),
                             (["--fail-under", "most", "x.json"],
-                             u"--fail-under takes a percentage, not most"),
+                             u"--fail-under takes a percentage from 0 to 100, not most"),
+                            (["--fail-under", "150", "x.json"],
+                             u"--fail-under takes a percentage from 0 to 100, not 150"),
+                            (["--fail-under=-5", "x.json"],
+                             u"--fail-under takes a percentage from 0 to 100, not -5"),
+                            (["--timeout", "-1", "x.json"], u"--timeout takes seconds, 0 or more"),
+                            (["--max-visits", "0", "x.json"],
+                             u"--max-visits takes a whole number of at least 1, not 0"),
                             (["--combine", "out.json", notCoverage],
                              u"%s: not a zemtest coverage file" % notCoverage),
                             ([os.path.join(self.dir.path, "none.json")], u"none.json: cannot read")]:
