@@ -146,7 +146,7 @@ class WorkerRun(object):
         elif "end" in event:
             ended = FileRun.FromData(event["end"])
             self.output.AddHits(ended.hits)
-            for field in ("error", "syntax", "paths", "budget", "absent"):
+            for field in ("error", "syntax", "paths", "budget", "absent", "standIns"):
                 setattr(self.output, field, getattr(ended, field))
             self.ended = True
             self._Reap()

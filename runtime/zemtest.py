@@ -200,6 +200,9 @@ def _RunFiles(options, work):
         Write(options["coverage"], json.dumps(coverage, indent=1, sort_keys=True) + "\n")
     if options["junit"]:
         Write(options["junit"], JunitXml(results))
+    standIns = sorted(set(module for _, output in results for module in output.standIns))
+    if standIns:
+        Say("Stand-ins for modules found on no path: %s" % ", ".join(standIns))
     status = _Under(coverage, options)
     Say("%d passed, %d failed%s" % (passed, failed, ", %d errors" % errors if errors else ""))
     if errors:

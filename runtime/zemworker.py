@@ -30,7 +30,7 @@ class FileRun(object):
     its paths, whether --max-paths ended it, and the targets nothing
     defines. It crosses from the worker to zemtest as JSON."""
 
-    FIELDS = ("cases", "hits", "error", "syntax", "paths", "budget", "absent")
+    FIELDS = ("cases", "hits", "error", "syntax", "paths", "budget", "absent", "standIns")
 
     def __init__(self, error=None):
         self.cases = []
@@ -40,6 +40,7 @@ class FileRun(object):
         self.paths = []
         self.budget = False
         self.absent = []
+        self.standIns = []     # the modules found nowhere, stood in for
 
     def AddHits(self, hits):
         for key, count in hits.items():
@@ -207,6 +208,40 @@ def _Stopped(watch, alarm, settings):
     return None
 
 
+def _Imports(probe):
+    """(element, module name, name) of each import the documents write,
+    but those of their own packages."""
+    own = set(package.name for package in probe.packages)
+    for document in probe.documents:
+        for element in document.elements:
+            origin = element.data.get("import")
+            if origin and origin["module"] not in own:
+                yield element, origin["module"], origin["name"]
+
+
+def _StandIns(probe):
+    """The modules found nowhere, which stand-ins replace."""
+    return sorted(set(module for _, module, _ in _Imports(probe)
+                      if not getattr(sys.modules.get(module), "__file__", None)))
+
+
+def _Unimportable(probe):
+    """The line that fails every case when a module found on the path
+    lacks a name the script imports from it, as production would refuse
+    to import the script; None when each is there."""
+    lacking = []
+    for element, module, name in _Imports(probe):
+        found = sys.modules.get(module)
+        if getattr(getattr(found, name, None), "absent", False):
+            lacking.append("%s: %s imports %s from %s, which %s lacks"
+                           % (element.place, element.label, name, module,
+                              getattr(found, "__file__", module)))
+    if not lacking:
+        return None
+    more = " (and %d more)" % (len(lacking) - 1) if len(lacking) > 1 else ""
+    return "the script does not import where it is deployed: %s%s" % (lacking[0], more)
+
+
 def RunWorker(job, channel):
     """Runs the cases of one file, each result sent as the case ends."""
     from zemprobe import Probe, ProbeError
@@ -227,10 +262,17 @@ def RunWorker(job, channel):
         output.error = "importing %s took more than %g s (--timeout)" % (job["script"],
                                                                          job["timeout"])
         return output
+    output.standIns = _StandIns(probe)
+    refused = _Unimportable(probe)
     trace = main is not None
     for index, case in enumerate(job["cases"]):
         started, printed = time.time(), Written()
         channel.Send({"start": index, "printed": printed})
+        if refused:
+            channel.Send({"case": {"name": case["name"], "time": 0.0, "differences": [refused],
+                                   "path": [], "traceback": [], "hits": {},
+                                   "output": [printed, printed]}})
+            continue
         watch = CaseWatch(job["maxVisits"])
         try:
             with alarm:

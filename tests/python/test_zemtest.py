@@ -365,6 +365,28 @@ def MBOOM_ENTRY(__REQ__, __RSP__):
                          nothing.err.splitlines())
         self.assertLastLine(nothing, "0 passed, 0 failed")
 
+    def testWhatProductionCannotImportFailsEveryCaseOfItsFile(self):
+        for name in ("faults.xml", "modules"):
+            source = os.path.join(SOURCE_DIR, "tests", "zemtest", name)
+            (shutil.copytree if name == "modules" else shutil.copy)(source, self.dir.path + "/" + name)
+        ask = {"svc.Ask": {"answer": [0, None, None]}}
+        cases = [{"name": "posts", "trade": "TNM"},
+                 {"name": "posts, stubbed", "trade": "TNM",
+                  "stubs": {"ledger.Post": {"answer": [1, None, None]}}},
+                 {"name": "another trade", "trade": "TLP", "stubs": ask}]
+        refused = (u"the script does not import where it is deployed: faults.xml:50:9: "
+                   u"Trade(TNM).Step[1].Node[2] imports Post from ledger, which %s lacks"
+                   % os.path.join(self.dir.path, "modules", "ledger.py"))
+        result = Zemtest(self.CaseFile(cases, document="faults.xml", path=["modules"]), "-q")
+        self.assertEqual(1, result.status, result.out + result.err)
+        for case in cases:
+            self.assertIn(u"FAIL %s\n    %s\n" % (case["name"], refused), result.out)
+        # found nowhere, it may exist only in production: a stand-in, named
+        result = Zemtest(self.CaseFile(cases[1:], document="faults.xml", path=[]), "-q")
+        self.assertEqual(0, result.status, result.out + result.err)
+        self.assertEqual([u"Stand-ins for modules found on no path: ledger, pkg, svc",
+                          u"2 passed, 0 failed"], result.out.splitlines()[-2:])
+
     # -- bad input --
 
     def testBadInputIsOneLineAndStatusTwo(self):
