@@ -26,6 +26,22 @@ std::string Numbered(const std::string& code) {
   return text + "```";
 }
 
+bool IsUtf8(const std::string& text) {
+  for (size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2
+                                  : lead >= 0xE0 && lead < 0xF0   ? 3
+                                  : lead >= 0xF0 && lead < 0xF5   ? 4
+                                                                  : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    for (size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
 std::string TitleAt(const Document& document, uint32_t offset) {
   const ElementFact* element = document.facts().At(offset);
   return element != nullptr ? ElementTitle(*element) : "";
@@ -148,6 +164,8 @@ std::string PythonSummary(const Target& target) {
     if (number > target.line + 9) break;
     code += line + "\n";
   }
+  // Python 2 modules of this field are mostly GBK.
+  if (!IsUtf8(code)) code = Utf8FromGbk(code.data(), code.size());
   return "`" + target.module + "." + target.name + "`\n\n```python\n" + code +
          "```";
 }

@@ -169,7 +169,10 @@ Target FindPythonFunction(Server& server, const std::string& module,
   target.name = name;
   if (module.empty() || name.empty()) return target;
   const std::string wanted = "def " + name;
-  for (const std::string& folder : server.Folders(server.settings().modules)) {
+  // Without module folders set, the workspace's own folder is the one.
+  std::vector<std::string> folders = server.Folders(server.settings().modules);
+  if (folders.empty() && !server.root().empty()) folders.push_back(server.root());
+  for (const std::string& folder : folders) {
     const std::string path = folder + "/" + module + ".py";
     std::ifstream file(path);
     if (!file) continue;
