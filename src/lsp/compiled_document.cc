@@ -6,9 +6,7 @@
 #include <utility>
 
 #include "base/source_encoding.h"
-#include "flow/user_code_checks.h"
 #include "lsp/memory_file.h"
-#include "pipeline/compile.h"
 #include "read/root_element.h"
 
 namespace zemc {
@@ -59,58 +57,85 @@ CompileMessage LineMessage(Msg id, CompilerKind kind, uint32_t line) {
   return message;
 }
 
+std::string CodeOf(const Diagnostic& message) {
+  if (message.code == 0) return "";
+  if (message.severity == Severity::kWarning) {
+    return "W" + std::to_string(message.code);
+  }
+  return "CODE=" + std::to_string(message.code);
+}
+
 }  // namespace
 
 std::string_view CompiledDocument::text() const {
-  const SourceBuffer* source = nullptr;
-  if (project_ != nullptr) source = &project_->document.source;
-  if (package_ != nullptr) source = &package_->document.source;
-  if (source == nullptr || source->text == nullptr) return {};
-  return std::string_view(source->text, source->length);
+  const SourceDocument* document =
+      session_ != nullptr ? session_->document() : nullptr;
+  if (document == nullptr || document->source.text == nullptr) return {};
+  return std::string_view(document->source.text, document->source.length);
 }
 
-template <class Kind>
-void CompiledDocument::CompileIn(DocumentSession<Kind>& session,
-                                 const std::string& bytes,
-                                 const Settings& settings) {
+void CompiledDocument::Run(const std::string& bytes, bool package,
+                           const Settings& settings) {
   MemoryFile file(bytes);
-  CompileSettings compile;
-  compile.sourcePath = file.path().c_str();
-  compile.destinationPath = "/dev/null";
-  compile.document.virtualMode = settings.virtualMode;
-  compile.document.flavour =
+  CompileRequest request;
+  request.path = file.path();
+  request.package = package;
+  request.document.virtualMode = settings.virtualMode;
+  request.document.flavour =
       settings.python3 ? ScriptFlavour::kPython3 : ScriptFlavour::kPython2;
+  // A word zemc refuses is named once by the server; the document is then
+  // checked with every warning on.
+  WarningPolicy warnings;
   std::string_view refused;
-  if (!compile.warnings.Apply(settings.warnings, &refused)) {
-    // The server names a refused word once; the document is still checked.
-    compile.warnings = WarningPolicy();
-    compile.warnings.Apply("all", &refused);
+  if (warnings.Apply(settings.warnings, &refused)) request.warnings = &warnings;
+  session_ = CompileSession::Run(request);
+  const SourceDocument* document = session_->document();
+  if (read() && document != nullptr && document->source.text != nullptr) {
+    view_.Build(document->source.text, document->source.length);
   }
-  zemc::Compile(session, compile);
-  if (session.model == nullptr) return;
-  const SourceBuffer& source = session.document.source;
-  if (source.text != nullptr) view_.Build(source.text, source.length);
-  // Until the compile hands its messages over as data, the findings are
-  // taken from the checks themselves.
-  std::vector<Finding> findings =
-      Kind::Check(*session.model, compile.document.virtualMode);
-  if (settings.python3) {
-    findings = MergeFindings(std::move(findings),
-                             Kind::CheckUserCode(*session.model));
+  TakeMessages(warnings);
+}
+
+// Each warning on its own; each chain of failures as one message at the
+// element it is placed at, with its innermost text, and every line of the
+// chain as zemc prints it.
+void CompiledDocument::TakeMessages(const WarningPolicy& warnings) {
+  uint32_t openChain = 0;
+  for (const Diagnostic& message : session_->messages()) {
+    if (message.severity == Severity::kProgress) continue;
+    if (message.severity == Severity::kWarning) {
+      CompileMessage warning;
+      warning.severity =
+          warnings.VerdictOf(message.code) == WarningPolicy::Verdict::kError
+              ? CompileMessage::Severity::kError
+              : CompileMessage::Severity::kWarning;
+      warning.code = CodeOf(message);
+      warning.text = Utf8FromGbk(message.text.c_str());
+      warning.offset = message.begin;
+      messages_.push_back(std::move(warning));
+      continue;
+    }
+    if (message.chain != 0 && message.chain == openChain &&
+        !messages_.empty()) {
+      CompileMessage& chain = messages_.back();
+      if (message.placesChain) chain.offset = message.begin;
+      chain.chain.push_back(Utf8FromGbk(LineOf(message).c_str()));
+      continue;
+    }
+    openChain = message.chain;
+    CompileMessage error;
+    error.code = CodeOf(message);
+    error.text = Utf8FromGbk(message.text.c_str());
+    error.chain.push_back(Utf8FromGbk(LineOf(message).c_str()));
+    if (message.placesChain || message.begin != Diagnostic::kNoOffset) {
+      error.offset = message.begin;
+    }
+    messages_.push_back(std::move(error));
   }
-  for (const Finding& finding : findings) {
-    const WarningPolicy::Verdict verdict =
-        compile.warnings.VerdictOf(finding.code);
-    if (verdict == WarningPolicy::Verdict::kOff) continue;
-    CompileMessage message;
-    message.severity = verdict == WarningPolicy::Verdict::kError
-                           ? CompileMessage::Severity::kError
-                           : CompileMessage::Severity::kWarning;
-    message.code = "W" + std::to_string(finding.code);
-    message.text = Utf8FromGbk(finding.text.c_str());
-    message.offset = finding.offset;
-    messages_.push_back(std::move(message));
-  }
+}
+
+bool CompiledDocument::read() const {
+  return project() != nullptr || package() != nullptr;
 }
 
 std::unique_ptr<CompiledDocument> CompiledDocument::Compile(
@@ -119,24 +144,15 @@ std::unique_ptr<CompiledDocument> CompiledDocument::Compile(
   if (root != "Project" && root != "Package") return nullptr;
   auto compiled = std::make_unique<CompiledDocument>();
   const bool package = root == "Package";
-  const CompilerKind kind =
-      package ? CompilerKind::kPackage : CompilerKind::kProject;
   std::string bytes;
   uint32_t badLine = 0;
   if (!SavedBytes(utf8Text, &bytes, &badLine)) {
-    compiled->messages_.push_back(
-        LineMessage(Msg::kSourceBeyondGbk, kind, badLine));
+    compiled->messages_.push_back(LineMessage(
+        Msg::kSourceBeyondGbk,
+        package ? CompilerKind::kPackage : CompilerKind::kProject, badLine));
     return compiled;
   }
-  if (package) {
-    compiled->package_ =
-        std::make_unique<DocumentSession<PackageDocument>>(nullptr);
-    compiled->CompileIn(*compiled->package_, bytes, settings);
-  } else {
-    compiled->project_ =
-        std::make_unique<DocumentSession<ProjectDocument>>(nullptr);
-    compiled->CompileIn(*compiled->project_, bytes, settings);
-  }
+  compiled->Run(bytes, package, settings);
   return compiled;
 }
 

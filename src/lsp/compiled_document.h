@@ -14,8 +14,7 @@
 #include "lsp/xml_view.h"
 #include "model/package.h"
 #include "model/project.h"
-#include "pipeline/document_kinds.h"
-#include "pipeline/document_session.h"
+#include "pipeline/compile_session.h"
 
 namespace zemc {
 
@@ -30,7 +29,7 @@ struct CompileMessage {
   // a message naming only a line (from 1) has `line` instead.
   uint32_t offset = kNoOffset;
   uint32_t line = 0;
-  // The rest of its chain, innermost first, as zemc prints it.
+  // A failure's chain, every line innermost first, as zemc prints it.
   std::vector<std::string> chain;
 };
 
@@ -40,15 +39,14 @@ class CompiledDocument {
   CompiledDocument(const CompiledDocument&) = delete;
   CompiledDocument& operator=(const CompiledDocument&) = delete;
 
-  bool isPackage() const { return package_ != nullptr; }
-  bool isProject() const { return project_ != nullptr; }
   // The model, null when the document could not be read.
   const Project* project() const {
-    return project_ != nullptr ? project_->model : nullptr;
+    return session_ != nullptr ? session_->project() : nullptr;
   }
   const Package* package() const {
-    return package_ != nullptr ? package_->model : nullptr;
+    return session_ != nullptr ? session_->package() : nullptr;
   }
+  bool read() const;
   // The text zemc read (GBK); empty when it could not be loaded.
   std::string_view text() const;
 
@@ -61,12 +59,10 @@ class CompiledDocument {
                                                    const Settings& settings);
 
  private:
-  template <class Kind>
-  void CompileIn(DocumentSession<Kind>& session, const std::string& bytes,
-                 const Settings& settings);
+  void Run(const std::string& bytes, bool package, const Settings& settings);
+  void TakeMessages(const WarningPolicy& warnings);
 
-  std::unique_ptr<DocumentSession<ProjectDocument>> project_;
-  std::unique_ptr<DocumentSession<PackageDocument>> package_;
+  std::unique_ptr<CompileSession> session_;
   XmlView view_;
   std::vector<CompileMessage> messages_;
 };

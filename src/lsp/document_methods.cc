@@ -76,6 +76,8 @@ json MessageRange(const Document& document, const CompiledDocument& compiled,
         entry != XmlView::kNone ? view.StartTagEnd(entry) : message.offset + 1;
     return RangeJson(document, message.offset, end, encoding);
   }
+  // A message at no element is shown at the start of the text, as an
+  // empty range, so that it is never taken for one at the root element.
   const uint32_t line = message.line > 0 ? message.line - 1 : 0;
   return {{"start", PositionJson({line, 0})},
           {"end", PositionJson({message.line > 0 ? line + 1 : 0, 0})}};
@@ -85,7 +87,9 @@ void Server::PublishDiagnostics(Document& document) {
   const CompiledDocument* compiled = document.Compiled(settings_);
   document.published = true;
   json diagnostics = json::array();
-  if (compiled != nullptr) {
+  // A document of neither kind is left alone.
+  if (compiled == nullptr) return;
+  {
     for (const CompileMessage& message : compiled->messages()) {
       json range = MessageRange(document, *compiled, message, encoding);
       json item = {
