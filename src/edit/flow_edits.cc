@@ -186,6 +186,13 @@ bool Remap(const std::vector<Numbered>& members, const IdMap& ids,
                     std::string("two ") + words.member +
                         "s have this Id; renumber the later one first");
     }
+    if (id == 0 && mapped != ids.end() && mapped->second != 0) {
+      // Every jump left at 0, written or not, may name it.
+      return Refuse(why, member.label,
+                    std::string("a ") + words.member +
+                        " of Id 0 is what every jump left at 0 names; it "
+                        "cannot be renumbered");
+    }
     before.insert(id);
     const int64_t now = mapped == ids.end() ? id : mapped->second;
     if (!after.insert(now).second) {
@@ -236,17 +243,18 @@ bool RenameNode(EditedDocument* document, const ElementRef& what,
                 std::string_view to, std::string* why) {
   NodeOwner owner;
   if (!FindNodeOwner(document->places, what, &owner, why)) return false;
-  const int64_t id = IdOf(to);
-  if (id < 1 || id >= kNodeIdLimit) {
-    return Refuse(why, what.label,
-                  "a node Id is a number from 1 to " +
-                      std::to_string(kNodeIdLimit - 1) + " (0 means no jump)");
-  }
   bool found = false;
   for (const NodePlace& node : owner.list->nodes) {
     found = found || node.id.Number() == what.node;
   }
   if (!found) return Refuse(why, what.label, "no such node");
+  const int64_t id = IdOf(to);
+  if (id == what.node) return true;
+  if (id < 1 || id >= kNodeIdLimit) {
+    return Refuse(why, what.label,
+                  "a node Id is a number from 1 to " +
+                      std::to_string(kNodeIdLimit - 1) + " (0 means no jump)");
+  }
   return Remap(NumberedNodes(*owner.list, owner.label), {{what.node, id}},
                kNodeWords, &document->edit, why);
 }
@@ -260,6 +268,7 @@ bool RenameStep(EditedDocument* document, const ElementRef& what,
     return false;
   }
   const int64_t id = IdOf(to);
+  if (id == what.step) return true;
   if (id < 1 || id >= kStepIdLimit) {
     return Refuse(why, what.label,
                   "a step Id is a number from 1 to " +
