@@ -103,6 +103,10 @@ std::string RenamePythonName(std::string_view source, std::string_view from,
   return result;
 }
 
+std::string InlineSourceAsFile(const std::string& gbk) {
+  return DeclaresUtf8(gbk) ? Utf8FromGbk(gbk.data(), gbk.size()) : gbk;
+}
+
 bool InlineSourceAsGbk(const std::string& file, std::string* gbk,
                        uint32_t* badLine) {
   static constexpr char kMark[] = "\xEF\xBB\xBF";

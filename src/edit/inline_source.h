@@ -34,6 +34,11 @@ std::string RenamePythonName(std::string_view source, std::string_view from,
 bool InlineSourceAsGbk(const std::string& file, std::string* gbk,
                        uint32_t* badLine);
 
+// The file a Data's source is written to for the user: its bytes, or
+// UTF-8 where the source declares that coding, so that the file is what it
+// says and InlineSourceAsGbk gives the same Data back.
+std::string InlineSourceAsFile(const std::string& gbk);
+
 }  // namespace zemc
 
 #endif  // ZEMC_EDIT_INLINE_SOURCE_H_

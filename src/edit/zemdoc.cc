@@ -249,7 +249,8 @@ int Zemdoc::PrintSource(const PyFunctionPlace& function) {
                                    function.name.text +
                                    "): its Data is missing or not hexadecimal");
   }
-  std::fwrite(source.data(), 1, source.size(), out_);
+  const std::string file = InlineSourceAsFile(source);
+  std::fwrite(file.data(), 1, file.size(), out_);
   return std::fflush(out_) == 0 ? kZemdocDone : kZemdocFileFailed;
 }
 
@@ -310,7 +311,8 @@ int Zemdoc::Extract(const EditedDocument& document) {
                                      ": its Data is missing or not hexadecimal");
     }
     std::string why;
-    if (!WriteWholeFile(file, source, {document.path}, "", &why)) {
+    if (!WriteWholeFile(file, InlineSourceAsFile(source), {document.path}, "",
+                        &why)) {
       return Say(kZemdocFileFailed, why);
     }
     written.push_back(file);

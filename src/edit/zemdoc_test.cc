@@ -326,3 +326,65 @@ TEST(ZemdocTest, WritesWholeFilesNeverOntoAnInputOrThroughALink) {
 
 }  // namespace
 }  // namespace zemc_test
+
+namespace zemc_test {
+namespace {
+
+// Inline functions as Python files: printed, extracted and applied back,
+// set from a file; a character the GBK script cannot hold is refused at
+// its line.
+TEST(ZemdocTest, InlinePythonRoundTripsThroughFiles) {
+  TempDir dir;
+  const std::string bank = Example("zbank.xml");
+  const std::string original = ReadFileBytes(bank);
+  const ProcessResult printed = Zemdoc({"python", bank, "CheckAmount"});
+  ASSERT_EQ(0, printed.status) << printed.err;
+  EXPECT_TRUE(printed.out == ReadFileBytes(Example("inline/CheckAmount.py")));
+
+  const std::string folder = dir.File("inline");
+  ASSERT_EQ(0, Zemdoc({"python", bank, "--extract", folder}).status);
+  EXPECT_TRUE(ReadFileBytes(folder + "/IsLargeAmount.py") ==
+              ReadFileBytes(Example("inline/IsLargeAmount.py")));
+  const ProcessResult unchanged = Zemdoc({"python", bank, "--apply", folder});
+  ASSERT_EQ(0, unchanged.status) << unchanged.err;
+  EXPECT_TRUE(unchanged.out == original) << "an unchanged extraction changed it";
+
+  // One function edited as UTF-8: only its Data changes, and it holds the
+  // GBK of the text.
+  const std::string edited =
+      "# -*- coding: utf-8 -*-\ndef INLINE_CheckAmount(__REQ__,__RSP__):\n"
+      "    # \xe5\x8f\x96\xe6\xac\xbe\n    return 1\n";
+  WriteFileBytes(folder + "/CheckAmount.py", edited);
+  const std::string out = dir.File("applied.xml");
+  const ProcessResult applied = Zemdoc({"python", bank, "--apply", folder, "-o", out});
+  ASSERT_EQ(0, applied.status) << applied.err;
+  size_t changed = 0;
+  EXPECT_EQ("", LocalityFault(original, ReadFileBytes(out), &changed));
+  EXPECT_EQ(1u, changed);
+  const ProcessResult back = Zemdoc({"python", out, "CheckAmount"});
+  EXPECT_TRUE(back.out == edited);
+  ASSERT_EQ(0, Zemdoc({"python", out, "--extract", dir.File("again")}).status);
+  EXPECT_TRUE(ReadFileBytes(dir.File("again/CheckAmount.py")) == edited);
+
+  const struct {
+    std::string source;
+    std::string line;
+  } refused[] = {
+      {"# -*- coding: utf-8 -*-\ndef f():\n    return '\xe2\x82\xac'\n",
+       "bad.py:3: a character GBK cannot hold"},
+      {"def f():\n\n    return '\x80'\n", "bad.py:3: a character GBK cannot hold"},
+  };
+  for (const auto& c : refused) {
+    WriteFileBytes(dir.File("bad.py"), c.source);
+    const ProcessResult run =
+        Zemdoc({"python", bank, "CheckAmount", "--set", dir.File("bad.py")});
+    EXPECT_EQ(1, run.status);
+    EXPECT_NE(std::string::npos, run.err.find(c.line)) << run.err;
+  }
+  const ProcessResult missing = Zemdoc({"python", bank, "Nothing"});
+  EXPECT_EQ(1, missing.status);
+  EXPECT_NE(std::string::npos, missing.err.find("PyFunction(Nothing): no such PyFunction"));
+}
+
+}  // namespace
+}  // namespace zemc_test
