@@ -20,12 +20,6 @@ namespace {
 using zemc::EditedDocument;
 using zemc::FlowPlaces;
 
-ProcessResult Zemdoc(const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {"zemdoc"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return RunProcess(ZEMDOC_BINARY, argv);
-}
-
 std::unique_ptr<EditedDocument> Open(const std::string& path) {
   auto document = std::make_unique<EditedDocument>();
   std::string why;

@@ -10,7 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "harness/harness.h"
+
 namespace zemc_test {
+
+// Runs the zemdoc binary with the words after its name.
+ProcessResult Zemdoc(const std::vector<std::string>& args);
 
 // How a rename changes the script's names. Python names must change as
 // the rules say; a number or a name standing alone in a text (a function's

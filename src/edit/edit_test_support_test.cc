@@ -96,6 +96,12 @@ std::string LineFault(const std::string& before, const std::string& after,
 
 }  // namespace
 
+ProcessResult Zemdoc(const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {"zemdoc"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunProcess(ZEMDOC_BINARY, argv);
+}
+
 std::string NameMap::Rename(const std::string& token) const {
   for (const auto& [from, to] : exact) {
     if (token == from) return to;

@@ -70,47 +70,69 @@ TradePlace TradeOf(const EditDocument& document, uint32_t element) {
   return trade;
 }
 
-void AddCount(const EditDocument& document, uint32_t element,
-              std::string_view member, FlowPlaces* places) {
-  if (element == EditDocument::kNone) return;
-  CountPlace count;
-  count.element = element;
-  count.total = ValueOf(document, element, "Total");
-  count.member = std::string(member);
-  count.members =
-      static_cast<uint32_t>(document.FindAll(element, member).size());
-  places->counts.push_back(count);
+// The containers the readers count, the name of their count and of the
+// members they count.
+struct CountedContainer {
+  const char* container;
+  const char* total;
+  const char* member;
+};
+constexpr CountedContainer kCounted[] = {
+    {"Segments", "Total", "Segment"},   {"PyFunctions", "Total", "PyFunction"},
+    {"TFDS", "Total", "Trade"},         {"RefDicts", "Total", "Context"},
+    {"Request", "Total", "Field"},      {"Respon", "Total", "Field"},
+    {"Steps", "Total", "Step"},         {"Nodes", "NodeTotal", "Node"},
+    {"InArgs", "Total", "Arg"},         {"OutArgs", "Total", "Arg"},
+    {"Codes", "Total", "Code"},         {"Package", "Total", "Component"},
+};
+
+void AddCounts(const EditDocument& document, FlowPlaces* places) {
+  for (uint32_t entry = 0; entry < document.size(); ++entry) {
+    const std::string_view name = document.Name(entry);
+    for (const CountedContainer& counted : kCounted) {
+      if (name != counted.container) continue;
+      CountPlace count;
+      count.element = entry;
+      count.total = ValueOf(document, entry, counted.total);
+      count.member = counted.member;
+      count.members = static_cast<uint32_t>(
+          document.FindAll(entry, counted.member).size());
+      places->counts.push_back(count);
+    }
+  }
 }
 
 void FindProjectPlaces(const EditDocument& document, uint32_t root,
                        FlowPlaces* places) {
   const uint32_t segments = document.Find(root, "Segments");
   if (segments == EditDocument::kNone) return;
-  AddCount(document, segments, "Segment", places);
-  for (uint32_t segment : document.FindAll(segments, "Segment")) {
-    const uint32_t functions = document.Find(segment, "PyFunctions");
-    if (functions != EditDocument::kNone) {
-      AddCount(document, functions, "PyFunction", places);
-      for (uint32_t f : document.FindAll(functions, "PyFunction")) {
+  for (uint32_t element : document.FindAll(segments, "Segment")) {
+    const uint32_t index = static_cast<uint32_t>(places->segments.size());
+    SegmentPlace segment;
+    segment.element = element;
+    segment.functions = document.Find(element, "PyFunctions");
+    places->segments.push_back(segment);
+    if (segment.functions != EditDocument::kNone) {
+      for (uint32_t f : document.FindAll(segment.functions, "PyFunction")) {
         PyFunctionPlace function;
         function.element = f;
+        function.segment = index;
         function.name = ValueOf(document, f, "Name");
         function.data = ValueOf(document, f, "Data");
         places->functions.push_back(function);
       }
     }
-    const uint32_t tfds = document.Find(segment, "TFDS");
+    const uint32_t tfds = document.Find(element, "TFDS");
     if (tfds == EditDocument::kNone) continue;
-    AddCount(document, tfds, "Trade", places);
     for (uint32_t trade : document.FindAll(tfds, "Trade")) {
       places->trades.push_back(TradeOf(document, trade));
+      places->trades.back().segment = index;
     }
   }
 }
 
 void FindPackagePlaces(const EditDocument& document, uint32_t root,
                        FlowPlaces* places) {
-  AddCount(document, root, "Component", places);
   for (uint32_t element : document.FindAll(root, "Component")) {
     ComponentPlace component;
     component.element = element;
@@ -144,11 +166,13 @@ bool FindFlowPlaces(const EditDocument& document, FlowPlaces* places,
   if (name == "Project") {
     places->kind = FlowPlaces::Kind::kProject;
     FindProjectPlaces(document, root, places);
+    AddCounts(document, places);
     return true;
   }
   if (name == "Package") {
     places->kind = FlowPlaces::Kind::kPackage;
     FindPackagePlaces(document, root, places);
+    AddCounts(document, places);
     return true;
   }
   *why = "its root is neither <Project> nor <Package>";

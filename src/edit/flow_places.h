@@ -49,6 +49,7 @@ struct StepPlace {
 
 struct TradePlace {
   uint32_t element = 0;
+  uint32_t segment = 0;  // its index among the segments
   ValuePlace name;
   uint32_t steps = EditDocument::kNone;  // the Steps element
   ValuePlace stepTotal;
@@ -57,7 +58,13 @@ struct TradePlace {
 
 struct PyFunctionPlace {
   uint32_t element = 0;
+  uint32_t segment = 0;
   ValuePlace name, data;
+};
+
+struct SegmentPlace {
+  uint32_t element = 0;
+  uint32_t functions = EditDocument::kNone;  // the PyFunctions element
 };
 
 struct ComponentPlace {
@@ -66,8 +73,8 @@ struct ComponentPlace {
   NodeListPlace nodes;
 };
 
-// A counted container (Segments, PyFunctions, TFDS, the Package root) and
-// its Total, for the fixes that keep the count right.
+// A counted container (Segments, PyFunctions, TFDS, Steps, InArgs, ...,
+// the Package root) and its Total, for the fix that keeps the count right.
 struct CountPlace {
   uint32_t element = 0;
   ValuePlace total;
@@ -78,6 +85,7 @@ struct CountPlace {
 struct FlowPlaces {
   enum class Kind { kProject, kPackage };
   Kind kind = Kind::kProject;
+  std::vector<SegmentPlace> segments;
   std::vector<TradePlace> trades;
   std::vector<PyFunctionPlace> functions;
   std::vector<ComponentPlace> components;

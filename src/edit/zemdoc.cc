@@ -2,16 +2,24 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <ctime>
+#include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "base/python_text.h"
+#include "diag/warning_policy.h"
 #include "edit/edit_check.h"
 #include "edit/element_ref.h"
 #include "edit/flow_edits.h"
 #include "edit/inline_source.h"
+#include "edit/quick_fixes.h"
 #include "edit/whole_file.h"
 
 namespace zemc {
@@ -24,6 +32,8 @@ constexpr const char kUsage[] =
     "       zemdoc python DOC NAME [--set FILE.py [-o OUT | --in-place]]\n"
     "       zemdoc python DOC (--extract DIR | --apply DIR [-o OUT |"
     " --in-place])\n"
+    "       zemdoc fix DOC [--list] [--only KIND,...] [-o OUT | --in-place]\n"
+    "       zemdoc suppress W<code> [--settings FILE]\n"
     "ELEMENT is a label as zemc's lines print it: Trade(T), Trade(T).Step[n],\n"
     "Trade(T).Step[n].Node[m], PyFunction(F), Component(C), "
     "Component(C).Node[m]\n";
@@ -36,6 +46,9 @@ struct Options {
   DocumentSettings settings;
   std::string trade, component, step;
   std::string set, extract, apply;
+  bool list = false;
+  std::string only;
+  std::string settingsFile = "zemls.json";
 };
 
 class Zemdoc {
@@ -57,6 +70,8 @@ class Zemdoc {
   int Rename();
   int Renumber();
   int Python();
+  int Fix();
+  int Suppress();
   int PrintSource(const PyFunctionPlace& function);
   int Extract(const EditedDocument& document);
   int Apply(EditedDocument* document, const std::string& label);
@@ -112,6 +127,12 @@ bool Zemdoc::Parse(int argc, const char* const* argv, std::string* why) {
       if (!value(&i, &options_.extract)) return false;
     } else if (word == "--apply") {
       if (!value(&i, &options_.apply)) return false;
+    } else if (word == "--list") {
+      options_.list = true;
+    } else if (word == "--only") {
+      if (!value(&i, &options_.only)) return false;
+    } else if (word == "--settings") {
+      if (!value(&i, &options_.settingsFile)) return false;
     } else {
       *why = "unknown option " + word;
       return false;
@@ -364,6 +385,127 @@ int Zemdoc::Python() {
   return Finish("PyFunction(" + name + ")");
 }
 
+// The kinds --only names; without it, every kind but the Python 3
+// rewrites, which only a move to Python 3 asks for.
+bool SelectedKinds(const std::string& only, std::set<std::string>* kinds,
+                   std::string* why) {
+  static constexpr const char* kKinds[] = {"total", "jump", "duplicate",
+                                           "function", "python3"};
+  if (only.empty()) {
+    kinds->insert(std::begin(kKinds), std::end(kKinds) - 1);
+    return true;
+  }
+  size_t at = 0;
+  while (at <= only.size()) {
+    const size_t comma = std::min(only.find(',', at), only.size());
+    const std::string word = only.substr(at, comma - at);
+    if (std::find(std::begin(kKinds), std::end(kKinds), word) == std::end(kKinds)) {
+      *why = "--only takes total, jump, duplicate, function, python3; not '" +
+             word + "'";
+      return false;
+    }
+    kinds->insert(word);
+    at = comma + 1;
+  }
+  return true;
+}
+
+std::string Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc = {};
+  gmtime_r(&now, &utc);
+  char date[16];
+  std::strftime(date, sizeof date, "%Y-%m-%d", &utc);
+  return date;
+}
+
+int Zemdoc::Fix() {
+  if (options_.positional.size() != 1) return Usage("fix takes one DOC");
+  std::set<std::string> kinds;
+  std::string why;
+  if (!SelectedKinds(options_.only, &kinds, &why)) return Usage(why);
+  if (const int status = Load(options_.positional)) return status;
+  EditedDocument* document = documents_.front().get();
+  const std::vector<QuickFix> fixes = FindQuickFixes(*document, Today());
+  std::vector<ByteRange> taken;
+  uint32_t left = 0;
+  for (const QuickFix& fix : fixes) {
+    if (kinds.count(QuickFixKindName(fix.kind)) == 0) continue;
+    if (options_.list) {
+      std::fprintf(out_, "%s:%u: %s: %s%s\n", document->path.c_str(),
+                   document->document.LineOf(fix.where.begin), fix.label.c_str(),
+                   fix.title.c_str(), fix.preferred ? "" : " (offered)");
+      continue;
+    }
+    if (!fix.preferred) continue;
+    // Fixes touching one value (two functions added to one list) wait for
+    // another run, which finds them again on the new text.
+    const auto overlaps = [&](const Replacement& r) {
+      return std::any_of(taken.begin(), taken.end(), [&](const ByteRange& t) {
+        return r.range.begin <= t.end && t.begin <= r.range.end;
+      });
+    };
+    const auto& replacements = fix.edit.replacements();
+    if (std::any_of(replacements.begin(), replacements.end(), overlaps)) {
+      ++left;
+      continue;
+    }
+    for (const Replacement& r : replacements) {
+      taken.push_back(r.range);
+      document->edit.Replace(r.range, r.text);
+    }
+  }
+  if (options_.list) return std::fflush(out_) == 0 ? kZemdocDone : kZemdocFileFailed;
+  if (left != 0) {
+    std::fprintf(err_, "zemdoc: %s: %u fix(es) touch values another fix changes: run fix again\n",
+                 document->path.c_str(), left);
+  }
+  return Finish("fix");
+}
+
+// Adds no-W<code> to the warnings of the workspace's settings file, the
+// file the language server reads.
+int Zemdoc::Suppress() {
+  if (options_.positional.size() != 1) return Usage("suppress takes one W<code>");
+  const std::string& code = options_.positional.front();
+  WarningPolicy policy;
+  std::string_view refused;
+  if (code.size() < 2 || code[0] != 'W' ||
+      !policy.Apply("no-" + code, &refused)) {
+    return Usage(code + ": not a warning code zemc takes");
+  }
+  const std::string& path = options_.settingsFile;
+  nlohmann::json settings = nlohmann::json::object();
+  struct stat info;
+  if (lstat(path.c_str(), &info) == 0) {
+    std::string text;
+    std::string why;
+    if (!ReadWholeFile(path, &text, &why)) return Say(kZemdocFileFailed, why);
+    settings = nlohmann::json::parse(text, nullptr, false);
+    if (!settings.is_object()) {
+      return Say(kZemdocRefused, path + ": not a JSON object; left as it is");
+    }
+  }
+  const auto found = settings.find("warnings");
+  std::string words = "all";
+  if (found != settings.end()) {
+    if (!found->is_string()) {
+      return Say(kZemdocRefused, path + ": \"warnings\" is not a text; left as it is");
+    }
+    words = found->get<std::string>();
+  }
+  const std::string word = "no-" + code;
+  if (("," + words + ",").find("," + word + ",") != std::string::npos) {
+    return kZemdocDone;
+  }
+  settings["warnings"] = words.empty() ? word : words + "," + word;
+  std::string why;
+  if (!WriteWholeFile(path, settings.dump(2) + "\n", {}, "", &why)) {
+    return Say(kZemdocFileFailed, why);
+  }
+  return kZemdocDone;
+}
+
 int Zemdoc::Run(int argc, const char* const* argv) {
   std::string why;
   if (!Parse(argc, argv, &why)) return Usage(why);
@@ -375,6 +517,8 @@ int Zemdoc::Run(int argc, const char* const* argv) {
   if (command == "rename") return Rename();
   if (command == "renumber") return Renumber();
   if (command == "python") return Python();
+  if (command == "fix") return Fix();
+  if (command == "suppress") return Suppress();
   return Usage("unknown command " + command);
 }
 

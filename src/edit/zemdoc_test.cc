@@ -17,12 +17,6 @@
 namespace zemc_test {
 namespace {
 
-ProcessResult Zemdoc(const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {"zemdoc"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return RunProcess(ZEMDOC_BINARY, argv);
-}
-
 std::string Example(const std::string& name) {
   return std::string(ZEMC_SOURCE_DIR) + "/examples/" + name;
 }
