@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "pipeline/compile.h"
@@ -42,6 +43,23 @@ void CountProblems(CompileOutcome* outcome) {
       outcome->firstProblem = line;
     }
   }
+}
+
+// The first warning of `after` that `before` does not print as well.
+std::string FirstNewWarning(const CompileOutcome& before,
+                            const CompileOutcome& after) {
+  std::multiset<std::string> old;
+  std::istringstream lines(before.messages);
+  std::string line;
+  while (std::getline(lines, line)) old.insert(line);
+  std::istringstream edited(after.messages);
+  while (std::getline(edited, line)) {
+    if (line.find(": warning: ") == std::string::npos) continue;
+    const auto same = old.find(line);
+    if (same == old.end()) return line;
+    old.erase(same);
+  }
+  return after.firstProblem;
 }
 
 }  // namespace
@@ -97,7 +115,7 @@ std::string CompareOutcomes(const CompileOutcome& before,
   }
   if (before.ok && after.warnings > before.warnings) {
     return "the edited document would compile with more warnings (" +
-           after.firstProblem + ")";
+           FirstNewWarning(before, after) + ")";
   }
   return "";
 }
