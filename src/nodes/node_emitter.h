@@ -13,6 +13,7 @@
 #include <string>
 
 #include "script/writer_context.h"
+#include "model/identity.h"
 #include "model/project.h"
 #include "script/builtin_names.h"
 
@@ -47,9 +48,6 @@ struct NodeEmitterContext {
   std::string argOwner;    // "Trade(Q100:desc)"         / "Component(7)"
   std::string typeOwner;   // "Trade(Q100:desc)"         / "Component(CheckAccount:desc)"
 };
-
-// What a step's node functions are named by: the prefix of their Ids.
-std::string StepNodePrefix(const Trade& trade, const Step& step);
 
 // The context of a trade step's nodes.
 NodeEmitterContext MakeStepNodeContext(const Trade& trade, const Step& step,

@@ -389,6 +389,7 @@ bool ReadNode(ReaderContext& ctx, const NodeOwner& owner,
   auto* node = NewRecord<Node, Msg::kNodeAlloc>(ctx);
   if (node == nullptr) return false;
   node->Offset = ctx.diag.currentElement;
+  node->End = ctx.diag.currentElementEnd;
   char* target = nullptr;
   const ChildValues values = FindNodeChildren(owner, element);
   if (!ReadNodeValues(ctx, owner, node, values, &target)) return false;

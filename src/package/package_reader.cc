@@ -71,6 +71,7 @@ int ReadComponent(ReaderContext& ctx, Package* package,
   auto* component = NewRecord<Component, Msg::kComponentAlloc>(ctx);
   if (component == nullptr) return 0;
   component->Offset = ctx.diag.currentElement;
+  component->End = ctx.diag.currentElementEnd;
   component->UniqueName =
       static_cast<char*>(ctx.pool.Allocate(kUniqueNameSize));
   if (component->UniqueName == nullptr) {

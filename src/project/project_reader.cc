@@ -143,6 +143,7 @@ Trade* ReadTrade(ReaderContext& ctx, const XmlElement* element,
   auto* trade = NewRecord<Trade, Msg::kTradeAlloc>(ctx);
   if (trade == nullptr) return nullptr;
   trade->Offset = ctx.diag.currentElement;
+  trade->End = ctx.diag.currentElementEnd;
   trade->Index = index;
   if (!ReadTextValues(ctx, element, trade, kTradeValues, index)) {
     return nullptr;
@@ -176,6 +177,7 @@ PyFunction* ReadPyFunction(ReaderContext& ctx, const XmlElement* element,
   auto* function = NewRecord<PyFunction, Msg::kPyFunctionAlloc>(ctx);
   if (function == nullptr) return nullptr;
   function->Offset = ctx.diag.currentElement;
+  function->End = ctx.diag.currentElementEnd;
   if (!ReadTextValues(ctx, element, function, kPyFunctionValues, index)) {
     return nullptr;
   }

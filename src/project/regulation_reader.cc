@@ -119,6 +119,7 @@ bool ReadStep(ReaderContext& ctx, Trade* trade, StepTable* table,
   auto* step = NewRecord<Step, Msg::kStepAlloc>(ctx);
   if (step == nullptr) return false;
   step->Offset = ctx.diag.currentElement;
+  step->End = ctx.diag.currentElementEnd;
   char* refImpl = nullptr;
   if (!ReadStepValues(ctx, element, table, index, step, &refImpl) ||
       !ReadImplementation(ctx, trade, element, refImpl, step)) {

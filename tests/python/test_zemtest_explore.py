@@ -193,7 +193,7 @@ class ExploreTest(unittest.TestCase):
             ([self.Path("zbank.xml"), self.Path("loop.xml")], "one DOCUMENT"),
             ([], "--explore needs a DOCUMENT"),
             ([self.File("script.py", "x = 1\n")], "reads the document the script was compiled from"),
-            ([self.Path("zbank.xml"), "--record", self.Path("zbank.xml")], "that is the document, which zemtest never writes"),
+            ([self.Path("zbank.xml"), "--record", self.Path("zbank.xml")], "that is the document %s, which zemtest never writes" % self.Path("zbank.xml")),
         ]
         for args, text in table:
             result = Explore(*args)
