@@ -3,11 +3,12 @@
 and modelled, what their cases name checked against the models."""
 
 import difflib
+import hashlib
 import json
-import json.scanner
 import os
 
-from zemkit import IsPython3Script, OneLine, TEXT
+from zemkit import IsPython3Script, TEXT
+from zeminput import ReadJson
 from zemoutput import BadInput
 from zemprograms import Compile, ModelOf
 
@@ -94,33 +95,9 @@ def CheckCase(case, index, name):
     _CheckExpect(case.get("expect", {}), where)
 
 
-def _JsonError(text, error):
-    """The error with its line: Python 2's C scanner leaves the line out of
-    some, which its Python scanner names."""
-    if "line" in str(error):
-        return OneLine(error)
-    decoder = json.JSONDecoder()
-    decoder.scan_once = json.scanner.py_make_scanner(decoder)
-    try:
-        decoder.decode(text)
-    except ValueError as again:
-        return OneLine(again)
-    return OneLine(error)
-
-
 def LoadCaseFile(path):
     name = path
-    try:
-        with open(path, "rb") as handle:
-            data = handle.read()
-    except (IOError, OSError) as error:
-        raise BadInput("%s: cannot read: %s" % (name, getattr(error, "strerror", error)))
-    try:
-        cases = json.loads(data.decode("utf-8"))
-    except UnicodeDecodeError:
-        raise BadInput("%s: not UTF-8 text" % name)
-    except ValueError as error:
-        raise BadInput("%s: not JSON: %s" % (name, _JsonError(data.decode("utf-8"), error)))
+    cases = ReadJson(path)
     _Object(cases, "the case file", name)
     _Known(cases, FILE_KEYS, "the case file", name)
     if ("document" in cases) == ("script" in cases):
@@ -129,6 +106,10 @@ def LoadCaseFile(path):
         raise BadInput("%s: the document or script must be a path" % name)
     for key in ("options", "path", "packages"):
         _Texts(cases.get(key, []), key, name)
+    for text in [cases.get("document", cases.get("script"))] + cases.get("path", []) \
+            + cases.get("packages", []):
+        if u"\x00" in text:
+            raise BadInput("%s: the path %s holds a NUL" % (name, json.dumps(text)))
     _CheckOptions(cases.get("options", []), name)
     if not isinstance(cases.get("cases"), list) or not cases["cases"]:
         raise BadInput("%s: \"cases\" must be a list of at least one case" % name)
@@ -171,6 +152,7 @@ class CaseFile(object):
         self.paths = [os.path.join(here, folder) for folder in self.data.get("path", [])]
         self.models = []   # (shown path, model)
         self.sources = []  # (script, document) of each model
+        self.identities = []  # (resolved path, SHA-256) of each model's document
         self.packages = []
         folder = os.path.join(work, str(len(os.listdir(work))))
         os.makedirs(os.path.join(folder, "packages"))
@@ -213,6 +195,7 @@ class CaseFile(object):
         Compile(document, model.get("kind"), self.options, script, self.name)
         self.models.append((shown, model))
         self.sources.append((script, document))
+        self.identities.append(Identity(document))
         return script, (shown, model)
 
     def _CheckNames(self):
@@ -238,6 +221,14 @@ class CaseFile(object):
 
     def Cases(self, pattern):
         return [case for case in self.data["cases"] if pattern is None or pattern in case["name"]]
+
+
+def Identity(document):
+    """What tells a document from any other: its resolved path, and the
+    SHA-256 of its bytes, which tells its versions apart."""
+    with open(document, "rb") as handle:
+        digest = hashlib.sha256(handle.read()).hexdigest()
+    return os.path.realpath(document), digest
 
 
 def _Called(targets, target, what):

@@ -217,7 +217,7 @@ def ExploreReport(options, caseFile, output):
         cases.append({"name": "%s %s: %s" % (path["kind"], path["name"], lines[0]),
                       "time": 0.0, "differences": lines[:1],
                       "path": path["path"], "traceback": []})
-    coverage = Coverage(caseFile.models, output.hits)
+    coverage = Coverage(caseFile.models, output.hits, caseFile.identities)
     if options["coverage"]:
         Report(coverage)
         if output.budget:
