@@ -66,6 +66,11 @@ class CoverageIdentityTest(unittest.TestCase):
         self.assertEqual(0, result.status, result.out + result.err)
         return result
 
+    def LoopCases(self):
+        shutil.copy(LOOP, self.Path("loop.xml"))
+        return self.Json("loop.json", {"document": "loop.xml", "cases": [FAILURES],
+                                       "options": FLAVOUR_OPTIONS})
+
     def testOneDocumentHoweverTheCaseFilesNameIt(self):
         data = Read(self.Path("bank/zbank.tests.json"))
         cases = data["cases"]
@@ -97,9 +102,7 @@ class CoverageIdentityTest(unittest.TestCase):
         self.assertEqual(2, len(Read(self.Path("xy.json"))["documents"]))
 
     def testTwoVersionsOfOneDocumentAreRefusedUnlessAllowed(self):
-        shutil.copy(LOOP, self.Path("loop.xml"))
-        cases = self.Json("loop.json", {"document": "loop.xml", "cases": [FAILURES],
-                                        "options": FLAVOUR_OPTIONS})
+        cases = self.LoopCases()
         self.Run(cases, "-q", "--coverage", self.Path("old.json"))
         with open(self.Path("loop.xml"), "ab") as handle:
             handle.write(b"<!-- edited -->\n")
@@ -129,9 +132,7 @@ class CoverageIdentityTest(unittest.TestCase):
             self.assertEqual(0, flow.status, flow.rawErr)
 
     def testACoverageInputZemtestDidNotWriteIsRefused(self):
-        shutil.copy(LOOP, self.Path("loop.xml"))
-        cases = self.Json("loop.json", {"document": "loop.xml", "cases": [FAILURES],
-                                        "options": FLAVOUR_OPTIONS})
+        cases = self.LoopCases()
         self.Run(cases, "-q", "--coverage", self.Path("good.json"))
         with open(self.Path("good.json"), "rb") as handle:
             good = handle.read().decode("utf-8")
