@@ -7,7 +7,7 @@ import hashlib
 import json
 import os
 
-from zemkit import IsPython3Script, TEXT
+from zemkit import IsPython3Script, PathOf, PathsOf, TEXT
 from zeminput import ReadJson
 from zemoutput import BadInput
 from zemprograms import Compile, ModelOf
@@ -149,7 +149,7 @@ class CaseFile(object):
         here = self.here = os.path.dirname(os.path.abspath(path))
         self.options = self.data.get("options", []) + [option for option in extra
                                                        if option not in self.data.get("options", [])]
-        self.paths = [os.path.join(here, folder) for folder in self.data.get("path", [])]
+        self.paths = [os.path.join(here, folder) for folder in PathsOf(self.data.get("path", []))]
         self.models = []   # (shown path, model)
         self.sources = []  # (script, document) of each model
         self.identities = []  # (resolved path, SHA-256) of each model's document
@@ -157,16 +157,16 @@ class CaseFile(object):
         folder = os.path.join(work, str(len(os.listdir(work))))
         os.makedirs(os.path.join(folder, "packages"))
         for document in self.data.get("packages", []):
-            self.packages.append(self._Prepare(os.path.join(here, document), document,
+            self.packages.append(self._Prepare(os.path.join(here, PathOf(document)), document,
                                                os.path.join(folder, "packages"), "package"))
         if self.packages:
             self.paths.insert(0, os.path.join(folder, "packages"))
         if "document" in self.data:
-            self.script, _ = self._Prepare(os.path.join(here, self.data["document"]),
+            self.script, _ = self._Prepare(os.path.join(here, PathOf(self.data["document"])),
                                            self.data["document"], folder, None)
             self.model = self.models[-1]
         else:
-            self.script = os.path.join(here, self.data["script"])
+            self.script = os.path.join(here, PathOf(self.data["script"]))
             if not os.path.isfile(self.script):
                 raise BadInput("%s: no script %s" % (self.name, self.data["script"]))
             self.model = None
@@ -182,7 +182,7 @@ class CaseFile(object):
             outputs.Input("the document", document)
         if self.model is None:
             outputs.Input("the script", self.script)
-        for folder in self.data.get("path", []):
+        for folder in PathsOf(self.data.get("path", [])):
             outputs.InputFolder(os.path.join(self.here, folder))
 
     def _Prepare(self, document, shown, folder, kind):

@@ -56,13 +56,18 @@ def ReadJson(path):
         text = data.decode("utf-8")
     except UnicodeDecodeError:
         raise BadInput("%s: not UTF-8 text" % path)
+    return ParseJson(text, path)
+
+
+def ParseJson(text, where):
+    """The text's JSON value, held to what ReadJson holds a file to."""
     try:
         value = json.loads(text, parse_constant=_NoConstant)
     except ValueError as error:
-        raise BadInput("%s: not JSON: %s" % (path, _JsonError(text, error)))
+        raise BadInput("%s: not JSON: %s" % (where, _JsonError(text, error)))
     except RuntimeError:  # the parser's recursion: nested deeper than Python goes
-        raise BadInput("%s: nests deeper than %d" % (path, MAX_DEPTH))
-    _Check(value, path)
+        raise BadInput("%s: nests deeper than %d" % (where, MAX_DEPTH))
+    _Check(value, where)
     return value
 
 

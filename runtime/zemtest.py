@@ -32,6 +32,13 @@ import tempfile
 RUNTIME_DIR = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, RUNTIME_DIR)
 
+if sys.version_info[0] < 3:
+    # Paths stay bytes under Python 2 (see zemkit.PathOf) and meet texts
+    # in every message: here, and only here (never in the worker, which
+    # runs the scripts as production does), they meet as UTF-8.
+    reload(sys)  # noqa: F821 (Python 2 only)
+    sys.setdefaultencoding("utf-8")
+
 from zemcasefile import CaseFile  # noqa: E402
 from zemcommand import Interrupted, Parser, Signalled, WholeNumber  # noqa: E402
 from zemcompare import RunBoth  # noqa: E402
