@@ -32,16 +32,23 @@ import tempfile
 RUNTIME_DIR = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, RUNTIME_DIR)
 
+if sys.version_info[0] < 3:
+    # Paths stay bytes under Python 2 (see zemkit.PathOf) and meet texts
+    # in every message: here, and only here (never in the worker, which
+    # runs the scripts as production does), they meet as UTF-8.
+    reload(sys)  # noqa: F821 (Python 2 only)
+    sys.setdefaultencoding("utf-8")
+
 from zemcasefile import CaseFile  # noqa: E402
 from zemcommand import Interrupted, Parser, Signalled, WholeNumber  # noqa: E402
 from zemcompare import RunBoth  # noqa: E402
 from zemcoverage import Combine, Coverage, Percent, Report, Totals  # noqa: E402
+from zemdispatch import RunFile, Settings  # noqa: E402
+from zemkit import TEXT  # noqa: E402
 from zemoutput import (BadInput, EXIT_BAD, EXIT_FAILED, EXIT_NO_CASES, EXIT_PASSED,  # noqa: E402
                        NoCases, Outputs, Say, Write)
 from zemreport import JunitXml, PrintCase  # noqa: E402
 from zemtestexplore import ExploreMain  # noqa: E402
-from zemdispatch import RunFile, Settings  # noqa: E402
-
 
 USAGE = ("usage: zemtest [-k PATTERN] [--junit-xml FILE] [--coverage FILE] "
          "[--fail-under PCT] [--no-coverage] [--python 3|both] [-q|-v] CASEFILE...\n"
@@ -64,6 +71,8 @@ def _Parser():
                         help="neither count nor show coverage")
     parser.add_argument("--combine", metavar="OUT",
                         help="add up the coverage files given into OUT")
+    parser.add_argument("--allow-versions", dest="allowVersions", action="store_true",
+                        help="--combine: keep two versions of one document apart")
     parser.add_argument("--python", metavar="3|both",
                         help="3: compile with -p3; both: run under Python 2.7 and 3 and compare")
     parser.add_argument("-q", "--quiet", dest="verbosity", action="store_const", const=0,
@@ -128,11 +137,14 @@ def Main(argv):
         Say(_Parser().format_help().rstrip("\n"))
         return EXIT_PASSED
     if options["combine"] is not None:
+        coverage = Combine(options["files"], options["allowVersions"])
         outputs = Outputs()
         for path in options["files"]:
             outputs.Input("the coverage input", path)
+        for document in coverage["documents"]:
+            if isinstance(document.get("path"), TEXT):
+                outputs.Input("the document", document["path"])
         outputs.Output("--combine", options["combine"])
-        coverage = Combine(options["files"])
         Write(options["combine"], json.dumps(coverage, indent=1, sort_keys=True) + "\n")
         Report(coverage)
         return _Under(coverage, options)
@@ -168,6 +180,7 @@ def _RunFiles(options, work):
     settings = Settings(options["timeout"], options["maxVisits"])
     results = []
     models = []
+    identities = []
     hits = {}
     passed = failed = errors = 0
     for caseFile in caseFiles:
@@ -188,11 +201,12 @@ def _RunFiles(options, work):
             Say("ERROR %s: %s" % (caseFile.name, output.error))
         offset = len(models)
         models.extend(caseFile.models)
+        identities.extend(caseFile.identities)
         for key, count in output.hits.items():
             index, _, element = key.partition(":")
             shifted = "%d:%s" % (int(index) + offset, element)
             hits[shifted] = hits.get(shifted, 0) + count
-    coverage = Coverage(models, hits)
+    coverage = Coverage(models, hits, identities)
     shown = models and options["verbosity"] > 0 and not options["noCoverage"]
     if shown or options["coverage"]:
         Report(coverage)

@@ -10,7 +10,7 @@ import re
 from zemcasefile import CaseFile, TargetsOf, _Object
 from zemcommand import Parser, WholeNumber
 from zemcoverage import Coverage, Report
-from zemkit import OneLine
+from zeminput import ParseJson
 from zemoutput import BadInput, EXIT_FAILED, EXIT_PASSED, Outputs, Say, Shown, Write
 from zemreport import JunitXml
 from zemdispatch import RunFile
@@ -48,10 +48,7 @@ def ParseExplore(argv):
     if options["request"] is None:
         options["request"] = {}
     else:
-        try:
-            options["request"] = json.loads(options["request"])
-        except ValueError as error:
-            raise BadInput("--request: not JSON: %s" % OneLine(error))
+        options["request"] = ParseJson(options["request"], "--request")
         _Object(options["request"], "the value of --request", "--request")
     return options
 
@@ -217,7 +214,7 @@ def ExploreReport(options, caseFile, output):
         cases.append({"name": "%s %s: %s" % (path["kind"], path["name"], lines[0]),
                       "time": 0.0, "differences": lines[:1],
                       "path": path["path"], "traceback": []})
-    coverage = Coverage(caseFile.models, output.hits)
+    coverage = Coverage(caseFile.models, output.hits, caseFile.identities)
     if options["coverage"]:
         Report(coverage)
         if output.budget:

@@ -18,7 +18,7 @@ RUNTIME_DIR = os.path.dirname(os.path.abspath(__file__))
 if RUNTIME_DIR not in sys.path:
     sys.path.insert(0, RUNTIME_DIR)
 
-from zemkit import FromScript, OneLine, ToScript  # noqa: E402
+from zemkit import FromScript, OneLine, PathOf, PathsOf, ToScript  # noqa: E402
 from zemoutput import Shown  # noqa: E402
 from zemprobe import Stop  # noqa: E402
 
@@ -247,12 +247,13 @@ def RunWorker(job, channel):
     from zemprobe import Probe, ProbeError
     documents = _Documents(job)
     main = documents[-1] if job["document"] else None
-    packages = [(script, documents[index]) for index, script in enumerate(job["packages"])]
+    packages = [(PathOf(script), documents[index])
+                for index, script in enumerate(job["packages"])]
     output = FileRun()
     alarm = Alarm(job["timeout"])
     try:
         with alarm:
-            probe = Probe(job["script"], main, packages, job["path"])
+            probe = Probe(PathOf(job["script"]), main, packages, PathsOf(job["path"]))
             probe.StandIns()
     except ProbeError as error:
         output.error = "%s" % error
@@ -327,7 +328,7 @@ def RunExploreWorker(job):
     settings = job["explore"]
     output = FileRun()
     try:
-        probe = Probe(job["script"], documents[-1], [], job["path"])
+        probe = Probe(PathOf(job["script"]), documents[-1], [], PathsOf(job["path"]))
         probe.StandIns()
         left = settings["maxPaths"]
         for kind, name in settings["owners"]:

@@ -25,6 +25,11 @@ ENVIRONMENT.update({"ZEMC_BINARY": Setting("ZEMC_BINARY"),
                     "ZEMC_PYTHON": PYTHON})
 
 
+def Native(text):
+    """A path as the command line holds it: UTF-8 bytes under Python 2."""
+    return text if PYTHON3 else text.encode("utf-8")
+
+
 def Zemtest(*args):
     result = Execute([PYTHON, ZEMTEST] + list(args), env=ENVIRONMENT)
     if not PYTHON3:
@@ -388,6 +393,21 @@ def MBOOM_ENTRY(__REQ__, __RSP__):
         self.assertEqual([u"Stand-ins for modules found on no path: ledger, pkg, svc",
                           u"2 passed, 0 failed"], result.out.splitlines()[-2:])
 
+    def testAChineseFileNameIsNamedAsItIs(self):
+        os.rename(os.path.join(self.dir.path, "zbank.xml"), os.path.join(self.dir.path, u"银行.xml"))
+        cases = self.CaseFile([Case("good day", {})], document=u"银行.xml")
+        result = Zemtest(cases, "--coverage", Native(os.path.join(self.dir.path, u"无", u"c.json")))
+        self.assertEqual(2, result.status, result.out + result.err)
+        self.assertEqual([u"zemtest: --coverage %s: no folder %s" % (
+            os.path.join(self.dir.path, u"无", u"c.json"), os.path.join(self.dir.path, u"无"))],
+            result.err.splitlines())
+        result = Zemtest(cases, "--coverage", Native(os.path.join(self.dir.path, u"覆盖.json")))
+        self.assertEqual(0, result.status, result.out + result.err)
+        self.assertIn(u"银行.xml Trade(W200)", result.out)
+        explore = Zemtest("--explore", Native(os.path.join(self.dir.path, u"银行.xml")),
+                          "--trade", "Q100", *(["--python", "3"] if FLAVOUR_OPTIONS else []))
+        self.assertEqual(0, explore.status, explore.out + explore.err)
+
     # -- bad input --
 
     def testBadInputIsOneLineAndStatusTwo(self):
@@ -421,6 +441,12 @@ def MBOOM_ENTRY(__REQ__, __RSP__):
              u"ERROR: CODE="),
             ({"document": "zbank.xml", "options": ["-x"], "cases": [good]},
              u"options take -vt, -p3 and -w WORDS, not -x", None),
+            ('{"document": "zbank.xml", "cases": %s}' % ("[" * 1000 + "]" * 1000),
+             u"cases.json: nests deeper than 64", None),
+            ({"document": "zbank.xml", "cases": [Case(u"\ud800", {})]},
+             u'a text holds a lone surrogate ("\\ud800")', None),
+            ({"document": u"zb\u0000ank.xml", "cases": [good]},
+             u'the path "zb\\u0000ank.xml" holds a NUL', None),
         ]
         self.dir.File("broken.xml", open(os.path.join(EXAMPLES, "zbank.xml"), "rb").read()
                       .replace(b"<Type>2</Type>", b"<Type>99</Type>"))
@@ -449,7 +475,9 @@ def MBOOM_ENTRY(__REQ__, __RSP__):
                              u"--max-visits takes a whole number of at least 1, not 0"),
                             (["--combine", "out.json", notCoverage],
                              u"%s: not a zemtest coverage file" % notCoverage),
-                            ([os.path.join(self.dir.path, "none.json")], u"none.json: cannot read")]:
+                            ([os.path.join(self.dir.path, "none.json")], u"none.json: cannot read"),
+                            (["/dev/zero"], u"/dev/zero: not a regular file"),
+                            ([self.dir.path], u"%s: not a regular file" % self.dir.path)]:
             result = Zemtest(*words)
             self.assertEqual(2, result.status, result.err)
             self.assertEqual(1, result.err.count(u"\n"), result.err)

@@ -192,6 +192,8 @@ class ExploreTest(unittest.TestCase):
             ([self.Path("zbank.xml"), "--max-paths", "0"], "--max-paths takes a whole number"),
             ([self.Path("zbank.xml"), "--max-visits", "x"], "--max-visits takes a whole number"),
             ([self.Path("zbank.xml"), "--request", "{"], "--request: not JSON"),
+            ([self.Path("zbank.xml"), "--request", '{"a": %s}' % ("[" * 1000 + "]" * 1000)],
+             "--request: nests deeper than 64"),
             ([self.Path("zbank.xml"), "--request", "[1]"], "--request must be a JSON object"),
             ([self.Path("zbank.xml"), "--real", "nobody.Calls"], "--real nobody.Calls"),
             ([self.Path("zbank.xml"), "--bogus"], "unknown option --bogus"),
