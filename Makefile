@@ -8,19 +8,24 @@ JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 600
 CHECK_FUZZ_SECONDS ?= 60
 
-.PHONY: all configure build programs check demo deps-demo deps-check install test asan fuzz bench pictures clean
+.PHONY: all configure configure-programs build programs check demo deps-demo deps-check install test asan fuzz bench pictures clean
 
 all: build
 
 configure:
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEMC_TESTS=ON >/dev/null
+
+# The programs alone need none of the tests' packages (GoogleTest, Python
+# 2.7), so the quick start's first command configures without the tests.
+configure-programs:
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEMC_TESTS=OFF >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # Only the programs a user runs (zemc, zemflow where it is built), not the
 # tests: the quick start and an install need no more.
-programs: configure
+programs: configure-programs
 	@cmake --build $(BUILD) -j $(JOBS) --target zemc_programs
 
 asan:

@@ -1,16 +1,17 @@
-// The fixed parts of zemflow's page: its style sheet and its script, both
-// written into every page so that it needs no network. The page shows
-// everything without the script; the script adds zoom and pan, search,
-// and a panel for what a box holds.
+// The fixed parts of zemflow's page, written into every page so that it
+// needs no network: its style sheet (assets/page.css) and its script
+// (assets/page.js), embedded at build time. The page shows everything
+// without the script; the script adds zoom and pan, search, and a panel
+// for what a box holds.
 #ifndef ZEMC_FLOWCHART_PAGE_ASSETS_H_
 #define ZEMC_FLOWCHART_PAGE_ASSETS_H_
 
 namespace zemc {
 
-// A <style> element.
-extern const char kPageStyle[];
-// A <script> element.
-extern const char kPageScript[];
+// The text of the style sheet, for a <style> element.
+extern const char* const kPageStyle;
+// The text of the script, for a <script> element.
+extern const char* const kPageScript;
 
 }  // namespace zemc
 

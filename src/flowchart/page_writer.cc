@@ -1,20 +1,20 @@
 #include "flowchart/page_writer.h"
 
 #include <cstring>
+#include <unordered_map>
 
 #include "flowchart/box_style.h"
-#include "flowchart/display_text.h"
+#include "flowchart/coverage_paint.h"
+#include "flowchart/html_writer.h"
 #include "flowchart/page_assets.h"
 
 namespace zemc {
 namespace {
 
-std::string Escape(const std::string& text) { return EscapeMarkup(text); }
-
 // " — description" after a name, when there is one.
-std::string WithDescription(const std::string& description) {
-  if (description.empty()) return "";
-  return " <span class=\"description\">" + Escape(description) + "</span>";
+void AddDescription(const std::string& description, Html* out) {
+  if (description.empty()) return;
+  out->Markup(" ").Element("span", description, {{"class", "description"}});
 }
 
 std::string SectionId(const Diagram& diagram) {
@@ -45,145 +45,194 @@ const std::vector<BoxDetails>& DetailsOf(const FlowDocument& document,
   return diagram < document.details.size() ? document.details[diagram] : kNone;
 }
 
-std::string PageStart(const std::string& title) {
-  return "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" +
-         Escape(title) + " \xE2\x80\x94 flow diagrams</title>\n" + kPageStyle +
-         "</head>\n<body>\n";
+void PageStart(const std::string& title, Html* out) {
+  out->Markup("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n")
+      .Element("title", title + " \xE2\x80\x94 flow diagrams")
+      .Markup("\n<style>\n")
+      .Markup(kPageStyle)
+      .Markup("</style>\n</head>\n<body>\n");
 }
 
-std::string PageEnd() {
-  return std::string(kPageScript) + "</body>\n</html>\n";
+void PageEnd(Html* out) {
+  out->Markup("<script>\n")
+      .Markup(kPageScript)
+      .Markup("</script>\n</body>\n</html>\n");
 }
 
 // `link` makes the name a link to the index page.
-void AddHead(const FlowDocument& document, bool link, std::string* page) {
+void AddHead(const FlowDocument& document, bool link, Html* out) {
   const char* kind =
       document.kind == DocumentKind::kProject ? "Project" : "Package";
-  const std::string name = link ? "<a href=\"" + std::string(kIndexPage) +
-                                      "\">" + Escape(document.name) + "</a>"
-                                : Escape(document.name);
-  *page += "<header>\n<h1><span class=\"kind\">" + std::string(kind) +
-           "</span> " + name + "</h1>\n";
+  out->Markup("<header>\n<h1>")
+      .Element("span", kind, {{"class", "kind"}})
+      .Markup(" ");
+  if (link) {
+    out->Element("a", document.name, {{"href", kIndexPage}});
+  } else {
+    out->Text(document.name);
+  }
+  out->Markup("</h1>\n");
   if (!document.description.empty()) {
-    *page +=
-        "<p class=\"description\">" + Escape(document.description) + "</p>\n";
+    out->Element("p", document.description, {{"class", "description"}})
+        .Markup("\n");
   }
   const std::pair<const char*, const std::string*> values[] = {
       {"Author", &document.author},
       {"Created", &document.created},
       {"Modified", &document.modified},
   };
-  std::string rows;
+  Html rows;
   for (const auto& value : values) {
     if (value.second->empty()) continue;
-    rows += "<dt>" + std::string(value.first) + "</dt><dd>" +
-            Escape(*value.second) + "</dd>\n";
+    rows.Element("dt", value.first).Element("dd", *value.second).Markup("\n");
   }
-  if (!rows.empty()) *page += "<dl class=\"head\">\n" + rows + "</dl>\n";
-  *page += "</header>\n";
+  if (!rows.empty()) {
+    out->Markup("<dl class=\"head\">\n").Add(rows).Markup("</dl>\n");
+  }
+  out->Markup("</header>\n");
 }
 
 // A chain that does not stop the compile was read past: the reader gave
 // up the list it was in and the compile went on without the rest of it.
-void AddErrors(const std::vector<ErrorChain>& errors, std::string* page) {
+void AddErrors(const std::vector<ErrorChain>& errors, Html* out) {
   if (errors.empty()) return;
-  *page += "<ul class=\"errors\">\n";
+  out->Markup("<ul class=\"errors\">\n");
   for (const ErrorChain& chain : errors) {
-    *page += std::string("<li class=\"error") +
-             (chain.stopsCompile ? " stops" : " read_past") + "\">";
+    out->Open("li", {{"class",
+                      chain.stopsCompile ? "error stops" : "error read_past"}});
     if (chain.line != 0) {
-      *page += "<span class=\"where\">" + std::to_string(chain.line) + ":" +
-               std::to_string(chain.column) + "</span> ";
+      out->Element(
+             "span",
+             std::to_string(chain.line) + ":" + std::to_string(chain.column),
+             {{"class", "where"}})
+          .Markup(" ");
     }
-    *page += std::string("<span class=\"verdict\">") +
-             (chain.stopsCompile
-                  ? "zemc stops here and writes no script (ZEMC:FAILED!)"
-                  : "zemc prints this and compiles on without the rest of "
-                    "the list it was reading, which is not drawn") +
-             "</span>\n<pre>";
-    for (const std::string& line : chain.lines) *page += Escape(line) + "\n";
-    *page += "</pre></li>\n";
+    out->Element("span",
+                 chain.stopsCompile
+                     ? "zemc stops here and writes no script (ZEMC:FAILED!)"
+                     : "zemc prints this and compiles on without the rest of "
+                       "the list it was reading, which is not drawn",
+                 {{"class", "verdict"}})
+        .Markup("\n<pre>");
+    for (const std::string& line : chain.lines) out->Text(line).Markup("\n");
+    out->Markup("</pre></li>\n");
   }
-  *page += "</ul>\n";
+  out->Markup("</ul>\n");
 }
 
-void AddDocumentErrors(const FlowDocument& document, std::string* page) {
+void AddDocumentErrors(const FlowDocument& document, Html* out) {
   if (document.documentErrors.empty()) return;
-  *page += std::string(
-               "<section class=\"errors document\">\n<h2>Errors "
-               "outside the ") +
-           (document.kind == DocumentKind::kProject ? "trades" : "components") +
-           "</h2>\n";
-  AddErrors(document.documentErrors, page);
-  *page += "</section>\n";
+  out->Markup("<section class=\"errors document\">\n")
+      .Element("h2", document.kind == DocumentKind::kProject
+                         ? "Errors outside the trades"
+                         : "Errors outside the components")
+      .Markup("\n");
+  AddErrors(document.documentErrors, out);
+  out->Markup("</section>\n");
 }
 
-std::string FindingItem(const FindingLine& finding) {
-  return "<span class=\"code\">W" + std::to_string(finding.code) +
-         "</span> <span class=\"where\">" + std::to_string(finding.line) + ":" +
-         std::to_string(finding.column) + "</span> " + Escape(finding.text);
+void AddFindingItem(const FindingLine& finding, Html* out) {
+  out->Element("span", "W" + std::to_string(finding.code), {{"class", "code"}})
+      .Markup(" ")
+      .Element(
+          "span",
+          std::to_string(finding.line) + ":" + std::to_string(finding.column),
+          {{"class", "where"}})
+      .Markup(" ")
+      .Text(finding.text);
 }
 
 // `diagram` null: the findings about the whole document.
 void AddFindings(const std::vector<FindingLine>& findings,
-                 const Diagram* diagram, bool errorsShown, std::string* page) {
+                 const Diagram* diagram, bool errorsShown, Html* out) {
   if (findings.empty()) {
-    *page += errorsShown ? "<p class=\"none\">No other findings.</p>\n"
-                         : "<p class=\"none\">No findings.</p>\n";
+    out->Markup(errorsShown ? "<p class=\"none\">No other findings.</p>\n"
+                            : "<p class=\"none\">No findings.</p>\n");
     return;
   }
-  *page += "<ul class=\"findings\">\n";
+  out->Markup("<ul class=\"findings\">\n");
   for (size_t i = 0; i < findings.size(); ++i) {
     const FindingLine& finding = findings[i];
-    *page += "<li class=\"finding\"";
     if (diagram != nullptr) {
-      *page += " id=\"" + FindingId(*diagram, i) + "\"";
+      out->Open("li", {{"class", "finding"}, {"id", FindingId(*diagram, i)}});
+    } else {
+      out->Open("li", {{"class", "finding"}});
     }
-    *page += ">" + FindingItem(finding);
+    AddFindingItem(finding, out);
     if (diagram != nullptr && !finding.box.empty()) {
-      *page += " <a class=\"box\" href=\"#" + finding.box +
-               "\">\xE2\x86\x92 in the diagram</a>";
+      out->Markup(" ").Element("a", "\xE2\x86\x92 in the diagram",
+                               {{"class", "box"}, {"href", "#" + finding.box}});
     }
-    *page += "</li>\n";
+    out->Markup("</li>\n");
   }
-  *page += "</ul>\n";
+  out->Markup("</ul>\n");
 }
 
-void AddDocumentFindings(const FlowDocument& document, std::string* page) {
+void AddDocumentFindings(const FlowDocument& document, Html* out) {
   if (document.documentFindings.empty()) return;
-  *page +=
+  out->Markup(
       "<section class=\"findings document\">\n<h2>Findings about the "
-      "whole document</h2>\n";
-  AddFindings(document.documentFindings, nullptr, false, page);
-  *page += "</section>\n";
+      "whole document</h2>\n");
+  AddFindings(document.documentFindings, nullptr, false, out);
+  out->Markup("</section>\n");
 }
 
-std::string Swatch(const char* shape, const char* fill, const char* line,
-                   const char* border, const char* width) {
-  const std::string paint =
-      "fill=\"" + std::string(fill) + "\" stroke=\"" + line +
-      "\" stroke-width=\"" + width + "\"" +
-      (std::strcmp(border, "dashed") == 0 || std::strcmp(border, "dotted") == 0
-           ? " stroke-dasharray=\"3,2\""
-           : "");
-  std::string figure;
+bool Dashed(const char* border) {
+  return std::strcmp(border, "dashed") == 0 ||
+         std::strcmp(border, "dotted") == 0;
+}
+
+Html Swatch(const char* shape, const char* fill, const char* line,
+            const char* border, const char* width) {
+  std::vector<Html::Attribute> figure;
+  const char* tag = "rect";
   if (std::strstr(shape, "circle") != nullptr ||
       std::strcmp(shape, "ellipse") == 0) {
-    figure = "<ellipse cx=\"15\" cy=\"9\" rx=\"13\" ry=\"7\" " + paint + "/>";
+    tag = "ellipse";
+    figure = {{"cx", "15"}, {"cy", "9"}, {"rx", "13"}, {"ry", "7"}};
   } else if (std::strcmp(shape, "hexagon") == 0 ||
              std::strcmp(shape, "octagon") == 0) {
-    figure = "<polygon points=\"6,2 24,2 29,9 24,16 6,16 1,9\" " + paint + "/>";
+    tag = "polygon";
+    figure = {{"points", "6,2 24,2 29,9 24,16 6,16 1,9"}};
   } else {
-    const char* corner = std::strcmp(border, "rounded") == 0 ? "4" : "0";
-    figure = "<rect x=\"1\" y=\"2\" width=\"28\" height=\"14\" rx=\"" +
-             std::string(corner) + "\" " + paint + "/>";
+    figure = {{"x", "1"},
+              {"y", "2"},
+              {"width", "28"},
+              {"height", "14"},
+              {"rx", std::strcmp(border, "rounded") == 0 ? "4" : "0"}};
   }
-  return "<svg width=\"30\" height=\"18\" viewBox=\"0 0 30 18\">" + figure +
-         "</svg>";
+  figure.insert(figure.end(),
+                {{"fill", fill}, {"stroke", line}, {"stroke-width", width}});
+  if (Dashed(border)) figure.emplace_back("stroke-dasharray", "3,2");
+  Html swatch;
+  swatch
+      .Open("svg",
+            {{"width", "30"}, {"height", "18"}, {"viewBox", "0 0 30 18"}})
+      .Empty(tag, figure)
+      .Close("svg");
+  return swatch;
 }
 
-std::string LegendEntry(const std::string& swatch, const std::string& name) {
-  return "<li>" + swatch + " " + Escape(name) + "</li>\n";
+Html LineSwatch(const EdgeStyle& style) {
+  std::vector<Html::Attribute> line = {{"x1", "1"},
+                                       {"y1", "6"},
+                                       {"x2", "32"},
+                                       {"y2", "6"},
+                                       {"stroke", style.color},
+                                       {"stroke-width", style.width}};
+  if (style.dashed) line.emplace_back("stroke-dasharray", "4,3");
+  Html swatch;
+  swatch
+      .Open("svg",
+            {{"width", "40"}, {"height", "12"}, {"viewBox", "0 0 40 12"}})
+      .Empty("line", line)
+      .Empty("polygon", {{"points", "32,2 39,6 32,10"}, {"fill", style.color}})
+      .Close("svg");
+  return swatch;
+}
+
+void AddLegendEntry(const Html& swatch, const std::string& name, Html* out) {
+  out->Markup("<li>").Add(swatch).Markup(" ").Text(name).Markup("</li>\n");
 }
 
 // What the diagrams of a page use, for its legend.
@@ -232,57 +281,168 @@ Used UsedBy(const FlowDocument& document,
 
 // The kinds of box and edge the page's diagrams use, as they draw them,
 // from the same style table.
-void AddLegend(const Used& used, std::string* page) {
+void AddLegend(const Used& used, Html* out) {
   if (!used.any) return;
-  *page +=
-      "<section class=\"legend\">\n<h2>Legend</h2>\n<ul class=\"legend\">\n";
+  out->Markup(
+      "<section class=\"legend\">\n<h2>Legend</h2>\n<ul class=\"legend\">\n");
   for (size_t i = 0; i < kBoxKindCount; ++i) {
     if (!used.boxes[i]) continue;
     const BoxStyle& style = StyleOf(static_cast<BoxKind>(i));
-    *page += LegendEntry(
+    AddLegendEntry(
         Swatch(style.shape, style.fill, style.line, style.border, "1"),
-        BoxKindName(static_cast<BoxKind>(i)));
+        BoxKindName(static_cast<BoxKind>(i)), out);
   }
   if (used.unreachable) {
-    *page += LegendEntry(
+    AddLegendEntry(
         Swatch("box", kUnreachableStyle.fill, kUnreachableStyle.line, "", "1"),
-        "unreachable");
+        "unreachable", out);
   }
   if (used.gotos) {
-    *page +=
-        LegendEntry(Swatch("box", "#ffffff", StyleOf(EdgeKind::kJump).color,
-                           kGotoBorder, "1"),
-                    "goto marker: a jump too long to draw, naming its "
-                    "target");
+    AddLegendEntry(Swatch("box", "#ffffff", StyleOf(EdgeKind::kJump).color,
+                          kGotoBorder, "1"),
+                   "goto marker: a jump too long to draw, naming its target",
+                   out);
   }
   if (used.stubs) {
-    *page += LegendEntry(Swatch("box", "#ffffff", kStubLine, "", kStubWidth),
-                         "debug stub (-vt)");
+    AddLegendEntry(Swatch("box", "#ffffff", kStubLine, "", kStubWidth),
+                   "debug stub (-vt)", out);
   }
   for (size_t i = 0; i < kEdgeKindCount; ++i) {
     if (!used.edges[i]) continue;
-    const EdgeStyle& style = StyleOf(static_cast<EdgeKind>(i));
-    const std::string colour = style.color;
-    const std::string swatch =
-        "<svg width=\"40\" height=\"12\" viewBox=\"0 0 40 12\"><line x1=\"1\" "
-        "y1=\"6\" x2=\"32\" y2=\"6\" stroke=\"" +
-        colour + "\" stroke-width=\"" + style.width + "\"" +
-        (style.dashed ? " stroke-dasharray=\"4,3\"" : "") +
-        "/><polygon points=\"32,2 39,6 32,10\" fill=\"" + colour + "\"/></svg>";
-    *page += LegendEntry(swatch, EdgeKindName(static_cast<EdgeKind>(i)));
+    AddLegendEntry(LineSwatch(StyleOf(static_cast<EdgeKind>(i))),
+                   EdgeKindName(static_cast<EdgeKind>(i)), out);
   }
   if (used.covered) {
-    *page += LegendEntry(
-        Swatch("box", "#ffffff", kCoveredLine, "", kCoverageWidth),
+    AddLegendEntry(
+        Html()
+            .Add(Swatch("box", "#ffffff", kCoveredLine, "", kCoverageWidth))
+            .Add(LineSwatch({kCoveredLine, false, kCoverageWidth})),
         "taken by the tests, \xC3\x97 how many times (a box, step or jump "
-        "of any kind)");
+        "of any kind): solid",
+        out);
   }
   if (used.uncovered) {
-    *page += LegendEntry(
-        Swatch("box", "#ffffff", kUncoveredLine, "", kCoverageWidth),
-        "never taken by the tests");
+    AddLegendEntry(
+        Html()
+            .Add(Swatch("box", "#ffffff", kUncoveredLine, "dashed",
+                        kUncoveredWidth))
+            .Add(LineSwatch({kUncoveredLine, true, kUncoveredWidth})),
+        "never taken by the tests: dashed", out);
   }
-  *page += "</ul>\n</section>\n";
+  out->Markup("</ul>\n</section>\n");
+}
+
+// The boxes and steps of a diagram by their ids: their titles, counts and
+// the edges that lead into them.
+class BoxIndex {
+ public:
+  BoxIndex(const Diagram& diagram, const std::vector<BoxDetails>& details)
+      : diagram_(diagram) {
+    for (const DiagramBox& box : diagram.boxes) {
+      items_[box.id] = {box.title, box.hits, {}};
+    }
+    for (const DiagramCluster& cluster : diagram.clusters) {
+      items_[cluster.id] = {"Step " + cluster.number, cluster.hits, {}};
+    }
+    for (const BoxDetails& box : details) items_[box.id].title = box.title;
+    for (size_t i = 0; i < diagram.edges.size(); ++i) {
+      items_[To(diagram.edges[i])].into.push_back(i);
+    }
+  }
+
+  // Where an edge leaves from and goes to: a step's frame where it is
+  // clipped at one.
+  std::string From(const DiagramEdge& edge) const {
+    return edge.tailCluster != 0 ? diagram_.clusters[edge.tailCluster - 1].id
+                                 : diagram_.boxes[edge.from].id;
+  }
+  std::string To(const DiagramEdge& edge) const {
+    return edge.headCluster != 0 ? diagram_.clusters[edge.headCluster - 1].id
+                                 : diagram_.boxes[edge.to].id;
+  }
+
+  const std::string& Title(const std::string& id) const {
+    return Find(id).title;
+  }
+  int64_t Hits(const std::string& id) const { return Find(id).hits; }
+  const std::vector<size_t>& Into(const std::string& id) const {
+    return Find(id).into;
+  }
+
+ private:
+  struct Item {
+    std::string title;
+    int64_t hits = kNotCounted;
+    std::vector<size_t> into;
+  };
+
+  const Item& Find(const std::string& id) const {
+    static const Item kNone;
+    const auto found = items_.find(id);
+    return found == items_.end() ? kNone : found->second;
+  }
+
+  const Diagram& diagram_;
+  std::unordered_map<std::string, Item> items_;
+};
+
+// The details of one step: its own (`stepDetails`, or npos) and its
+// nodes', in document order.
+struct StepGroup {
+  std::string step;     // "Step 3", "" outside steps
+  std::string heading;  // "Step 3 its description"
+  size_t stepDetails = std::string::npos;
+  std::vector<size_t> details;  // indices into the diagram's details
+};
+
+// The details of a diagram grouped by the step they belong to, the steps
+// in document order: a diagram adds the boxes of each step as it reads
+// the step.
+std::vector<StepGroup> GroupByStep(const Diagram& diagram,
+                                   const std::vector<BoxDetails>& all) {
+  std::unordered_map<std::string, size_t> detailsOf;
+  for (size_t i = 0; i < all.size(); ++i) detailsOf[all[i].id] = i;
+  std::vector<StepGroup> groups;
+  std::vector<size_t> groupOf(diagram.clusters.size() + 1, std::string::npos);
+  const auto add = [&](const std::string& id, StepGroup* group) {
+    const auto found = detailsOf.find(id);
+    if (found != detailsOf.end()) group->details.push_back(found->second);
+  };
+  const auto titled = [](const std::string& number, const std::string& title) {
+    StepGroup group;
+    group.step = "Step " + number;
+    group.heading = group.step + (title.empty() ? "" : " " + title);
+    return group;
+  };
+  for (const DiagramBox& box : diagram.boxes) {
+    if (box.cluster != 0) {
+      size_t& at = groupOf[box.cluster];
+      if (at == std::string::npos) {
+        const DiagramCluster& cluster = diagram.clusters[box.cluster - 1];
+        at = groups.size();
+        groups.push_back(titled(cluster.number, cluster.title));
+        add(cluster.id, &groups.back());
+        if (!groups.back().details.empty()) {
+          groups.back().stepDetails = groups.back().details[0];
+        }
+      }
+      add(box.id, &groups[at]);
+      continue;
+    }
+    if (box.step != nullptr) {
+      groups.push_back(titled(box.number, box.title));
+      add(box.id, &groups.back());
+      if (!groups.back().details.empty()) {
+        groups.back().stepDetails = groups.back().details[0];
+      }
+      continue;
+    }
+    if (groups.empty() || !groups.back().step.empty()) {
+      groups.emplace_back();
+    }
+    add(box.id, &groups.back());
+  }
+  return groups;
 }
 
 // One page, or one page of a set: where each diagram of the document is,
@@ -308,63 +468,71 @@ class PageBuilder {
   }
 
   // Segments with their trades, or the components; only those present.
-  void AddContents(std::string* page) const {
-    *page += "<nav class=\"contents\">\n<h2>Contents</h2>\n<ul>\n";
+  void AddContents(Html* out) const {
+    out->Markup("<nav class=\"contents\">\n<h2>Contents</h2>\n<ul>\n");
     for (const DiagramGroup& group : document_.groups) {
-      std::string entries;
+      Html entries;
       for (size_t index : group.diagrams) {
-        if (present_[index]) entries += ContentsEntry(index);
+        if (present_[index]) AddContentsEntry(index, &entries);
       }
       if (entries.empty()) continue;
       if (document_.kind == DocumentKind::kPackage) {
-        *page += entries;
+        out->Add(entries);
         continue;
       }
-      *page += "<li class=\"segment\"><span class=\"kind\">Segment</span> " +
-               Escape(group.name) + WithDescription(group.description) +
-               "\n<ul>\n" + entries + "</ul></li>\n";
+      out->Markup("<li class=\"segment\"><span class=\"kind\">Segment</span> ")
+          .Text(group.name);
+      AddDescription(group.description, out);
+      out->Markup("\n<ul>\n").Add(entries).Markup("</ul></li>\n");
     }
-    *page += "</ul>\n</nav>\n";
+    out->Markup("</ul>\n</nav>\n");
   }
 
   // Back to the index, and on to the pages before and after.
-  void AddPageLinks(size_t diagram, std::string* page) const {
-    *page += "<nav class=\"pages\"><a href=\"" + std::string(kIndexPage) +
-             "\">\xE2\x86\x91 Contents</a>";
+  void AddPageLinks(size_t diagram, Html* out) const {
+    out->Markup("<nav class=\"pages\">")
+        .Element("a", "\xE2\x86\x91 Contents", {{"href", kIndexPage}});
     const std::vector<size_t>& pages = set_.pages;
     for (size_t i = 0; i < pages.size(); ++i) {
       if (pages[i] != diagram) continue;
-      if (i > 0) *page += PageLink(pages[i - 1], "\xE2\x86\x90 ", "");
+      if (i > 0) AddPageLink(pages[i - 1], "\xE2\x86\x90 ", "", out);
       if (i + 1 < pages.size()) {
-        *page += PageLink(pages[i + 1], "", " \xE2\x86\x92");
+        AddPageLink(pages[i + 1], "", " \xE2\x86\x92", out);
       }
     }
-    *page += "</nav>\n";
+    out->Markup("</nav>\n");
   }
 
-  void AddDiagram(const RenderedDiagram& shown, std::string* page) const {
+  void AddDiagram(const RenderedDiagram& shown, Html* out) const {
     const Diagram& diagram = document_.diagrams[shown.diagram];
-    *page += "<section class=\"diagram\" id=\"" + SectionId(diagram) +
-             "\" data-name=\"" + Escape(diagram.name) + "\">\n<h2><span " +
-             "class=\"kind\">" + DiagramKind(document_) + "</span> " +
-             Escape(diagram.name) + WithDescription(diagram.description) +
-             "</h2>\n";
+    out->Open("section", {{"class", "diagram"},
+                          {"id", SectionId(diagram)},
+                          {"data-name", diagram.name}})
+        .Markup("\n<h2>")
+        .Element("span", DiagramKind(document_), {{"class", "kind"}})
+        .Markup(" ")
+        .Text(diagram.name);
+    AddDescription(diagram.description, out);
+    out->Markup("</h2>\n");
     const std::vector<ErrorChain>& errors = ErrorsOf(document_, shown.diagram);
-    AddErrors(errors, page);
+    AddErrors(errors, out);
     if (!diagram.nothingToDraw.empty()) {
-      *page += "<p class=\"empty\">" + Escape(diagram.nothingToDraw) + "</p>\n";
+      out->Element("p", diagram.nothingToDraw, {{"class", "empty"}})
+          .Markup("\n");
     } else {
-      *page += "<figure>\n" + InlineSvg(shown.svg) + "</figure>\n";
+      out->Markup("<figure>\n")
+          .Drawing(InlineSvg(shown.svg))
+          .Markup("</figure>\n");
     }
-    AddBoxes(shown.diagram, page);
-    *page += "<section class=\"findings\">\n<h3>Findings</h3>\n";
+    AddBoxes(shown.diagram, out);
+    out->Markup("<section class=\"findings\">\n<h3>Findings</h3>\n");
     AddFindings(document_.findings[shown.diagram], &diagram, !errors.empty(),
-                page);
-    *page += "</section>\n</section>\n";
+                out);
+    out->Markup("</section>\n</section>\n");
   }
 
  private:
-  std::string ContentsEntry(size_t index) const {
+  void AddContentsEntry(size_t index, Html* out) const {
     const Diagram& diagram = document_.diagrams[index];
     std::string counts;
     if (index < document_.findings.size() &&
@@ -376,17 +544,21 @@ class PageBuilder {
       counts +=
           (counts.empty() ? "" : ", ") + Counted(errors, "error", "errors");
     }
-    if (!counts.empty())
-      counts = " <span class=\"count\">" + counts + "</span>";
-    return "<li><a href=\"" + Href(index) + "\">" + Escape(diagram.name) +
-           "</a>" + WithDescription(diagram.description) + counts + "</li>\n";
+    out->Markup("<li>").Element("a", diagram.name, {{"href", Href(index)}});
+    AddDescription(diagram.description, out);
+    if (!counts.empty()) {
+      out->Markup(" ").Element("span", counts, {{"class", "count"}});
+    }
+    out->Markup("</li>\n");
   }
 
-  std::string PageLink(size_t index, const char* before,
-                       const char* after) const {
+  void AddPageLink(size_t index, const char* before, const char* after,
+                   Html* out) const {
     const Diagram& diagram = document_.diagrams[index];
-    return " <a href=\"" + PageName(diagram) + "\">" + before +
-           DiagramKind(document_) + " " + Escape(diagram.name) + after + "</a>";
+    out->Markup(" ").Element("a",
+                             before + std::string(DiagramKind(document_)) +
+                                 " " + diagram.name + after,
+                             {{"href", PageName(diagram)}});
   }
 
   // The address of the component a call names, "" when it is not in the
@@ -410,73 +582,157 @@ class PageBuilder {
     return "";
   }
 
-  static std::string Lines(const DetailField& field) {
-    if (field.lines.empty()) return "<td class=\"none\">none</td>";
-    if (!field.list) {
-      return "<td>" + Escape(field.lines[0]) + "</td>";
+  // A line that names a box or step links to it.
+  static void AddLine(const DetailField& field, size_t i, Html* out) {
+    const bool linked = i < field.links.size() && !field.links[i].empty();
+    if (linked) {
+      out->Open("a", {{"class", "jump"}, {"href", "#" + field.links[i]}});
     }
-    std::string cell = "<td><ol>";
-    for (const std::string& line : field.lines) {
-      cell += "<li><code>" + Escape(line) + "</code></li>";
-    }
-    return cell + "</ol></td>";
+    out->Text(field.lines[i]);
+    if (linked) out->Close("a");
   }
 
-  static void AddCode(const BoxDetails& details, std::string* page) {
-    if (details.function.empty()) return;
-    *page += "<p class=\"function\">Inline function <code>" +
-             Escape(details.function) + "</code>" +
-             (details.defined ? ":" : ": not in the document") + "</p>\n";
-    if (!details.defined) return;
-    *page += "<pre class=\"code\">";
-    for (size_t i = 0; i < details.code.size(); ++i) {
-      *page += "<span class=\"number\">" + std::to_string(i + 1) + "</span>" +
-               Escape(details.code[i]) + "\n";
+  static void AddLines(const DetailField& field, Html* out) {
+    if (field.lines.empty()) {
+      out->Markup("<td class=\"none\">none</td>");
+      return;
     }
-    *page += "</pre>\n";
+    if (!field.list) {
+      out->Markup("<td>");
+      AddLine(field, 0, out);
+      out->Markup("</td>");
+      return;
+    }
+    out->Markup("<td><ol>");
+    for (size_t i = 0; i < field.lines.size(); ++i) {
+      out->Markup("<li><code>");
+      AddLine(field, i, out);
+      out->Markup("</code></li>");
+    }
+    out->Markup("</ol></td>");
+  }
+
+  static void AddCode(const BoxDetails& details, Html* out) {
+    if (details.function.empty()) return;
+    out->Markup("<p class=\"function\">Inline function ")
+        .Element("code", details.function)
+        .Markup(details.defined ? ":" : ": not in the document")
+        .Markup("</p>\n");
+    if (!details.defined) return;
+    out->Markup("<pre class=\"code\">");
+    for (size_t i = 0; i < details.code.size(); ++i) {
+      out->Element("span", std::to_string(i + 1), {{"class", "number"}})
+          .Text(details.code[i])
+          .Markup("\n");
+    }
+    out->Markup("</pre>\n");
   }
 
   static void AddBoxFindings(const Diagram& diagram, const std::string& box,
                              const std::vector<FindingLine>& findings,
-                             std::string* page) {
-    std::string items;
+                             Html* out) {
+    Html items;
     for (size_t i = 0; i < findings.size(); ++i) {
       if (findings[i].box != box) continue;
-      items += "<li><a href=\"#" + FindingId(diagram, i) + "\">" +
-               FindingItem(findings[i]) + "</a></li>\n";
+      items.Markup("<li>").Open("a", {{"href", "#" + FindingId(diagram, i)}});
+      AddFindingItem(findings[i], &items);
+      items.Markup("</a></li>\n");
     }
-    if (!items.empty())
-      *page += "<ul class=\"box-findings\">\n" + items + "</ul>\n";
+    if (!items.empty()) {
+      out->Markup("<ul class=\"box-findings\">\n").Add(items).Markup("</ul>\n");
+    }
   }
 
   // What each box holds, closed until asked for: its box links here.
-  void AddBoxes(size_t index, std::string* page) const {
+  // Grouped by step in document order, each step's own details first.
+  void AddBoxes(size_t index, Html* out) const {
     const std::vector<BoxDetails>& all = DetailsOf(document_, index);
     if (all.empty()) return;
     const Diagram& diagram = document_.diagrams[index];
-    *page += "<div class=\"boxes\">\n<h3>What each box holds</h3>\n";
-    for (const BoxDetails& details : all) {
-      const std::string& box = details.id;
-      *page += "<details class=\"box\" data-box=\"" + box + "\"><summary>" +
-               Escape(details.title) + "</summary>\n<div id=\"details-" + box +
-               "\">\n<table>\n";
-      for (const DetailField& field : details.fields) {
-        *page += "<tr><th>" + Escape(field.name) + "</th>" + Lines(field) +
-                 "</tr>\n";
+    const BoxIndex boxes(diagram, all);
+    out->Markup("<div class=\"boxes\">\n<h3>What each box holds</h3>\n");
+    const std::string trade =
+        std::string(DiagramKind(document_)) + " " + diagram.name;
+    for (const StepGroup& group : GroupByStep(diagram, all)) {
+      if (!group.heading.empty()) {
+        out->Element("h4", group.heading, {{"class", "step"}}).Markup("\n");
       }
-      *page += "</table>\n";
-      AddCode(details, page);
-      const std::string href = ComponentHref(details);
-      if (!href.empty()) {
-        *page += "<p class=\"calls\">Calls the component <a href=\"" +
-                 Escape(href) + "\">" + Escape(details.component) +
-                 "</a></p>\n";
+      for (size_t at : group.details) {
+        const BoxDetails& details = all[at];
+        const bool ownStep = at == group.stepDetails;
+        AddBox(
+            diagram, boxes, details,
+            trade + " \xC2\xB7 " +
+                (ownStep || group.heading.empty() ? ""
+                                                  : group.step + " \xC2\xB7 "),
+            index, out);
       }
-      AddBoxFindings(diagram, box, document_.findings[index], page);
-      *page += "<p class=\"show\"><a href=\"#" + box +
-               "\">\xE2\x86\x92 in the diagram</a></p>\n</div></details>\n";
     }
-    *page += "</div>\n";
+    out->Markup("</div>\n");
+  }
+
+  void AddBox(const Diagram& diagram, const BoxIndex& boxes,
+              const BoxDetails& details, const std::string& context,
+              size_t index, Html* out) const {
+    const std::string& box = details.id;
+    out->Open("details", {{"class", "box"}, {"data-box", box}})
+        .Markup("<summary>")
+        .Element("span", context, {{"class", "context"}})
+        .Text(details.title)
+        .Markup("</summary>\n")
+        .Open("div", {{"id", "details-" + box}})
+        .Markup("\n<table>\n");
+    for (const DetailField& field : details.fields) {
+      out->Markup("<tr>").Element("th", field.name);
+      AddLines(field, out);
+      out->Markup("</tr>\n");
+    }
+    out->Markup("</table>\n");
+    AddHits(boxes.Hits(box), out);
+    AddReachedFrom(diagram, boxes, box, out);
+    AddCode(details, out);
+    const std::string href = ComponentHref(details);
+    if (!href.empty()) {
+      out->Markup("<p class=\"calls\">Calls the component ")
+          .Element("a", details.component, {{"href", href}})
+          .Markup("</p>\n");
+    }
+    AddBoxFindings(diagram, box, document_.findings[index], out);
+    out->Markup("<p class=\"show\">")
+        .Element("a", "\xE2\x86\x92 in the diagram", {{"href", "#" + box}})
+        .Markup("</p>\n</div></details>\n");
+  }
+
+  static void AddHits(int64_t hits, Html* out) {
+    if (hits == kNotCounted) return;
+    out->Element("p",
+                 hits == 0 ? std::string("Never taken by the tests")
+                           : "Taken by the tests " + HitsText(hits),
+                 {{"class", hits == 0 ? "hits uncovered" : "hits covered"}})
+        .Markup("\n");
+  }
+
+  // Every node or step that jumps here, with how.
+  static void AddReachedFrom(const Diagram& diagram, const BoxIndex& boxes,
+                             const std::string& box, Html* out) {
+    const std::vector<size_t>& into = boxes.Into(box);
+    if (into.empty()) return;
+    out->Markup(
+        "<p class=\"reached\">Reached from</p>\n<ul class=\"reached\">\n");
+    for (size_t i : into) {
+      const DiagramEdge& edge = diagram.edges[i];
+      const std::string from = boxes.From(edge);
+      out->Markup("<li>")
+          .Element("a", boxes.Title(from),
+                   {{"class", "jump"}, {"href", "#" + from}})
+          .Markup(" ")
+          .Element("span",
+                   edge.kind == EdgeKind::kJump ? "RET " + edge.label
+                                                : EdgeKindName(edge.kind),
+                   {{"class", "how"}})
+          .Markup("</li>\n");
+    }
+    out->Markup("</ul>\n");
   }
 
   const FlowDocument& document_;
@@ -506,7 +762,8 @@ std::string WritePage(const FlowDocument& document,
     title = document.diagrams[shown[0].diagram].name + " \xE2\x80\x94 " +
             document.name;
   }
-  std::string page = PageStart(title);
+  Html page;
+  PageStart(title, &page);
   AddHead(document, split, &page);
   if (split) {
     if (!shown.empty()) builder.AddPageLinks(shown[0].diagram, &page);
@@ -516,23 +773,26 @@ std::string WritePage(const FlowDocument& document,
   }
   AddLegend(UsedBy(document, shown), &page);
   if (!split) AddDocumentFindings(document, &page);
-  page += "<main>\n";
+  page.Markup("<main>\n");
   for (const RenderedDiagram& rendered : shown) {
     builder.AddDiagram(rendered, &page);
   }
-  page += "</main>\n";
+  page.Markup("</main>\n");
   if (split && !shown.empty()) builder.AddPageLinks(shown[0].diagram, &page);
-  return page + PageEnd();
+  PageEnd(&page);
+  return page.Take();
 }
 
 std::string WriteIndexPage(const FlowDocument& document, const PageSet& set) {
   const PageBuilder builder(document, set, {});
-  std::string page = PageStart(document.name);
+  Html page;
+  PageStart(document.name, &page);
   AddHead(document, false, &page);
   AddDocumentErrors(document, &page);
   builder.AddContents(&page);
   AddDocumentFindings(document, &page);
-  return page + PageEnd();
+  PageEnd(&page);
+  return page.Take();
 }
 
 }  // namespace zemc
