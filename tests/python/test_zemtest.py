@@ -313,7 +313,8 @@ def MBOOM_ENTRY(__REQ__, __RSP__):
                   u"zemflow: coverage.json:2:15: counts no Project ZBANK (zbank.xml), only "
                   u"loop.xml\n"),
                  ("broken.json", "loop.xml",
-                  u"zemflow: broken.json:2:15: not JSON: a member name in quotes expected\n"),
+                  u"zemflow: broken.json:2:15: not JSON: syntax error while parsing object "
+                  u"key - unexpected ','; expected string literal\n"),
                  ("absent.json", "loop.xml",
                   u"zemflow: cannot read the coverage file absent.json: "
                   u"No such file or directory\n")]
