@@ -1,14 +1,17 @@
 // Where every line of a compile goes: the catalogue's lines with the
-// printing compiler's codes, and, with the flow checks on, the place in
-// the document each failure and finding belongs to.
+// printing compiler's codes, and the place in the document each failure
+// and finding belongs to, handed as Diagnostics to a consumer (printed
+// with -w, recorded for a tool).
 #ifndef ZEMC_DIAG_DIAGNOSTICS_H_
 #define ZEMC_DIAG_DIAGNOSTICS_H_
 
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <type_traits>
 
+#include "diag/diagnostic.h"
 #include "diag/line_index.h"
 #include "diag/messages.h"
 #include "diag/warning_policy.h"
@@ -17,12 +20,18 @@ namespace zemc {
 
 class Diagnostics {
  public:
-  // Lines go to `messages` (standard output in the command-line tool, a
-  // memory stream in tests; null prints nothing); `kind` chooses the codes
-  // they carry.
+  // Lines are printed to `messages` (standard output in the command-line
+  // tool, a memory stream in tests; null prints nothing); `kind` chooses
+  // the codes they carry.
   explicit Diagnostics(FILE* messages = stdout,
                        CompilerKind kind = CompilerKind::kProject)
-      : messages_(messages), kind_(kind) {}
+      : printer_(messages != nullptr ? new PrintingConsumer(messages)
+                                     : nullptr),
+        consumer_(printer_.get()),
+        kind_(kind) {}
+  // Messages go to `consumer`, which must outlive the diagnostics.
+  Diagnostics(DiagnosticConsumer& consumer, CompilerKind kind)
+      : consumer_(&consumer), kind_(kind) {}
   Diagnostics(const Diagnostics&) = delete;
   Diagnostics& operator=(const Diagnostics&) = delete;
 
@@ -55,9 +64,10 @@ class Diagnostics {
                    bool writtenInUtf8);
   // The line and column of an offset into the document's text.
   SourcePosition Locate(uint32_t offset);
-  // Prints "<path>:<line>:<column>: <kind>: <text><suffix>".
-  void PrintLocated(uint32_t offset, const char* kind, const char* text,
-                    const char* suffix);
+  // A finding of the flow checks at the element [begin, end): printed as
+  // "<path>:<line>:<column>: warning: <text> [W<code>]".
+  void ReportWarning(Msg message, uint32_t code, uint32_t begin, uint32_t end,
+                     const std::string& text);
 
   // What -w asked for. With the flow checks on, a failure also names the
   // element it happened at, in the form editors read.
@@ -69,18 +79,30 @@ class Diagnostics {
   void FailureTolerated() { lastLineWasError_ = false; }
 
   // The element being read or written, kNoElement outside one: a failure
-  // is reported at it. ElementScope sets it.
-  static constexpr uint32_t kNoElement = UINT32_MAX;
+  // is reported at it. ElementScope sets it: where its start tag begins,
+  // and where its end tag ends (the same offset where that is unknown).
+  static constexpr uint32_t kNoElement = Diagnostic::kNoOffset;
   uint32_t currentElement = kNoElement;
+  uint32_t currentElementEnd = kNoElement;
 
  private:
   // Every line passes here, so whatever a line gains (where it happened)
   // is added in one place.
   void Emit(const diag::MessageSpec& spec, uint32_t code, ...);
 
-  FILE* messages_;
+  // Chains are numbered as the lines fall: a failure after a line of
+  // another kind opens one, and so does a failure placed at an element
+  // once the open chain has its place or its first error line.
+  void Chain(Diagnostic* message, bool error);
+
+  std::unique_ptr<PrintingConsumer> printer_;
+  DiagnosticConsumer* consumer_;
   CompilerKind kind_;
   bool lastLineWasError_ = false;
+  uint32_t chain_ = 0;
+  bool chainOpen_ = false;
+  bool chainPlaced_ = false;
+  bool chainHasError_ = false;
   const char* path_ = "";
   const char* text_ = nullptr;
   uint32_t length_ = 0;
@@ -94,16 +116,25 @@ class Diagnostics {
 class ElementScope {
  public:
   ElementScope(Diagnostics& diagnostics, uint32_t offset)
-      : diagnostics_(diagnostics), outer_(diagnostics.currentElement) {
-    diagnostics.currentElement = offset;
+      : ElementScope(diagnostics, offset, offset) {}
+  ElementScope(Diagnostics& diagnostics, uint32_t begin, uint32_t end)
+      : diagnostics_(diagnostics),
+        outer_(diagnostics.currentElement),
+        outerEnd_(diagnostics.currentElementEnd) {
+    diagnostics.currentElement = begin;
+    diagnostics.currentElementEnd = end;
   }
-  ~ElementScope() { diagnostics_.currentElement = outer_; }
+  ~ElementScope() {
+    diagnostics_.currentElement = outer_;
+    diagnostics_.currentElementEnd = outerEnd_;
+  }
   ElementScope(const ElementScope&) = delete;
   ElementScope& operator=(const ElementScope&) = delete;
 
  private:
   Diagnostics& diagnostics_;
   uint32_t outer_;
+  uint32_t outerEnd_;
 };
 
 }  // namespace zemc

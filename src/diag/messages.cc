@@ -28,7 +28,8 @@ constexpr bool CatalogueIsSound() {
 
 static_assert(CatalogueIsSound(), "a message of messages.def is malformed");
 
-// The start of an uncoded line.
+}  // namespace
+
 const char* StartOf(Kind kind) {
   switch (kind) {
     case Kind::kUncoded:
@@ -43,20 +44,7 @@ const char* StartOf(Kind kind) {
   return "";
 }
 
-}  // namespace
-
-void WriteLine(FILE* out, const MessageSpec& spec, uint32_t code,
-               va_list args) {
-  // Only catalogue texts are ever formats; document texts arrive in `args`.
-  if (spec.kind == Kind::kCoded) {
-    std::fprintf(out, "ERROR: CODE=%u DESP=", code);
-  } else {
-    std::fputs(StartOf(spec.kind), out);
-  }
-  std::vfprintf(out, spec.format, args);
-  std::fputc('\n', out);
-}
-
+// Only catalogue texts are ever formats; document texts arrive in `args`.
 std::string FormatText(const MessageSpec& spec, va_list args) {
   va_list measure;
   va_copy(measure, args);

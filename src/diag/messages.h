@@ -2,7 +2,7 @@
 // checks that hold each call to its message's format.
 //
 // A call site names its message; the code comes from the catalogue, in the
-// column of the compiler that prints it. CompilerBase::Report<Msg::kX>(...)
+// column of the compiler that prints it. Diagnostics::Report<Msg::kX>(...)
 // checks its arguments against the format while zemc is built. A table
 // that picks among messages at run time holds MessageOf or IndexedMessage
 // entries: declared constexpr, such a table fails the build when an entry's
@@ -140,10 +140,9 @@ constexpr bool TakesAtMostOneNumber(Msg message) {
           first == Conversion::kSigned);
 }
 
-// Writes the whole line of a message, its end included; `code` is used by
-// coded lines only.
-void WriteLine(FILE* out, const MessageSpec& spec, uint32_t code,
-               va_list args);
+// How the line of an uncoded message starts ("" for coded lines, which
+// start with their code, and for bare lines and warnings).
+const char* StartOf(Kind kind);
 
 // The format filled in, without the start of the line or its end.
 std::string FormatText(const MessageSpec& spec, va_list args);

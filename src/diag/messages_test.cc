@@ -52,31 +52,6 @@ TEST(FormatParsing, ConversionsInOrder) {
   }
 }
 
-std::string LineOf(const MessageSpec& spec, uint32_t code, ...) {
-  char* buffer = nullptr;
-  size_t size = 0;
-  FILE* out = open_memstream(&buffer, &size);
-  va_list args;
-  va_start(args, code);
-  WriteLine(out, spec, code, args);
-  va_end(args);
-  std::fclose(out);
-  std::string line(buffer, size);
-  std::free(buffer);
-  return line;
-}
-
-TEST(WriteLine, EachKindStartsItsOwnWay) {
-  EXPECT_EQ("ERROR: CODE=3836 DESP=Build Step[4] failed\n",
-            LineOf(SpecOf(Msg::kStepWriteFailed), 3836u, 4u));
-  EXPECT_EQ("ERROR: Step Id(200) out of Range(1~127)\n",
-            LineOf(SpecOf(Msg::kStepIdOutOfRange), 0u, 200u, 127u));
-  EXPECT_EQ("ZEMC:Compiling Project P(%s) to Object......!\n",
-            LineOf(SpecOf(Msg::kCompilingProject), 0u, "P", "%s"));
-  EXPECT_EQ("Trade(Q1) Step(2) True and False EQU Self not Allowed!\n",
-            LineOf(SpecOf(Msg::kStepSelfLoop), 0u, "Q1", 2u));
-}
-
 TEST(Catalogue, CodesFollowTheCompiler) {
   EXPECT_EQ(1548u, CodeOf(Msg::kNodesMissing, CompilerKind::kProject));
   EXPECT_EQ(645u, CodeOf(Msg::kNodesMissing, CompilerKind::kPackage));

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/regular_file.h"
 #include "pipeline/compile.h"
 
 namespace zemc {
@@ -32,6 +33,16 @@ bool RefusesWarnings(const CompileOptions& options, CompilerKind kind) {
   return true;
 }
 
+// Refused before the document is read: the script would be written over
+// it. One file under two names, or through a link, is the same device and
+// inode.
+bool RefusesDestination(const CompileOptions& options, CompilerKind kind) {
+  if (!SameFile(options.sourcePath, options.destinationPath)) return false;
+  Diagnostics(stdout, kind).Report<Msg::kScriptIsSource>(
+      options.destinationPath, options.sourcePath);
+  return true;
+}
+
 CompileSettings SettingsOf(const CompileOptions& options) {
   CompileSettings settings;
   settings.sourcePath = options.sourcePath;
@@ -45,12 +56,18 @@ CompileSettings SettingsOf(const CompileOptions& options) {
 }  // namespace
 
 uint32_t CompileProject(const CompileOptions& options) {
-  if (RefusesWarnings(options, CompilerKind::kProject)) return 0;
+  if (RefusesWarnings(options, CompilerKind::kProject) ||
+      RefusesDestination(options, CompilerKind::kProject)) {
+    return 0;
+  }
   return CompileProject(SettingsOf(options), stdout) ? 1 : 0;
 }
 
 uint32_t CompilePackage(const CompileOptions& options) {
-  if (RefusesWarnings(options, CompilerKind::kPackage)) return 0;
+  if (RefusesWarnings(options, CompilerKind::kPackage) ||
+      RefusesDestination(options, CompilerKind::kPackage)) {
+    return 0;
+  }
   return CompilePackage(SettingsOf(options), stdout) ? 1 : 0;
 }
 

@@ -10,6 +10,7 @@
 #include "diag/messages.h"
 #include "flow/reachability.h"
 #include "model/document_order.h"
+#include "model/identity.h"
 
 namespace zemc {
 namespace {
@@ -18,13 +19,15 @@ namespace {
 // the end, since the model's lists run newest first.
 class Findings {
  public:
-  template <Msg M, class... Args>
-  void Add(uint32_t offset, const void* owner, const Args&... args) {
+  template <Msg M, class Record, class... Args>
+  void Add(const Record& element, const void* owner, const Args&... args) {
     static_assert(diag::Accepts<Args...>(M), "arguments do not fit");
     const diag::MessageSpec& spec = diag::SpecOf(M);
     const uint32_t code =
         spec.projectCode != 0 ? spec.projectCode : spec.packageCode;
-    list_.push_back({code, offset, diag::FormatTextOf(&spec, args...), owner});
+    const ElementPlace place = PlaceOf(element);
+    list_.push_back({code, place.begin, diag::FormatTextOf(&spec, args...),
+                     owner, M, place.end});
   }
 
   std::vector<Finding> InDocumentOrder() {
@@ -67,7 +70,7 @@ class ImportForms {
 // A node table and how the findings name what holds it.
 struct NodeOwner {
   const NodeTable* table;
-  std::string name;  // "Trade(W200).Step[2]" or "Component(Debit)"
+  std::string name;  // the step's or component's label
   const char* kind;  // "step" or "component"
   const void* owner;
   bool virtualMode;
@@ -86,12 +89,13 @@ void CheckJump(const NodeOwner& o, const Node& node, uint32_t code,
   if (!NamesJump(node, code, *o.table)) return;
   const uint32_t id = node.Logic[code];
   const Node* target = NodeAt(o.table, id);
+  const std::string label = NodeLabel(o.name, node.Id);
   if (target == nullptr) {
-    findings->Add<Msg::kJumpToMissingNode>(node.Offset, o.owner, o.name.c_str(),
-                                           node.Id, code, id, o.kind);
+    findings->Add<Msg::kJumpToMissingNode>(node, o.owner, label.c_str(), code,
+                                           id, o.kind);
   } else if (!HasFunction(*target, o.virtualMode)) {
-    findings->Add<Msg::kJumpToPlaceholder>(node.Offset, o.owner, o.name.c_str(),
-                                           node.Id, code, id);
+    findings->Add<Msg::kJumpToPlaceholder>(node, o.owner, label.c_str(), code,
+                                           id);
   }
 }
 
@@ -106,8 +110,8 @@ void CheckImportForm(const NodeOwner& o, const Node& node,
   }
   const ImportEntry* entry = o.imports->Find(node.Module, node.Method);
   if (entry == nullptr || (entry->IsEntry == 1) == asEntry) return;
-  const std::string target = std::string(node.Module) + "." + node.Method;
-  findings->Add<Msg::kImportFormDiffers>(node.Offset, o.owner, target.c_str(),
+  const std::string target = TargetText(node.Module, node.Method);
+  findings->Add<Msg::kImportFormDiffers>(node, o.owner, target.c_str(),
                                          asEntry ? "component" : "function",
                                          asEntry ? "function" : "component");
 }
@@ -118,21 +122,20 @@ void CheckNode(const NodeOwner& o, const Node& node, bool reached,
   for (uint32_t code = 0; code < kLogicCodes; ++code) {
     if ((codes >> code & 1u) != 0) CheckJump(o, node, code, findings);
   }
+  const std::string label = NodeLabel(o.name, node.Id);
   // A placeholder without a function is never meant to be jumped to: it
   // stands unreached to keep its import or reserve a place in the flow.
   if (!reached && HasFunction(node, o.virtualMode)) {
-    findings->Add<Msg::kNodeNotReached>(node.Offset, o.owner, o.name.c_str(),
-                                        node.Id);
+    findings->Add<Msg::kNodeNotReached>(node, o.owner, label.c_str());
   }
   // A debug stub stands in for the whole node: it calls no inline function.
   if (node.Type == kInlineNode && node.IsDebug == 0 &&
       o.inlines->count(TextOf(node.Method)) == 0) {
-    findings->Add<Msg::kInlineUndefined>(node.Offset, o.owner, o.name.c_str(),
-                                         node.Id, TextOf(node.Method));
+    findings->Add<Msg::kInlineUndefined>(node, o.owner, label.c_str(),
+                                         TextOf(node.Method));
   }
   if (node.Replaced != nullptr) {
-    findings->Add<Msg::kNodeTwice>(node.Offset, o.owner, o.name.c_str(),
-                                   node.Id);
+    findings->Add<Msg::kNodeTwice>(node, o.owner, label.c_str());
   }
   CheckImportForm(o, node, findings);
 }
@@ -146,12 +149,12 @@ void CheckNodes(const NodeOwner& o, Findings* findings) {
   }
 }
 
-void CheckStepJump(const std::string& tradeName, const Trade& trade,
+void CheckStepJump(const std::string& stepLabel, const Trade& trade,
                    const Step& step, const char* which, uint32_t id,
                    Step* const* slot, Findings* findings) {
   if (StepJumpTarget(slot) != nullptr || id == 0) return;
-  findings->Add<Msg::kJumpToMissingStep>(step.Offset, &trade, tradeName.c_str(),
-                                         step.Id, which, id);
+  findings->Add<Msg::kJumpToMissingStep>(step, &trade, stepLabel.c_str(),
+                                         which, id);
 }
 
 void CheckTrade(const Trade& trade, bool virtualMode,
@@ -159,29 +162,29 @@ void CheckTrade(const Trade& trade, bool virtualMode,
                 Findings* findings) {
   const StepTable* steps = trade.Steps;
   if (steps == nullptr) return;
-  const std::string tradeName = std::string("Trade(") + trade.Name + ")";
+  const std::string tradeLabel = TradeLabel(trade.Name);
   const std::vector<bool> reached = ReachableSteps(*steps);
   const ImportForms imports(trade.NodeImports);
   for (uint32_t id = 0; id < kStepSlots; ++id) {
     const Step* step = steps->Slots[id];
     if (step == nullptr) continue;
+    const std::string label = StepLabel(tradeLabel, step->Id);
     if (!step->IsFinal) {
-      CheckStepJump(tradeName, trade, *step, "True", step->True, step->TrueSlot,
+      CheckStepJump(label, trade, *step, "True", step->True, step->TrueSlot,
                     findings);
-      CheckStepJump(tradeName, trade, *step, "False", step->False,
+      CheckStepJump(label, trade, *step, "False", step->False,
                     step->FalseSlot, findings);
     }
     if (!reached[id]) {
-      findings->Add<Msg::kStepNotReached>(step->Offset, &trade,
-                                          tradeName.c_str(), step->Id);
+      findings->Add<Msg::kStepNotReached>(*step, &trade, label.c_str());
     }
     if (step->Replaced != nullptr) {
-      findings->Add<Msg::kStepTwice>(step->Offset, &trade, tradeName.c_str(),
-                                     step->Id);
+      findings->Add<Msg::kStepTwice>(*step, &trade, label.c_str());
     }
-    const std::string name = tradeName + ".Step[" + std::to_string(id) + "]";
+    // The nodes are named by the slot's Id, which is the step's own.
     CheckNodes(
-        {step->Nodes, name, "step", &trade, virtualMode, &inlines, &imports},
+        {step->Nodes, StepLabel(tradeLabel, id), "step", &trade, virtualMode,
+         &inlines, &imports},
         findings);
   }
 }
@@ -195,7 +198,8 @@ std::vector<Finding> CheckProject(const Project& project, bool virtualMode) {
   for (const Segment* segment : InDocumentOrder(project.Segments)) {
     for (const PyFunction* f : InDocumentOrder(segment->PyFunctions)) {
       if (!inlines.insert(f->Name).second) {
-        findings.Add<Msg::kPyFunctionTwice>(f->Offset, nullptr, f->Name);
+        findings.Add<Msg::kPyFunctionTwice>(*f, nullptr,
+                                            PyFunctionLabel(f->Name).c_str());
       }
     }
     for (const Trade* trade : InDocumentOrder(segment->TFDS)) {
@@ -207,7 +211,8 @@ std::vector<Finding> CheckProject(const Project& project, bool virtualMode) {
   std::unordered_set<std::string> tradeNames;
   for (const Trade* trade : trades) {
     if (!tradeNames.insert(trade->Name).second) {
-      findings.Add<Msg::kTradeTwice>(trade->Offset, trade, trade->Name);
+      findings.Add<Msg::kTradeTwice>(*trade, trade,
+                                     TradeLabel(trade->Name).c_str());
     }
     CheckTrade(*trade, virtualMode, inlines, &findings);
   }
@@ -224,13 +229,13 @@ std::vector<Finding> CheckPackage(const Package& package) {
   for (const Component* component : components) {
     const char* refImpl = TextOf(component->RefImpl);
     if (!refImpls.insert(refImpl).second) {
-      findings.Add<Msg::kComponentTwice>(component->Offset, component, refImpl,
-                                         refImpl);
+      findings.Add<Msg::kComponentTwice>(
+          *component, component, ComponentLabel(refImpl).c_str(),
+          ComponentEntryName(refImpl).c_str());
     }
-    const std::string name = std::string("Component(") + refImpl + ")";
     CheckNodes(
-        {component->Nodes, name, "component", component, false, &noInlines,
-         &imports},
+        {component->Nodes, ComponentLabel(refImpl), "component", component,
+         false, &noInlines, &imports},
         &findings);
   }
   return findings.InDocumentOrder();

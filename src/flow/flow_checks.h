@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "diag/messages.h"
 #include "model/project.h"
 #include "model/package.h"
 
@@ -19,6 +20,8 @@ struct Finding {
   // The Trade or Component the finding concerns; null for a finding about
   // the document as a whole.
   const void* owner;
+  Msg message;   // the catalogue's line the text fills
+  uint32_t end;  // past the end tag of the element concerned
 };
 
 // The findings in document order.

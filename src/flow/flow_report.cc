@@ -1,7 +1,5 @@
 #include "flow/flow_report.h"
 
-#include <string>
-
 namespace zemc {
 
 bool ReportFindings(Diagnostics& diag, const std::vector<Finding>& findings) {
@@ -13,9 +11,8 @@ bool ReportFindings(Diagnostics& diag, const std::vector<Finding>& findings) {
     if (verdict == WarningPolicy::Verdict::kError) ++errors;
     // An error keeps the warning form, so that editors and CI read every
     // finding alike; the count line below is what fails the compile.
-    const std::string suffix = " [W" + std::to_string(finding.code) + "]";
-    diag.PrintLocated(finding.offset, "warning", finding.text.c_str(),
-                      suffix.c_str());
+    diag.ReportWarning(finding.message, finding.code, finding.offset,
+                       finding.end, finding.text);
   }
   if (errors == 0) return true;
   diag.Report<Msg::kWarningsAsErrors>(errors);

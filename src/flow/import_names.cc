@@ -1,13 +1,12 @@
 #include "flow/import_names.h"
 
 #include <algorithm>
-#include <cstring>
-#include <initializer_list>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "model/identity.h"
 #include "script/builtins.h"
 
 namespace zemc {
@@ -18,10 +17,10 @@ namespace {
 // each would cost more than the whole check otherwise does.
 class Joined {
  public:
-  Joined(std::initializer_list<std::string_view> parts) {
-    for (std::string_view part : parts) {
-      parts_[count_++] = part;
-      size_ += part.size();
+  explicit Joined(const NamePieces& pieces) {
+    for (int i = 0; i < pieces.count; ++i) {
+      parts_[count_++] = pieces.piece[i];
+      size_ += pieces.piece[i].size();
     }
   }
 
@@ -67,39 +66,12 @@ class Joined {
 
 // The name "from m import f as m_f" binds.
 Joined NameOf(const ImportEntry& entry) {
-  return {entry.Module, "_", entry.Method};
+  return Joined(ImportedNamePieces(entry.Module, entry.Method));
 }
 
 // What the name stands for, as the script writes it.
 Joined TargetOf(const ImportEntry& entry, bool asEntry) {
-  if (asEntry) return {entry.Module, ".", "COMP_", entry.Method, "_ENTRY"};
-  return {entry.Module, ".", entry.Method};
-}
-
-// The digits of an Id as the writers print it (no leading zero), read from
-// the front of `text`; the rest is left in `text`.
-bool TakeId(std::string_view* text, uint32_t* id) {
-  size_t n = 0;
-  uint64_t value = 0;
-  while (n < text->size() && n < 10 && (*text)[n] >= '0' && (*text)[n] <= '9') {
-    value = value * 10 + static_cast<uint32_t>((*text)[n] - '0');
-    ++n;
-  }
-  if (n == 0 || (n > 1 && (*text)[0] == '0') || value > UINT32_MAX) {
-    return false;
-  }
-  *id = static_cast<uint32_t>(value);
-  text->remove_prefix(n);
-  return true;
-}
-
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
-bool EndsWith(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() &&
-         text.substr(text.size() - suffix.size()) == suffix;
+  return Joined(ImportTargetPieces(entry.Module, entry.Method, asEntry));
 }
 
 // A package script leaves out the built-ins only trades use, so their
@@ -113,12 +85,11 @@ bool IsBuiltin(std::string_view name, CompilerKind kind) {
   return false;
 }
 
-// "_NODE<id>" naming a node of the table, the whole of `rest`.
+// The node part of a node function's name, the whole of `rest`, naming a
+// node of the table.
 bool NamesNode(std::string_view rest, const NodeTable* table) {
   uint32_t id = 0;
-  if (!StartsWith(rest, "_NODE")) return false;
-  rest.remove_prefix(5);
-  return TakeId(&rest, &id) && rest.empty() && NodeAt(table, id) != nullptr;
+  return SplitNodePart(rest, &id) && NodeAt(table, id) != nullptr;
 }
 
 // Each name the imports bind, with the first import that bound it, in an
@@ -195,38 +166,34 @@ class ProjectNames {
 
   bool Defines(std::string_view name) const {
     if (IsBuiltin(name, CompilerKind::kProject)) return true;
-    if (StartsWith(name, "INLINE_") && inlines_.count(name.substr(7)) != 0) {
+    std::string_view inside;
+    if (SplitInlineFunctionName(name, &inside) && inlines_.count(inside) != 0) {
       return true;
     }
-    if (StartsWith(name, "M") && EndsWith(name, "_ENTRY") &&
-        trades_.count(name.substr(1, name.size() - 7)) != 0) {
+    if (SplitTradeEntryName(name, &inside) && trades_.count(inside) != 0) {
       return true;
     }
-    return StartsWith(name, "T") && DefinesStepFunction(name);
+    return SplitStepFunctionName(
+        name, [this](std::string_view trade, std::string_view rest) {
+          auto range = trades_.equal_range(trade);
+          for (auto it = range.first; it != range.second; ++it) {
+            if (NamesStepFunction(*it->second, rest)) return true;
+          }
+          return false;
+        });
   }
 
  private:
-  // "T<trade>_STEP<id>_IMPL" or "T<trade>_STEP<id>_NODE<id>"; a trade
-  // name may itself hold "_STEP", so every split is tried.
-  bool DefinesStepFunction(std::string_view name) const {
-    for (size_t at = name.find("_STEP"); at != std::string_view::npos;
-         at = name.find("_STEP", at + 1)) {
-      auto range = trades_.equal_range(name.substr(1, at - 1));
-      for (auto it = range.first; it != range.second; ++it) {
-        if (NamesStepFunction(*it->second, name.substr(at + 5))) return true;
-      }
-    }
-    return false;
-  }
-
   static bool NamesStepFunction(const Trade& trade, std::string_view rest) {
     uint32_t id = 0;
-    if (trade.Steps == nullptr || !TakeId(&rest, &id) || id >= kStepSlots) {
+    uint32_t node = 0;
+    if (trade.Steps == nullptr || !SplitStepPart(rest, &id, &node) ||
+        id >= kStepSlots) {
       return false;
     }
     const Step* step = trade.Steps->Slots[id];
     if (step == nullptr) return false;
-    return rest == "_IMPL" || NamesNode(rest, step->Nodes);
+    return node == UINT32_MAX || NodeAt(step->Nodes, node) != nullptr;
   }
 
   std::unordered_set<std::string_view> inlines_;
@@ -259,8 +226,8 @@ bool AddAll(const ImportEntry* list, bool allEntries, Bindings* bindings,
   return true;
 }
 
-// Names the package script defines: "COMP_<RefImpl>_ENTRY" and
-// "<unique name>_<RefImpl>_NODE<id>"; unique names hold no '_'.
+// Names the package script defines: each component's entry and node
+// functions.
 class PackageNames {
  public:
   explicit PackageNames(const Package& package) {
@@ -275,14 +242,15 @@ class PackageNames {
     if (IsBuiltin(name, CompilerKind::kPackage) || NamesEntry(name)) {
       return true;
     }
-    const size_t cut = name.find('_');
-    if (cut == std::string_view::npos) return false;
-    auto range = byUniqueName_.equal_range(name.substr(0, cut));
-    const std::string_view rest = name.substr(cut + 1);
+    std::string_view unique;
+    std::string_view rest;
+    if (!SplitUniqueName(name, &unique, &rest)) return false;
+    auto range = byUniqueName_.equal_range(unique);
     for (auto it = range.first; it != range.second; ++it) {
       const Component& c = *it->second;
-      if (StartsWith(rest, c.RefImpl) &&
-          NamesNode(rest.substr(std::strlen(c.RefImpl)), c.Nodes)) {
+      const std::string_view refImpl = c.RefImpl;
+      if (rest.substr(0, refImpl.size()) == refImpl &&
+          NamesNode(rest.substr(refImpl.size()), c.Nodes)) {
         return true;
       }
     }
@@ -290,16 +258,11 @@ class PackageNames {
   }
 
  private:
-  // "COMP_<RefImpl>_ENTRY" of a component of the package.
+  // The entry of a component of the package.
   bool NamesEntry(std::string_view name) const {
-    constexpr std::string_view kHead = "COMP_", kTail = "_ENTRY";
-    if (name.size() < kHead.size() + kTail.size() ||
-        !StartsWith(name, kHead) || !EndsWith(name, kTail)) {
-      return false;
-    }
-    name.remove_prefix(kHead.size());
-    name.remove_suffix(kTail.size());
-    return entries_.count(name) != 0;
+    std::string_view refImpl;
+    return SplitComponentEntryName(name, &refImpl) &&
+           entries_.count(refImpl) != 0;
   }
 
   std::unordered_set<std::string_view> entries_;  // the RefImpl of each

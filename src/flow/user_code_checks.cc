@@ -6,6 +6,7 @@
 
 #include "diag/messages.h"
 #include "model/document_order.h"
+#include "model/identity.h"
 #include "pycode/migration_scan.h"
 
 namespace zemc {
@@ -44,11 +45,11 @@ class UserCodeChecks {
     if (found.empty()) return;
     const std::string named = name();
     for (const ConstructAt& at : found) {
-      const diag::MessageSpec& spec =
-          diag::SpecOf(kWarningOf[static_cast<uint32_t>(at.construct)].id());
+      const Msg id = kWarningOf[static_cast<uint32_t>(at.construct)].id();
+      const diag::MessageSpec& spec = diag::SpecOf(id);
       findings_.push_back({spec.projectCode, offset,
                            diag::FormatTextOf(&spec, named.c_str(), at.line),
-                           owner});
+                           owner, id, offset});
     }
   }
 
@@ -63,14 +64,10 @@ class UserCodeChecks {
     const uint32_t count =
         stub ? node.DebugCodeCount : std::min(node.InArgCount, kMaxArgs);
     char* const* texts = stub ? node.DebugCodes : node.InArgs;
-    const char* part = stub ? ".Code[" : ".InArg[";
     for (uint32_t i = 0; i < count && node.UserCodeOffsets != nullptr; ++i) {
       Check(texts[i], node.UserCodeOffsets[i],
             stub ? CodeForm::kStatements : CodeForm::kExpression, ownerRecord,
-            [&] {
-              return owner + ".Node[" + std::to_string(node.Id) + "]" + part +
-                     std::to_string(i) + "]";
-            });
+            [&] { return UserCodeLabel(NodeLabel(owner, node.Id), stub, i); });
     }
   }
 
@@ -102,16 +99,14 @@ std::vector<Finding> CheckProjectUserCode(const Project& project) {
   for (const Segment* segment : InDocumentOrder(project.Segments)) {
     for (const PyFunction* f : InDocumentOrder(segment->PyFunctions)) {
       checks.Check(f->Data, f->DataOffset, CodeForm::kStatements, nullptr,
-                   [f] { return std::string("PyFunction ") + TextOf(f->Name); });
+                   [f] { return PyFunctionLabel(f->Name); });
     }
     for (const Trade* trade : InDocumentOrder(segment->TFDS)) {
       if (trade->Steps == nullptr) continue;
-      const std::string tradeName = std::string("Trade(") + trade->Name + ")";
+      const std::string tradeLabel = TradeLabel(trade->Name);
       for (const Step* step : trade->Steps->Slots) {
         if (step == nullptr) continue;
-        checks.CheckNodes(
-            step->Nodes,
-            tradeName + ".Step[" + std::to_string(step->Id) + "]", trade);
+        checks.CheckNodes(step->Nodes, StepLabel(tradeLabel, step->Id), trade);
       }
     }
   }
@@ -122,9 +117,7 @@ std::vector<Finding> CheckPackageUserCode(const Package& package) {
   UserCodeChecks checks;
   for (const Component* component :
        InDocumentOrder<Component>(package.Components, package.Count)) {
-    checks.CheckNodes(component->Nodes,
-                      std::string("Component(") + TextOf(component->RefImpl) +
-                          ")",
+    checks.CheckNodes(component->Nodes, ComponentLabel(component->RefImpl),
                       component);
   }
   return checks.InDocumentOrder();

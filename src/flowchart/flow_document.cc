@@ -1,207 +1,59 @@
 #include "flowchart/flow_document.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <map>
-#include <string_view>
+#include <memory>
 #include <utility>
 
 #include "base/source_encoding.h"
 #include "flowchart/flow_json.h"
 #include "flowchart/flow_text.h"
 #include "model/document_order.h"
-#include "pipeline/compile.h"
-#include "pipeline/document_kinds.h"
-#include "pipeline/document_session.h"
-#include "read/root_element.h"
-#include "xml/navigation.h"
 
 namespace zemc {
 namespace {
 
-// The offset of the root element's start tag when it has this name.
-bool RootOffset(const SourceBuffer& source, const char* name,
-                uint32_t* offset) {
-  XmlElement root = EmptyElement();
-  if (FindRootElement(&source, &root, name) != 0) return false;
-  *offset = root.startTagOffset;
-  return true;
-}
-
-// The root element says which reader takes the document. When it is
-// neither kind's, the reader whose root lookup finds its element first
-// takes it, as zemc would in that reader's mode; anything else is read as
-// a project, whose reader reports what is wrong, unless `package` asks for
-// a package.
-bool IsPackageDocument(const char* path, bool package) {
-  SourceBuffer source = {};
-  source.size = sizeof source;
-  if (LoadSource(&source, path) != 0) return package;
-  const std::string root =
-      RootElementName(std::string_view(source.text, source.length));
-  uint32_t packageAt = 0;
-  uint32_t project = 0;
-  const bool isPackage =
-      root == "Package" || (package && root != "Project") ||
-      (root != "Project" && RootOffset(source, "Package", &packageAt) &&
-       (!RootOffset(source, "Project", &project) || packageAt < project));
-  ReleaseSource(&source);
-  return isPackage;
-}
-
-// The compiler's lines go to memory, to be sorted before anything is
-// printed.
-class MessageBuffer {
- public:
-  MessageBuffer() : stream_(open_memstream(&text_, &size_)) {}
-  ~MessageBuffer() {
-    if (stream_ != nullptr) std::fclose(stream_);
-    std::free(text_);
-  }
-  MessageBuffer(const MessageBuffer&) = delete;
-  MessageBuffer& operator=(const MessageBuffer&) = delete;
-  FILE* stream() const { return stream_ != nullptr ? stream_ : stderr; }
-
-  std::vector<std::string> Lines() {
-    std::vector<std::string> lines;
-    if (stream_ == nullptr) return lines;
-    std::fflush(stream_);
-    const std::string_view text(text_, size_);
-    size_t start = 0;
-    while (start < text.size()) {
-      size_t end = text.find('\n', start);
-      end = end == std::string_view::npos ? text.size() : end + 1;
-      lines.emplace_back(text.substr(start, end - start));
-      start = end;
-    }
-    return lines;
-  }
-
- private:
-  char* text_ = nullptr;
-  size_t size_ = 0;
-  FILE* stream_;
-};
-
-bool IsProgress(const std::string& line) {
-  return line.compare(0, 5, "ZEMC:") == 0;
-}
-
-// A line of the form "<path>:<line>:<column>: <kind>: <text>" that a
-// compile of `path` prints with the flow checks on; the kind is "error" or
-// "warning".
-bool ParseLocated(const std::string& line, const std::string& path,
-                  const char* kind, ErrorChain* at) {
-  if (line.compare(0, path.size(), path) != 0) return false;
-  size_t i = path.size();
-  uint32_t numbers[2] = {0, 0};
-  for (uint32_t& number : numbers) {
-    if (i >= line.size() || line[i] != ':') return false;
-    const size_t digits = ++i;
-    while (i < line.size() && line[i] >= '0' && line[i] <= '9' &&
-           number < UINT32_MAX / 10) {
-      number = number * 10 + static_cast<uint32_t>(line[i++] - '0');
-    }
-    if (i == digits) return false;
-  }
-  const std::string rest = std::string(": ") + kind + ": ";
-  if (line.compare(i, rest.size(), rest) != 0) return false;
-  at->line = numbers[0];
-  at->column = numbers[1];
-  return true;
-}
-
-// Splits the error lines of a compile into chains. A chain starts at its
-// located line, or at its first line where it is located at no element;
-// a bare line, printed before the located one, belongs to the chain after
-// it. Progress lines and warnings end a chain. What is left goes to
-// `errors` as zemc printed it; the chains keep it as UTF-8, without the
-// located line, whose text its next line repeats.
-std::vector<ErrorChain> ErrorChains(const std::vector<std::string>& lines,
-                                    const std::string& path, FILE* errors) {
+// One chain of error lines from the messages of a chain: zemc prints a
+// chain's lines innermost first, placed at the element of its first line
+// where it has one. The chains keep the lines as UTF-8, without the
+// located line, whose text the next line repeats.
+std::vector<ErrorChain> ErrorChains(CompileSession& session,
+                                    std::vector<uint32_t>* places) {
   std::vector<ErrorChain> chains;
-  bool open = false;
-  bool hasErrorLine = false;
-  ErrorChain located;
-  for (const std::string& line : lines) {
-    if (IsProgress(line) || ParseLocated(line, path, "warning", &located)) {
-      open = false;
-      continue;
-    }
-    std::fwrite(line.data(), 1, line.size(), errors);
-    const bool isLocated = ParseLocated(line, path, "error", &located);
-    const bool placed = open && chains.back().line != 0;
-    if (!open || (isLocated && (placed || hasErrorLine))) {
+  uint32_t last = 0;
+  for (const Diagnostic& message : session.messages()) {
+    if (message.chain == 0) continue;
+    if (message.chain != last) {
       chains.emplace_back();
-      open = true;
-      hasErrorLine = false;
+      places->push_back(Diagnostic::kNoOffset);
+      last = message.chain;
     }
-    if (isLocated) {
-      chains.back().line = located.line;
-      chains.back().column = located.column;
-      continue;
+    if (message.placesChain) {
+      const SourcePosition at = session.Locate(message.begin);
+      chains.back().line = at.line;
+      chains.back().column = at.column;
+      places->back() = message.begin;
     }
-    hasErrorLine = hasErrorLine || line.compare(0, 6, "ERROR:") == 0;
-    std::string text = Utf8FromGbk(line.data(), line.size());
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    chains.back().lines.push_back(std::move(text));
+    const std::string line = LineOf(message);
+    chains.back().lines.push_back(Utf8FromGbk(line.data(), line.size()));
   }
   return chains;
 }
 
-// A document that cannot be read gets the chain zemc prints for it
-// without -w: no progress lines, and no places, which only -w adds.
-void PassFailureLines(const std::vector<std::string>& lines,
-                      const std::string& path, FILE* errors) {
-  ErrorChain located;
-  for (const std::string& line : lines) {
-    if (IsProgress(line) || ParseLocated(line, path, "error", &located)) {
+// The lines a compile prints beyond its progress lines and findings: with
+// the places -w gives once the model stands, without when the document
+// cannot be read, as zemc without -w prints them then.
+void PrintErrorLines(const CompileSession& session, bool placed,
+                     FILE* errors) {
+  for (const Diagnostic& message : session.messages()) {
+    if (message.severity != Severity::kError) continue;
+    if (placed) {
+      PrintDiagnostic(errors, session.path().c_str(), message);
       continue;
     }
-    std::fwrite(line.data(), 1, line.size(), errors);
+    const std::string line = LineOf(message);
+    std::fprintf(errors, "%s\n", line.c_str());
   }
 }
-
-// Where the compile writes the script nobody reads: /dev/null, or where
-// that is no device, a temporary file removed again; "" when there is
-// neither, since a compile that cannot write would look like a refusal.
-class ThrowawayScript {
- public:
-  ThrowawayScript() {
-    struct stat null = {};
-    if (stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode)) {
-      path_ = "/dev/null";
-      return;
-    }
-    const char* directory = std::getenv("TMPDIR");
-    path_ = std::string(directory != nullptr && directory[0] != '\0'
-                            ? directory
-                            : "/tmp") +
-            "/zemflow-script-XXXXXX";
-    const int file = mkstemp(&path_[0]);
-    if (file < 0) {
-      path_.clear();
-      return;
-    }
-    close(file);
-    temporary_ = true;
-  }
-  ~ThrowawayScript() {
-    if (temporary_) unlink(path_.c_str());
-  }
-  ThrowawayScript(const ThrowawayScript&) = delete;
-  ThrowawayScript& operator=(const ThrowawayScript&) = delete;
-  const char* path() const { return path_.c_str(); }
-  bool usable() const { return !path_.empty(); }
-
- private:
-  std::string path_;
-  bool temporary_ = false;
-};
 
 void AddProject(const Project& project, FlowDocument* document) {
   document->kind = DocumentKind::kProject;
@@ -280,64 +132,35 @@ std::map<uint32_t, std::pair<size_t*, std::string>> DrawnElements(
 }
 
 // Where each diagram's element lies, from the '<' of its start tag to past
-// its end tag, by the readers' own scan: the errors located inside it are
+// its end tag, as the reader found it: the errors placed inside it are
 // about it.
 struct Extent {
-  SourcePosition from;
-  SourcePosition to;
+  uint32_t begin;
+  uint32_t end;
 };
 
-bool Before(const SourcePosition& a, const SourcePosition& b) {
-  return a.line < b.line || (a.line == b.line && a.column < b.column);
+Extent ExtentOf(const Project&, const void* owner) {
+  const auto* trade = static_cast<const Trade*>(owner);
+  return {trade->Offset, trade->End};
+}
+Extent ExtentOf(const Package&, const void* owner) {
+  const auto* component = static_cast<const Component*>(owner);
+  return {component->Offset, component->End};
 }
 
-uint32_t OwnerOffset(const Project&, const void* owner) {
-  return static_cast<const Trade*>(owner)->Offset;
-}
-uint32_t OwnerOffset(const Package&, const void* owner) {
-  return static_cast<const Component*>(owner)->Offset;
-}
-const char* OwnerTag(const Project&) { return "Trade"; }
-const char* OwnerTag(const Package&) { return "Component"; }
-
-template <class Kind>
-std::vector<Extent> Extents(DocumentSession<Kind>& session,
-                            const FlowDocument& document) {
-  const SourceBuffer& source = session.document.source;
-  const char* tag = OwnerTag(*session.model);
-  std::vector<Extent> extents;
-  for (const Diagram& diagram : document.diagrams) {
-    const uint32_t offset = OwnerOffset(*session.model, diagram.owner);
-    XmlElement element = EmptyElement();
-    element.valid = 1;
-    element.text = source.text + offset;
-    element.textLength = offset < source.length ? source.length - offset : 0;
-    uint32_t end = source.length;
-    if (FindStartTag(&element, tag, std::strlen(tag)) == 1 &&
-        FindEndTag(&element) == 1) {
-      end = offset + element.endTagOffset + element.endTagLength;
-    }
-    extents.push_back(
-        {session.diag.Locate(offset), session.diag.Locate(end)});
-  }
-  return extents;
-}
-
-void PlaceErrors(std::vector<ErrorChain> chains,
-                 const std::vector<Extent>& extents, FlowDocument* document) {
+template <class Model>
+void PlaceErrors(const Model& model, std::vector<ErrorChain> chains,
+                 const std::vector<uint32_t>& places, FlowDocument* document) {
   document->errors.assign(document->diagrams.size(), {});
-  for (ErrorChain& chain : chains) {
-    const SourcePosition at = {chain.line, chain.column};
-    size_t owner = extents.size();
-    for (size_t i = 0; chain.line != 0 && i < extents.size(); ++i) {
-      if (!Before(at, extents[i].from) && Before(at, extents[i].to)) {
-        owner = i;
-        break;
-      }
+  for (size_t c = 0; c < chains.size(); ++c) {
+    size_t owner = document->diagrams.size();
+    for (size_t i = 0; places[c] != Diagnostic::kNoOffset && i < owner; ++i) {
+      const Extent extent = ExtentOf(model, document->diagrams[i].owner);
+      if (places[c] >= extent.begin && places[c] < extent.end) owner = i;
     }
-    (owner < extents.size() ? document->errors[owner]
-                            : document->documentErrors)
-        .push_back(std::move(chain));
+    (owner < document->diagrams.size() ? document->errors[owner]
+                                       : document->documentErrors)
+        .push_back(std::move(chains[c]));
   }
 }
 
@@ -368,46 +191,27 @@ void AddText(const Package& package, FlowDocument* document) {
 // on so that every failure names its place: what the reader read past
 // and what the writers refuse are as much a part of the picture as the
 // findings.
-template <class Kind>
-bool Read(const char* path, const FlowReading& reading, FILE* errors,
-          FlowDocument* document) {
-  ThrowawayScript script;
-  if (!script.usable()) {
-    std::fprintf(errors, "zemflow: no /dev/null and no temporary file for "
-                         "the script the compile writes\n");
-    return false;
-  }
-  MessageBuffer messages;
-  DocumentSession<Kind> session(messages.stream());
-  CompileSettings settings;
-  settings.sourcePath = path;
-  settings.destinationPath = script.path();
-  settings.document.virtualMode = reading.virtualMode;
-  settings.warnings.Apply("all", nullptr);
-  const bool compiled = Compile(session, settings);
-  if (session.model == nullptr) {
-    PassFailureLines(messages.Lines(), path, errors);
-    return false;
-  }
-  AddModel(*session.model, document);
-  document->module = ModuleOf(path);
-  PlaceFindings(
-      Kind::Check(*session.model, reading.virtualMode),
-      [&](uint32_t offset) { return session.diag.Locate(offset); }, document);
-  std::vector<ErrorChain> chains =
-      ErrorChains(messages.Lines(), path, errors);
-  if (!compiled) {
-    if (chains.empty()) chains.emplace_back();
+template <class Model>
+void AddSession(CompileSession& session, const Model& model,
+                const FlowReading& reading, FILE* errors,
+                FlowDocument* document) {
+  AddModel(model, document);
+  document->module = ModuleOf(session.path());
+  const auto locate = [&](uint32_t offset) { return session.Locate(offset); };
+  PlaceFindings(session.findings(), locate, document);
+  PrintErrorLines(session, true, errors);
+  std::vector<uint32_t> places;
+  std::vector<ErrorChain> chains = ErrorChains(session, &places);
+  if (!session.compiled()) {
+    if (chains.empty()) {
+      chains.emplace_back();
+      places.push_back(Diagnostic::kNoOffset);
+    }
     chains.back().stopsCompile = true;
   }
-  PlaceErrors(std::move(chains), Extents(session, *document), document);
-  if (reading.text) AddText(*session.model, document);
-  if (reading.json) {
-    AddModelJson(
-        *session.model,
-        [&](uint32_t offset) { return session.diag.Locate(offset); }, document);
-  }
-  return true;
+  PlaceErrors(model, std::move(chains), places, document);
+  if (reading.text) AddText(model, document);
+  if (reading.json) AddModelJson(model, locate, document);
 }
 
 }  // namespace
@@ -415,11 +219,27 @@ bool Read(const char* path, const FlowReading& reading, FILE* errors,
 bool ReadFlowDocument(const char* path, const FlowReading& reading,
                       FILE* errors, FlowDocument* document) {
   *document = FlowDocument();
-  FlowReading forPackage = reading;
-  forPackage.virtualMode = false;
-  return IsPackageDocument(path, reading.package)
-             ? Read<PackageDocument>(path, forPackage, errors, document)
-             : Read<ProjectDocument>(path, reading, errors, document);
+  CompileRequest request;
+  request.path = path;
+  request.document.virtualMode = reading.virtualMode;
+  request.package = reading.package;
+  std::shared_ptr<CompileSession> session = CompileSession::Run(request);
+  if (session->scriptless()) {
+    std::fprintf(errors, "zemflow: no /dev/null and no temporary file for "
+                         "the script the compile writes\n");
+    return false;
+  }
+  if (!session->read()) {
+    PrintErrorLines(*session, false, errors);
+    return false;
+  }
+  document->session = session;
+  if (session->project() != nullptr) {
+    AddSession(*session, *session->project(), reading, errors, document);
+  } else {
+    AddSession(*session, *session->package(), reading, errors, document);
+  }
+  return true;
 }
 
 void PlaceFindings(const std::vector<Finding>& findings,

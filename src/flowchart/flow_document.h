@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "flow/flow_checks.h"
 #include "flowchart/diagram.h"
 #include "flowchart/node_details.h"
+#include "pipeline/compile_session.h"
 
 namespace zemc {
 
@@ -48,6 +50,9 @@ struct DiagramGroup {
 };
 
 struct FlowDocument {
+  // The compile the document was read by: the model every diagram points
+  // into lives as long as it. Null for a document built by hand.
+  std::shared_ptr<const CompileSession> session;
   DocumentKind kind = DocumentKind::kProject;
   std::string name;
   // The module its script is imported as: the document's file name

@@ -179,10 +179,10 @@ TEST(FlowDocumentTest, FindingsGoUnderTheirOwnersWithLineAndColumn) {
   const zemc::LineIndex lines(text, sizeof text - 1, false);
   const int stranger = 0;
   const std::vector<Finding> findings = {
-      {3, 6, "\xD3\xE0 <x>", &component},
-      {4, 0, "whole", nullptr},
-      {5, 10, "first", &trade},
-      {6, 11, "stranger", &stranger},
+      {3, 6, "\xD3\xE0 <x>", &component, zemc::Msg::kNodeNotReached, 0},
+      {4, 0, "whole", nullptr, zemc::Msg::kNodeNotReached, 0},
+      {5, 10, "first", &trade, zemc::Msg::kNodeNotReached, 0},
+      {6, 11, "stranger", &stranger, zemc::Msg::kNodeNotReached, 0},
   };
   zemc::PlaceFindings(
       findings, [&](uint32_t offset) { return lines.Locate(offset); },

@@ -83,7 +83,8 @@ void AddDebug(const Node& node, BoxDetails* details) {
 void AddFunction(const Node& node, const InlineFunctions& functions,
                  BoxDetails* details) {
   if (node.Type != kInlineNode) return;
-  // The writer calls INLINE_<Method>: the name is the whole Target.
+  // The writer calls the inline function of the Method: the name is the
+  // whole Target.
   details->function = Text(node.Method);
   const auto found = functions.find(node.Method != nullptr ? node.Method : "");
   if (found == functions.end()) return;

@@ -14,6 +14,7 @@ constexpr uint32_t kUniqueNameSize = 32;
 
 struct Component {
   uint32_t Offset;  // where its start tag stands in the loaded text
+  uint32_t End;     // past its end tag
   uint32_t Id;
   uint32_t Usage;
   char* RefImpl;

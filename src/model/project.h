@@ -41,7 +41,7 @@ struct MemberList {
 };
 
 struct ImportEntry {
-  uint32_t IsEntry;  // 1: import the component entry "COMP_<Method>_ENTRY"
+  uint32_t IsEntry;  // 1: import the component entry of Method
   char* Module;      // the registering step's or node's own strings
   char* Method;
   ImportEntry* Next;  // registered before this one
@@ -50,6 +50,7 @@ struct ImportEntry {
 struct Node {
   uint32_t Present;  // 1 once stored in its table; writers skip others
   uint32_t Offset;   // where its start tag stands in the loaded text
+  uint32_t End;     // past its end tag
   uint32_t Id;
   char* Desp;
   uint32_t HasTarget;  // Target split into Module and Method
@@ -100,6 +101,7 @@ inline Node* NodeAt(const NodeTable* table, uint32_t id) {
 struct Step {
   uint32_t Index;    // position among the Step elements
   uint32_t Offset;   // where its start tag stands in the loaded text
+  uint32_t End;     // past its end tag
   uint32_t IsFinal;  // True and False are both 0
   uint32_t Quote;
   uint32_t Usage;
@@ -145,6 +147,7 @@ struct Context {
 struct Trade {
   uint32_t Index;
   uint32_t Offset;  // where its start tag stands in the loaded text
+  uint32_t End;     // past its end tag
   char* Name;
   char* Desp;
   char* CreateDate;
@@ -159,6 +162,7 @@ struct Trade {
 struct PyFunction {
   uint32_t Index;
   uint32_t Offset;  // where its start tag stands in the loaded text
+  uint32_t End;     // past its end tag
   char* Name;
   char* Desp;
   char* CreateDate;

@@ -30,7 +30,7 @@ int WriteInlineNode(const NodeFunction& f) {
   const Node* onTrue = f.Target(1);
   if (onTrue == nullptr) return FailLogic<Msg::kInlineNoLogic1>(f);
   if (!WriteHandlerReset(f) ||
-      !f.Write(kNodeInlineCall, TextOf(f.node->Method))) {
+      !f.Write(kNodeInlineCall, InlineFunctionName(f.node->Method).c_str())) {
     return 0;
   }
   const std::string& a = f.NameOf(onTrue);

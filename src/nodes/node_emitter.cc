@@ -7,24 +7,18 @@
 
 namespace zemc {
 
-std::string StepNodePrefix(const Trade& trade, const Step& step) {
-  return "T" + std::string(TextOf(trade.Name)) + "_STEP" +
-         std::to_string(step.Id) + "_NODE";
-}
-
 NodeEmitterContext MakeStepNodeContext(const Trade& trade, const Step& step,
                                        const BuiltinNames& builtins) {
-  const std::string name = TextOf(trade.Name);
-  const std::string owner = "Trade(" + name + ":" + TextOf(trade.Desp) + ")";
+  ScriptOwnerTexts owners = ScriptOwnersOf(trade, step);
   NodeEmitterContext context;
   context.kind = NodeOwnerKind::kTradeStep;
   context.builtins = NodeBuiltinsOf(builtins);
   context.functionPrefix = StepNodePrefix(trade, step);
   context.ownerName = trade.Name;
   context.stepId = step.Id;
-  context.logicOwner = owner + ".Step[" + std::to_string(step.Id) + "]";
-  context.argOwner = owner;
-  context.typeOwner = owner;
+  context.logicOwner = std::move(owners.logic);
+  context.argOwner = std::move(owners.arg);
+  context.typeOwner = std::move(owners.type);
   return context;
 }
 
@@ -92,7 +86,7 @@ int WriteNodes(WriterContext& ctx, const NodeEmitterContext& context,
   for (uint32_t id = 0; id < slots; ++id) {
     const Node* node = NodeAt(table, id);
     if (node == nullptr) continue;
-    ElementScope scope(ctx.diag, node->Offset);
+    ElementScope scope(ctx.diag, node->Offset, node->End);
     const NodeFunction function{ctx, context,   table,   node, handler,
                                 builtins, names[id], failure, names};
     if (!WriteNodeFunction(function)) return 0;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "script/writer_context.h"
+#include "model/identity.h"
 #include "model/project.h"
 #include "script/builtin_names.h"
 
@@ -36,20 +37,18 @@ inline NodeBuiltinRefs NodeBuiltinsOf(const BuiltinNames& names) {
 struct NodeEmitterContext {
   NodeOwnerKind kind;
   NodeBuiltinRefs builtins;
-  // A node function's name is this prefix and the node Id:
-  // "TQ100_STEP1_NODE" or "F1A27F0_CheckAccount_NODE".
+  // A node function's name is this prefix and the node Id
+  // (NodeFunctionName).
   std::string functionPrefix;
   // Comment fields: the trade name and step Id, or the component's RefImpl.
   const char* ownerName;
   uint32_t stepId;
-  // How messages name the owner, each a whole prefix of the message text:
-  std::string logicOwner;  // "Trade(Q100:desc).Step[1]" / "Component[7]"
-  std::string argOwner;    // "Trade(Q100:desc)"         / "Component(7)"
-  std::string typeOwner;   // "Trade(Q100:desc)"         / "Component(CheckAccount:desc)"
+  // How messages name the owner, each a whole prefix of the message text
+  // (ScriptOwnersOf).
+  std::string logicOwner;
+  std::string argOwner;
+  std::string typeOwner;
 };
-
-// What a step's node functions are named by: the prefix of their Ids.
-std::string StepNodePrefix(const Trade& trade, const Step& step);
 
 // The context of a trade step's nodes.
 NodeEmitterContext MakeStepNodeContext(const Trade& trade, const Step& step,

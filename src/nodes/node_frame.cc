@@ -10,16 +10,11 @@ namespace zemc {
 using namespace nodes_text;
 
 std::string NodeFunctionName(const NodeEmitterContext& context, uint32_t id) {
-  return context.functionPrefix + std::to_string(id);
+  return NodeFunctionName(context.functionPrefix, id);
 }
 
 std::string CallName(const Node* node) {
-  std::string name;
-  if (node->Module != nullptr) {
-    name = node->Module;
-    name += '_';
-  }
-  return name + TextOf(node->Method);
+  return ImportedName(node->Module, node->Method);
 }
 
 const Node* NodeFunction::Target(uint32_t code) const {

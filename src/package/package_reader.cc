@@ -42,8 +42,7 @@ int ReadComponentValues(ReaderContext& ctx, Component* component,
     ctx.diag.Report<Msg::kComponentRefImplMissing>(component->Id);
     return 0;
   }
-  // The script names the component's functions "COMP_%s_ENTRY" and
-  // "%s_%s_NODE%u" after it.
+  // The script names the component's entry and node functions after it.
   if (!IsPythonNamePart(component->RefImpl)) {
     ctx.diag.Report<Msg::kComponentRefImplNotPython>(component->Id,
                                                      component->RefImpl);
@@ -71,6 +70,7 @@ int ReadComponent(ReaderContext& ctx, Package* package,
   auto* component = NewRecord<Component, Msg::kComponentAlloc>(ctx);
   if (component == nullptr) return 0;
   component->Offset = ctx.diag.currentElement;
+  component->End = ctx.diag.currentElementEnd;
   component->UniqueName =
       static_cast<char*>(ctx.pool.Allocate(kUniqueNameSize));
   if (component->UniqueName == nullptr) {

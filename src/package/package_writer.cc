@@ -15,15 +15,6 @@
 
 namespace zemc {
 
-std::string ComponentEntryName(const Component& component) {
-  return std::string("COMP_") + component.RefImpl + "_ENTRY";
-}
-
-std::string ComponentNodePrefix(const Component& component) {
-  return std::string(component.UniqueName) + "_" + component.RefImpl +
-         "_NODE";
-}
-
 namespace {
 
 NodeEmitterContext MakeComponentNodeContext(
@@ -36,11 +27,10 @@ NodeEmitterContext MakeComponentNodeContext(
   context.functionPrefix = ComponentNodePrefix(component);
   context.ownerName = component.RefImpl;
   context.stepId = 0;
-  std::string id = std::to_string(component.Id);
-  context.logicOwner = "Component[" + id + "]";
-  context.argOwner = "Component(" + id + ")";
-  context.typeOwner = std::string("Component(") + component.RefImpl + ":" +
-                      component.Desp + ")";
+  ScriptOwnerTexts owners = ScriptOwnersOf(component);
+  context.logicOwner = std::move(owners.logic);
+  context.argOwner = std::move(owners.arg);
+  context.typeOwner = std::move(owners.type);
   return context;
 }
 
@@ -86,8 +76,10 @@ int WriteComponentEntry(WriterContext& ctx, const Component& component,
   return out.Write(package_text::kComponentEntryHead, entry.c_str(),
                    InString(component.Desp)) &&
          out.Write(package_text::kComponentRunLoop,
-                   builtins.SetDefaultExceptNode, component.UniqueName,
-                   component.RefImpl, nodes->Entry->Id) &&
+                   builtins.SetDefaultExceptNode,
+                   NodeFunctionName(ComponentNodePrefix(component),
+                                    nodes->Entry->Id)
+                       .c_str()) &&
          out.Write(nodes_text::kNodeChainExit) &&
          out.Write(script_text::kExceptBlock, kEmptyText,
                    builtins.SetGlobalError, "None");
@@ -95,7 +87,7 @@ int WriteComponentEntry(WriterContext& ctx, const Component& component,
 
 int WriteComponent(WriterContext& ctx, const Component& component,
                    const BuiltinNames& builtins) {
-  ElementScope scope(ctx.diag, component.Offset);
+  ElementScope scope(ctx.diag, component.Offset, component.End);
   if (component.Nodes != nullptr) {
     NodeEmitterContext context = MakeComponentNodeContext(component, builtins);
     if (!WriteNodes(ctx, context, component.Nodes)) {

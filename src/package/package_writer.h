@@ -6,15 +6,11 @@
 
 #include <string>
 
+#include "model/identity.h"
 #include "model/package.h"
 #include "script/writer_context.h"
 
 namespace zemc {
-
-// The names of a component's functions: its entry, and the prefix of its
-// node functions' Ids.
-std::string ComponentEntryName(const Component& component);
-std::string ComponentNodePrefix(const Component& component);
 
 // Writes the whole script into the context's open stream. The first stage
 // that fails names itself; what was written so far stays in the stream.

@@ -21,14 +21,18 @@ std::vector<Finding> FindingsOf(const typename Kind::Model& model,
   return MergeFindings(std::move(findings), Kind::CheckUserCode(model));
 }
 
-// Between reading and writing: the checks of -w, and the import names,
-// which are always checked. False after printing the failure.
+// Between reading and writing: the checks of -w, kept in the session, and
+// the import names, which are always checked. False after printing the
+// failure.
 template <class Kind>
-bool CheckModel(Diagnostics& diag, const typename Kind::Model& model,
+bool CheckModel(DocumentSession<Kind>& session,
                 const CompileSettings& settings) {
-  if (diag.warningPolicy.enabled() &&
-      !ReportFindings(diag, FindingsOf<Kind>(model, settings.document))) {
-    return false;
+  Diagnostics& diag = session.diag;
+  const typename Kind::Model& model = *session.model;
+  if (diag.warningPolicy.enabled()) {
+    session.findings = FindingsOf<Kind>(model, settings.document);
+    session.checked = true;
+    if (!ReportFindings(diag, session.findings)) return false;
   }
   ImportClash clash;
   if (!FindImportClash(model, &clash)) return true;
@@ -61,7 +65,7 @@ bool CompileIn(DocumentSession<Kind>& session, const CompileSettings& settings,
   if (session.Read(settings.sourcePath, settings.document) == nullptr) {
     return false;
   }
-  if (!CheckModel<Kind>(diag, *session.model, settings)) return false;
+  if (!CheckModel(session, settings)) return false;
   // Without flow checks nothing locates an element once the model stands:
   // the text's pages, given back before the script takes its own, are
   // reused for them instead of fresh ones.

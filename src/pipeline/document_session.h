@@ -1,15 +1,18 @@
 // One document read into its model: what a compile and the tools that
 // only read a document share. The session owns the diagnostics, the loaded
-// text and the pool the model lives in, so the model lives as long as it.
+// text, the pool the model lives in and the findings of the flow checks,
+// so the model lives as long as it.
 #ifndef ZEMC_PIPELINE_DOCUMENT_SESSION_H_
 #define ZEMC_PIPELINE_DOCUMENT_SESSION_H_
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "base/block_pool.h"
 #include "base/script_flavour.h"
 #include "diag/diagnostics.h"
+#include "flow/flow_checks.h"
 #include "read/reader_context.h"
 #include "read/source_document.h"
 
@@ -35,6 +38,11 @@ class DocumentSession {
   // Lines go to `messages` (null prints nothing).
   explicit DocumentSession(FILE* messages, FaultPlan faults = {})
       : diag(messages, Kind::kCompiler) {
+    pool.FailAllocationAt(faults.failAllocationAt);
+  }
+  // Messages go to `consumer`, which must outlive the session.
+  explicit DocumentSession(DiagnosticConsumer& consumer, FaultPlan faults = {})
+      : diag(consumer, Kind::kCompiler) {
     pool.FailAllocationAt(faults.failAllocationAt);
   }
   DocumentSession(const DocumentSession&) = delete;
@@ -66,6 +74,10 @@ class DocumentSession {
   SourceDocument document;
   BlockPool pool;
   Model* model = nullptr;
+  // What the checks of -w found, once they ran: every finding, those the
+  // warning policy leaves off too, in document order.
+  std::vector<Finding> findings;
+  bool checked = false;
 };
 
 }  // namespace zemc

@@ -143,12 +143,13 @@ Trade* ReadTrade(ReaderContext& ctx, const XmlElement* element,
   auto* trade = NewRecord<Trade, Msg::kTradeAlloc>(ctx);
   if (trade == nullptr) return nullptr;
   trade->Offset = ctx.diag.currentElement;
+  trade->End = ctx.diag.currentElementEnd;
   trade->Index = index;
   if (!ReadTextValues(ctx, element, trade, kTradeValues, index)) {
     return nullptr;
   }
-  // Every function of the trade is named after it ("M%s_ENTRY",
-  // "T%s_STEP%u_IMPL"); a name of digits only is fine behind the prefix.
+  // Every function of the trade is named after it (its entry, its steps'
+  // functions); a name of digits only is fine behind the prefix.
   if (!IsPythonNamePart(trade->Name)) {
     ctx.diag.Report<Msg::kTradeNameNotPython>(static_cast<int32_t>(index),
                                               trade->Name);
@@ -176,6 +177,7 @@ PyFunction* ReadPyFunction(ReaderContext& ctx, const XmlElement* element,
   auto* function = NewRecord<PyFunction, Msg::kPyFunctionAlloc>(ctx);
   if (function == nullptr) return nullptr;
   function->Offset = ctx.diag.currentElement;
+  function->End = ctx.diag.currentElementEnd;
   if (!ReadTextValues(ctx, element, function, kPyFunctionValues, index)) {
     return nullptr;
   }

@@ -60,8 +60,9 @@ bool ReadStepValues(ReaderContext& ctx, const XmlElement* element,
   return true;
 }
 
-// A referencing step imports "from %s import COMP_%s_ENTRY as %s_%s" and
-// calls "%s_%s": the module stands alone, the method only behind a prefix.
+// A referencing step imports its component's entry under the imported
+// name and calls that: the module stands alone, the method only behind a
+// prefix.
 // A missing or empty part is the step writer's to report.
 bool ReferenceFormsNames(const Step& step, ScriptFlavour flavour) {
   const char* module = step.RefModule;
@@ -119,6 +120,7 @@ bool ReadStep(ReaderContext& ctx, Trade* trade, StepTable* table,
   auto* step = NewRecord<Step, Msg::kStepAlloc>(ctx);
   if (step == nullptr) return false;
   step->Offset = ctx.diag.currentElement;
+  step->End = ctx.diag.currentElementEnd;
   char* refImpl = nullptr;
   if (!ReadStepValues(ctx, element, table, index, step, &refImpl) ||
       !ReadImplementation(ctx, trade, element, refImpl, step)) {

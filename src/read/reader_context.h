@@ -81,7 +81,7 @@ class ReaderContext {
   }
   // The element a failure inside the scope is reported at.
   ElementScope Scope(const XmlElement* element) {
-    return ElementScope(diag, OffsetOf(element));
+    return ElementScope(diag, OffsetOf(element), document.EndOf(element));
   }
 
  private:

@@ -33,6 +33,15 @@ class SourceDocument {
     return static_cast<uint32_t>(element->text + element->startTagOffset -
                                  source.text);
   }
+  // Past the element's end tag, or past its start tag while no end tag
+  // has been found.
+  uint32_t EndOf(const XmlElement* element) const {
+    const uint32_t end = element->hasEndTag == 1
+                             ? element->endTagOffset + element->endTagLength
+                             : element->startTagOffset +
+                                   element->startTagLength;
+    return static_cast<uint32_t>(element->text + end - source.text);
+  }
 
   SourceBuffer source = {};
   // Where the text's elements lie, when it is of the plain form the index

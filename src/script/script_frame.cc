@@ -3,8 +3,10 @@
 
 #include <cstddef>
 #include <iterator>
+#include <string>
 
 #include "base/timestamp.h"
+#include "model/identity.h"
 #include "script/builtins.h"
 #include "script/script_templates.h"
 
@@ -70,10 +72,12 @@ int WriteImportHead(WriterContext& ctx) {
 int WriteImportLine(WriterContext& ctx, const ImportEntry* entry,
                     bool entryForm) {
   if (entry == nullptr) return 0;
-  const Template<'s', 's', 's', 's'>& line =
+  const Template<'s', 's', 's'>& line =
       entryForm ? script_text::kImportEntryLine : script_text::kImportPlainLine;
-  return ctx.out.Write(line, entry->Module, entry->Method,
-                                      entry->Module, entry->Method)
+  const std::string imported = entryForm ? ComponentEntryName(entry->Method)
+                                         : std::string(entry->Method);
+  return ctx.out.Write(line, entry->Module, imported.c_str(),
+                       ImportedName(entry->Module, entry->Method).c_str())
              ? 1
              : 0;
 }

@@ -12,21 +12,6 @@
 
 namespace zemc {
 
-// Names are built without a length limit, so a long trade name gives the
-// same text where a function is defined and where it is called.
-std::string StepFunctionName(const Trade& trade, const Step& step) {
-  return "T" + std::string(trade.Name) + "_STEP" + std::to_string(step.Id) +
-         "_IMPL";
-}
-
-std::string TradeEntryName(const Trade& trade) {
-  return "M" + std::string(trade.Name) + "_ENTRY";
-}
-
-std::string InlineFunctionName(const char* name) {
-  return "INLINE_" + std::string(name);
-}
-
 namespace {
 
 bool IsEmpty(const char* text) { return text == nullptr || *text == '\0'; }
@@ -35,7 +20,7 @@ bool IsEmpty(const char* text) { return text == nullptr || *text == '\0'; }
 // component returned; otherwise their exits are alike.
 struct StepExitTexts {
   const FixedText* finalExit;
-  const Template<'s', 'u'>* trueJump;
+  const Template<'s'>* trueJump;
   const FixedText* trueEnd;
 };
 
@@ -51,13 +36,14 @@ bool WriteStepExit(ScriptStream& stream, const Trade& trade, const Step& step,
   if (step.IsFinal) return stream.Write(*texts.finalExit);
   const Step* onTrue = StepJumpTarget(step.TrueSlot);
   bool ok = onTrue != nullptr
-                ? stream.Write(*texts.trueJump, trade.Name, onTrue->Id)
+                ? stream.Write(*texts.trueJump,
+                               StepFunctionName(trade, *onTrue).c_str())
                 : stream.Write(*texts.trueEnd);
   if (!ok) return false;
   const Step* onFalse = StepJumpTarget(step.FalseSlot);
   return onFalse != nullptr
-             ? stream.Write(trade_text::kStepFalseJump, trade.Name,
-                            onFalse->Id)
+             ? stream.Write(trade_text::kStepFalseJump,
+                            StepFunctionName(trade, *onFalse).c_str())
              : stream.Write(trade_text::kStepFalseEnd);
 }
 
@@ -128,11 +114,12 @@ int WriteSegment(WriterContext& ctx, const Segment& segment,
 int WriteInlineFunction(WriterContext& ctx,
                         const PyFunction& function) {
   ScriptStream* stream = &ctx.out;
-  ElementScope scope(ctx.diag, function.Offset);
+  ElementScope scope(ctx.diag, function.Offset, function.End);
   char stamp[kTimestampSize] = {};
   FormatTimestamp(stamp);
+  const std::string name = InlineFunctionName(function.Name);
   if (!stream->Write(trade_text::kInlineFunctionComment,
-                     InComment(function.Name), InComment(function.Desp),
+                     InComment(name.c_str()), InComment(function.Desp),
                      InComment(function.CreateDate),
                      InComment(function.ModifyDate), stamp)) {
     return 0;
@@ -144,7 +131,7 @@ int WriteInlineFunction(WriterContext& ctx,
 int WriteTrade(WriterContext& ctx, const Trade& trade,
                const BuiltinNames& builtins) {
   if (trade.Steps == nullptr || trade.Steps->Count == 0) return 1;
-  ElementScope scope(ctx.diag, trade.Offset);
+  ElementScope scope(ctx.diag, trade.Offset, trade.End);
   if (!WriteSteps(ctx, trade, *trade.Steps, builtins)) {
     ctx.diag.Report<Msg::kTradeStepsWriteFailed>(trade.Name, trade.Desp);
     return 0;
@@ -156,7 +143,7 @@ int WriteSteps(WriterContext& ctx, const Trade& trade,
                const StepTable& steps, const BuiltinNames& builtins) {
   for (const Step* step : steps.Slots) {
     if (step == nullptr) continue;
-    ElementScope scope(ctx.diag, step->Offset);
+    ElementScope scope(ctx.diag, step->Offset, step->End);
     // Such a step could only ever run itself again.
     if (step->True == step->Id && step->False == step->Id) {
       ctx.diag.Report<Msg::kStepSelfLoop>(trade.Name, step->Id);
@@ -192,7 +179,9 @@ int WriteStepFunction(WriterContext& ctx, const Trade& trade,
   bool written =
       WriteStepOpening(*stream, trade, step, name) &&
       stream->Write(trade_text::kStepTrampoline, builtins.SetDefaultExceptNode,
-                    trade.Name, step.Id, step.Nodes->Entry->Id) &&
+                    NodeFunctionName(StepNodePrefix(trade, step),
+                                     step.Nodes->Entry->Id)
+                        .c_str()) &&
       WriteStepTail(*stream, trade, step, kNodeStepExit, builtins);
   return written ? 1 : 0;
 }
@@ -207,8 +196,9 @@ int WriteRefStepFunction(WriterContext& ctx, const Trade& trade,
                                                 step.Id);
     return 0;
   }
-  bool written = stream->Write(trade_text::kRefStepCall, step.RefModule,
-                               step.RefMethod) &&
+  bool written = stream->Write(
+                     trade_text::kRefStepCall,
+                     ImportedName(step.RefModule, step.RefMethod).c_str()) &&
                  WriteStepTail(*stream, trade, step, kRefStepExit, builtins);
   return written ? 1 : 0;
 }
@@ -224,10 +214,12 @@ int WriteTradeEntry(WriterContext& ctx, const Trade& trade,
       stream->Write(trade_text::kEntryComment, InComment(trade.Name),
                     InComment(trade.Desp), InComment(trade.CreateDate),
                     InComment(trade.ModifyDate)) &&
-      stream->Write(trade_text::kEntryHead, trade.Name, InString(trade.Name),
+      stream->Write(trade_text::kEntryHead, TradeEntryName(trade).c_str(),
+                    InString(trade.Name),
                     InString(trade.Desp), builtins.TradeInitialize,
                     builtins.CheckRequest) &&
-      stream->Write(trade_text::kEntryLoop, trade.Name, steps->Entry->Id) &&
+      stream->Write(trade_text::kEntryLoop,
+                    StepFunctionName(trade, *steps->Entry).c_str()) &&
       stream->Write(trade_text::kEntryTail, builtins.CheckResponse,
                     InString(trade.Name));
   return written ? 1 : 0;

@@ -9,17 +9,12 @@
 
 #include <string>
 
+#include "model/identity.h"
 #include "model/project.h"
 #include "script/writer_context.h"
 #include "script/builtin_names.h"
 
 namespace zemc {
-
-// The names of the functions a trade becomes, as the script defines them
-// (the entry's and the inline function's as the templates spell them).
-std::string StepFunctionName(const Trade& trade, const Step& step);
-std::string TradeEntryName(const Trade& trade);
-std::string InlineFunctionName(const char* name);
 
 // Every segment of the project, newest first.
 int WriteSegments(WriterContext& ctx, const Project& project,

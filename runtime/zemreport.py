@@ -1,0 +1,80 @@
+# -*- coding: utf-8 -*-
+"""What a run reports of its cases: the lines of each case, and JUnit XML
+as CI tools read it."""
+
+import re
+
+from zemoutput import Say
+
+
+def _Xml(text):
+    text = u"%s" % text
+    for plain, escaped in (("&", "&amp;"), ("<", "&lt;"), (">", "&gt;"), ('"', "&quot;")):
+        text = text.replace(plain, escaped)
+    return re.sub(u"[\x00-\x08\x0b\x0c\x0e-\x1f]", u"?", text)
+
+
+def JunitXml(results):
+    """JUnit XML as Jenkins and GitLab read it: a testsuite per case file,
+    a testcase per case."""
+    lines = [u'<?xml version="1.0" encoding="UTF-8"?>']
+    suites = []
+    totals = [0, 0, 0]
+    for name, output in results:
+        cases = output.cases
+        failures = len([case for case in cases if case["differences"]])
+        errors = 1 if output.error else 0
+        totals[0] += len(cases) + errors
+        totals[1] += failures
+        totals[2] += errors
+        suite = [u'  <testsuite name="%s" tests="%d" failures="%d" errors="%d" time="%.3f">'
+                 % (_Xml(name), len(cases) + errors, failures, errors,
+                    sum(case["time"] for case in cases))]
+        for case in cases:
+            suite.append(u'    <testcase classname="%s" name="%s" time="%.3f">'
+                         % (_Xml(name), _Xml(case["name"]), case["time"]))
+            if case["differences"]:
+                suite.append(u'      <failure message="%s" type="failure">%s</failure>'
+                             % (_Xml(case["differences"][0]), _Xml("\n".join(Details(case)))))
+            if case.get("output"):
+                suite.append(u"      <system-out>%s</system-out>" % _Xml(case["output"]))
+            suite.append(u"    </testcase>")
+        if errors:
+            suite.append(u'    <testcase classname="%s" name="(case file)" time="0">' % _Xml(name))
+            suite.append(u'      <error message="%s" type="error"/>' % _Xml(output.error))
+            suite.append(u"    </testcase>")
+        suite.append(u"  </testsuite>")
+        suites.extend(suite)
+    lines.append(u'<testsuites tests="%d" failures="%d" errors="%d">' % tuple(totals))
+    lines.extend(suites)
+    lines.append(u"</testsuites>")
+    return u"\n".join(lines) + u"\n"
+
+
+def Details(case):
+    lines = list(case["differences"])
+    if case["path"]:
+        lines.append("path taken:")
+        lines.extend("  %s %s" % (place, label) for label, place in case["path"])
+    if case["traceback"]:
+        lines.append("traceback:")
+        lines.extend("  " + line for line in case["traceback"])
+    if case.get("output"):
+        lines.append("captured output:")
+        lines.extend("  " + line for line in case["output"].splitlines())
+    return lines
+
+
+
+def PrintCase(case, verbosity):
+    failed = bool(case["differences"])
+    if verbosity == 0 and not failed:
+        return
+    comparison = case.get("comparison", [])
+    for line in comparison:
+        Say("DIFF %s: %s" % (case["name"], line))
+    Say("%s %s" % ("FAIL" if failed else "PASS", case["name"]))
+    if failed or verbosity == 2:
+        for line in (Details(case)[len(comparison):] if failed else
+                     ["path taken:"] + ["  %s %s" % (place, label) for label, place in case["path"]]):
+            Say("    " + line)

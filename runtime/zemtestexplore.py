@@ -1,0 +1,281 @@
+# -*- coding: utf-8 -*-
+"""zemtest --explore: every path of a trade or component run with the
+explorer answering its calls (zemexplore), the faulty paths reported,
+the paths recorded as a case file."""
+
+import json
+import os
+import re
+
+from zemcasefile import CaseFile, TargetsOf, _Object
+from zemcommand import Parser, WholeNumber
+from zemcoverage import Coverage, Report
+from zemkit import OneLine
+from zemoutput import BadInput, EXIT_FAILED, EXIT_PASSED, Outputs, Say, Shown, Write
+from zemreport import JunitXml
+from zemdispatch import RunFile
+from zemworker import FileRun
+
+# What a case file --record wrote holds as "recorded": the mark that lets
+# a later --record write over it.
+RECORDED = "zemtest --explore"
+
+
+def ParseExplore(argv):
+    parser = Parser(prog="zemtest --explore", add_help=False)
+    parser.add_argument("--explore", action="store_true")
+    parser.add_argument("--force", action="store_true")
+    for option, dest in (("--trade", "trades"), ("--component", "components"),
+                         ("--real", "real"), ("--path", "paths")):
+        parser.add_argument(option, dest=dest, action="append", default=[])
+    for option, dest, default in (("--record", "record", None), ("--coverage", "coverage", None),
+                                  ("--junit-xml", "junit", None), ("--python", "python", None),
+                                  ("--max-paths", "maxPaths", "10000"),
+                                  ("--max-visits", "maxVisits", "3"), ("--request", "request", None)):
+        parser.add_argument(option, dest=dest, default=default)
+    args, words = parser.Parse(argv)
+    options = vars(args)
+    if len(words) > 1:
+        raise BadInput("--explore takes one DOCUMENT, not %s as well" % words[1])
+    if not words:
+        raise BadInput("--explore needs a DOCUMENT")
+    options["document"] = words[0]
+    if options["python"] not in (None, "3"):
+        raise BadInput("--python takes 3 (documents compiled with -p3 as well), not %s"
+                       % options["python"])
+    options["maxPaths"] = WholeNumber("--max-paths", options["maxPaths"], 1)
+    options["maxVisits"] = WholeNumber("--max-visits", options["maxVisits"], 1)
+    if options["request"] is None:
+        options["request"] = {}
+    else:
+        try:
+            options["request"] = json.loads(options["request"])
+        except ValueError as error:
+            raise BadInput("--request: not JSON: %s" % OneLine(error))
+        _Object(options["request"], "the value of --request", "--request")
+    return options
+
+
+def _Fields(document):
+    """What the request of each trade and component of the document holds:
+    name -> [(field, type, default)], the trade's declared fields first,
+    then each key its nodes read from the request."""
+    import xml.etree.ElementTree as ElementTree
+    with open(document, "rb") as handle:
+        data = handle.read()
+    text = data.decode("gbk", "replace")
+    text = re.sub(u"^\\s*<\\?xml[^>]*\\?>", u"", text)
+    try:
+        root = ElementTree.fromstring(text.encode("utf-8"))
+    except Exception:  # zemflow read it: what this cannot read declares no fields
+        return {}
+    fields = {}
+    owners = [((trade.findtext("Name") or "").strip(), trade) for trade in root.iter("Trade")]
+    owners += [((component.findtext("RefImpl") or "").strip(), component)
+               for component in root.iter("Component")]
+    for name, owner in owners:
+        declared = fields.setdefault(name, [])
+        for field in owner.findall("RefDicts/*/Request/Field"):
+            declared.append(((field.findtext("Name") or "").strip(),
+                             (field.findtext("Type") or "").strip(), field.findtext("Default") or ""))
+        for argument in owner.iter("Arg"):
+            for key in re.findall(u'__REQ__\\[\\s*"([^"]+)"\\s*\\]', argument.text or u""):
+                if key not in [field[0] for field in declared]:
+                    declared.append((key, "1", ""))
+    return fields
+
+
+def SampleRequest(fields):
+    """A value fitting each declared field: its default, else a number for
+    a number field, a text for the others."""
+    request = {}
+    for name, kind, default in fields:
+        if not name:
+            continue
+        if default:
+            request[name] = default
+        elif kind in ("2", "3"):
+            request[name] = 1.0 if kind == "2" else 1
+        else:
+            request[name] = u"1"
+    return request
+
+
+def _AnswerText(target, spec):
+    if isinstance(spec, dict):
+        return "%s raises" % target
+    if isinstance(spec, list):
+        return "%s=RET%s" % (target, spec[0])
+    return "%s=%s" % (target, Shown(spec))
+
+
+def _OutcomeClass(path):
+    if path["fault"] is not None and path["fault"]["code"] == "max-visits":
+        return "stopped at --max-visits"
+    if path["exception"] is not None:
+        return "raised %s" % path["exception"].split(":")[0]
+    outcome = path["outcome"] or [None, None, None]
+    if outcome[0] == "N":
+        return "end N"
+    return "end %s %s" % (outcome[0], outcome[1])
+
+
+def PathCase(path, index):
+    """The case that replays the path: the explorer's answers as stubs,
+    what the script did as expectations."""
+    stubs = {}
+    for target, spec, _ in path["answers"]:
+        stubs.setdefault(target, {"answers": []})["answers"].append(spec)
+    expect = {"outcome": path["outcome"], "nodes": path["nodes"],
+              "response": path["response"]}
+    if path["kind"] == "trade":
+        expect["steps"] = path["steps"]
+    if path["exception"] is not None:
+        expect["raises"] = path["exception"]
+    case = {"name": "%s path %d" % (path["name"], index), path["kind"]: path["name"],
+            "stubs": stubs, "expect": expect}
+    case["request"] = path["request"]
+    return case
+
+
+def _Owners(options, model):
+    trades = [trade["name"] for trade in model.get("trades", [])]
+    components = [component["name"] for component in model.get("components", [])]
+    for name in options["trades"]:
+        if name not in trades:
+            raise BadInput("%s: no trade %s (it has %s)"
+                           % (options["document"], name, ", ".join(trades) or "none"))
+    for name in options["components"]:
+        if name not in components:
+            raise BadInput("%s: no component %s (it has %s)"
+                           % (options["document"], name, ", ".join(components) or "none"))
+    if not options["trades"] and not options["components"]:
+        return [("trade", name) for name in trades] + [("component", name) for name in components]
+    return ([("trade", name) for name in options["trades"]]
+            + [("component", name) for name in options["components"]])
+
+
+def ExploreMain(argv, work):
+    options = ParseExplore(argv)
+    document = options["document"]
+    if not os.path.isfile(document):
+        raise BadInput("%s: no such document" % document)
+    if document.endswith(".py"):
+        raise BadInput("%s: --explore reads the document the script was compiled from, "
+                       "whose model says where its paths branch" % document)
+    outputs = Outputs()
+    outputs.Input("the document", document)
+    for folder in options["paths"]:
+        outputs.InputFolder(folder)
+    for option, written in (("--record", "record"), ("--coverage", "coverage"),
+                            ("--junit-xml", "junit")):
+        if options[written]:
+            outputs.Output(option, options[written])
+    if options["record"] and not options["force"]:
+        _CheckRecording(options["record"])
+    data = {"document": os.path.basename(document), "cases": [],
+            "path": [os.path.abspath(folder) for folder in options["paths"]]}
+    extra = ["-p3"] if options["python"] == "3" else []
+    caseFile = CaseFile(document, work, extra, data)
+    model = caseFile.model[1]
+    owners = _Owners(options, model)
+    targets = TargetsOf(model)
+    for target in options["real"]:
+        if target not in targets:
+            raise BadInput("--real %s: %s never calls it (it calls %s)"
+                           % (target, document, ", ".join(sorted(targets)) or "nothing"))
+    fields = _Fields(document)
+    requests = {}
+    for kind, name in owners:
+        requests[name] = SampleRequest(fields.get(name, []))
+        requests[name].update(options["request"])
+    caseFile.data["cases"] = [{"name": "explore"}]
+    explore = {"owners": owners, "requests": requests, "real": options["real"],
+               "maxPaths": options["maxPaths"], "maxVisits": options["maxVisits"],
+               "record": bool(options["record"])}
+    output = RunFile(caseFile, None, work, explore=explore)
+    if output.error:
+        raise BadInput("%s: %s" % (document, output.error))
+    return ExploreReport(options, caseFile, output)
+
+
+def ExploreReport(options, caseFile, output):
+    paths = output.paths
+    classes = {}
+    for path in paths:
+        key = _OutcomeClass(path)
+        classes[key] = classes.get(key, 0) + 1
+    for key in sorted(classes):
+        Say("%6d paths %s" % (classes[key], key))
+    faults = [path for path in paths if path["fault"] is not None]
+    faults.sort(key=lambda path: (len(path["path"]), len(path["answers"])))
+    cases = []
+    for path in faults:
+        lines = FaultLines(path)
+        for line in lines:
+            Say(line)
+        cases.append({"name": "%s %s: %s" % (path["kind"], path["name"], lines[0]),
+                      "time": 0.0, "differences": lines[:1],
+                      "path": path["path"], "traceback": []})
+    coverage = Coverage(caseFile.models, output.hits)
+    if options["coverage"]:
+        Report(coverage)
+        if output.budget:
+            Say("Not every jump may be taken: --max-paths ended the walk first")
+        if options["real"]:
+            Say("Not every jump may be taken: %s answered for real, not as the explorer chose"
+                % ", ".join(options["real"]))
+        if output.absent:
+            Say("Not every jump may be taken: %s not defined: each call fails in its node"
+                % ", ".join(output.absent))
+        Write(options["coverage"], json.dumps(coverage, indent=1, sort_keys=True) + "\n")
+    if options["junit"]:
+        reported = FileRun()
+        reported.cases = cases
+        Write(options["junit"], JunitXml([(os.path.basename(options["document"]), reported)]))
+    if options["record"]:
+        RecordCases(options, caseFile, paths)
+    Say("%d paths, %d faults%s" % (len(paths), len(faults),
+                                  ", budget exhausted" if output.budget else ""))
+    return EXIT_FAILED if faults else EXIT_PASSED
+
+
+def FaultLines(path):
+    fault = path["fault"]
+    where = "%s %s" % (fault["place"], fault["label"]) if fault["label"] else path["name"]
+    lines = ["FAULT %s at %s: %s" % (fault["code"], where, fault["text"])]
+    lines.append("    answers: %s" % (", ".join(_AnswerText(target, spec)
+                                               for target, spec, _ in path["answers"])
+                                      or "none"))
+    lines.append("    path:")
+    lines.extend("      %s %s" % (place, label) for label, place in path["path"])
+    return lines
+
+
+def _CheckRecording(path):
+    """A file --record would write over must be a recording of its own."""
+    try:
+        with open(path, "rb") as handle:
+            data = json.loads(handle.read().decode("utf-8"))
+    except (IOError, OSError):
+        return  # not there: nothing to lose
+    except ValueError:
+        data = None
+    if not isinstance(data, dict) or data.get("recorded") != RECORDED:
+        raise BadInput("--record %s: not a case file that zemtest --explore recorded; "
+                       "--force writes over it" % path)
+
+
+def RecordCases(options, caseFile, paths):
+    """The case file of the paths, beside which its document is named."""
+    target = os.path.abspath(options["record"])
+    folder = os.path.dirname(target)
+    cases = [PathCase(path, index + 1) for index, path in enumerate(paths)
+             if path["fault"] is None or path["fault"]["code"] != "max-visits"]
+    data = {"document": os.path.relpath(os.path.abspath(options["document"]), folder),
+            "cases": cases, "recorded": RECORDED}
+    if caseFile.options:
+        data["options"] = caseFile.options
+    if options["paths"]:
+        data["path"] = [os.path.relpath(os.path.abspath(path), folder) for path in options["paths"]]
+    Write(target, json.dumps(data, indent=1, sort_keys=True, ensure_ascii=False) + "\n")
