@@ -102,22 +102,21 @@
 
   // An SVG and a PNG of the diagram as drawn, made when asked for.
   function downloads(view, section, tools) {
-    var svgLink = document.createElement("a");
-    svgLink.className = "download svg";
-    svgLink.textContent = "SVG";
-    svgLink.title = "Download the diagram as SVG";
-    svgLink.download = fileName(section, ".svg");
-    svgLink.href = "#";
+    function link(kind) {
+      var a = document.createElement("a");
+      a.className = "download " + kind.toLowerCase();
+      a.textContent = kind;
+      a.title = "Download the diagram as " + kind;
+      a.download = fileName(section, "." + kind.toLowerCase());
+      a.href = "#";
+      return a;
+    }
+    var svgLink = link("SVG");
     svgLink.addEventListener("click", function () {
       var blob = new Blob([svgText(view.svg)], {type: "image/svg+xml"});
       svgLink.href = URL.createObjectURL(blob);
     });
-    var pngLink = document.createElement("a");
-    pngLink.className = "download png";
-    pngLink.textContent = "PNG";
-    pngLink.title = "Download the diagram as PNG";
-    pngLink.download = fileName(section, ".png");
-    pngLink.href = "#";
+    var pngLink = link("PNG");
     pngLink.addEventListener("click", function (event) {
       if (pngLink.getAttribute("data-ready")) return;
       event.preventDefault();
