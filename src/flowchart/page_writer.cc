@@ -1,5 +1,7 @@
 #include "flowchart/page_writer.h"
 
+#include <cctype>
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 
@@ -7,6 +9,7 @@
 #include "flowchart/coverage_paint.h"
 #include "flowchart/html_writer.h"
 #include "flowchart/page_assets.h"
+#include "flowchart/svg_assembly.h"
 
 namespace zemc {
 namespace {
@@ -332,6 +335,38 @@ void AddLegend(const Used& used, Html* out) {
   out->Markup("</ul>\n</section>\n");
 }
 
+// A diagram's SVG waits as the text of a script element, which the
+// browser neither parses nor lays out, unless its text would end the
+// element (it never does: Graphviz escapes '<' in texts).
+bool CanWait(const std::string& svg) {
+  for (size_t at = svg.find("</"); at != std::string::npos;
+       at = svg.find("</", at + 2)) {
+    std::string name = svg.substr(at + 2, 6);
+    for (char& c : name) c = static_cast<char>(std::tolower(c));
+    if (name == "script") return false;
+  }
+  return true;
+}
+
+// A figure of the diagram's size whose drawing the page's script puts
+// in when it comes near the window.
+void AddLazyFigure(const std::string& svg, Html* out) {
+  // Graphviz measures in points, the page in pixels.
+  const Size size = SvgSize(svg);
+  const long height = std::lround(size.height * 4 / 3);
+  out->Open("figure",
+            {{"class", "lazy"},
+             {"style", "height: min(85vh, " + std::to_string(height) + "px)"}})
+      .Markup("\n")
+      .Open("script", {{"type", "text/x-zemflow-svg"}, {"class", "drawing"}})
+      .Drawing(InlineSvg(svg))
+      .Close("script")
+      .Markup(
+          "\n<p class=\"lazy\">This page is large: the diagram is drawn "
+          "when scrolled to, by the page's script. Without script, zemflow "
+          "-o DIR/ writes a page per trade.</p>\n</figure>\n");
+}
+
 // The boxes and steps of a diagram by their ids: their titles, counts and
 // the edges that lead into them.
 class BoxIndex {
@@ -503,7 +538,8 @@ class PageBuilder {
     out->Markup("</nav>\n");
   }
 
-  void AddDiagram(const RenderedDiagram& shown, Html* out) const {
+  // `lazy`: the diagram is drawn when it comes near the window.
+  void AddDiagram(const RenderedDiagram& shown, bool lazy, Html* out) const {
     const Diagram& diagram = document_.diagrams[shown.diagram];
     out->Open("section", {{"class", "diagram"},
                           {"id", SectionId(diagram)},
@@ -519,6 +555,8 @@ class PageBuilder {
     if (!diagram.nothingToDraw.empty()) {
       out->Element("p", diagram.nothingToDraw, {{"class", "empty"}})
           .Markup("\n");
+    } else if (lazy && CanWait(shown.svg)) {
+      AddLazyFigure(shown.svg, out);
     } else {
       out->Markup("<figure>\n")
           .Drawing(InlineSvg(shown.svg))
@@ -774,8 +812,12 @@ std::string WritePage(const FlowDocument& document,
   AddLegend(UsedBy(document, shown), &page);
   if (!split) AddDocumentFindings(document, &page);
   page.Markup("<main>\n");
+  // The diagrams at the top of a large page are drawn as it opens, the
+  // others when scrolled to.
+  size_t drawn = 0;
   for (const RenderedDiagram& rendered : shown) {
-    builder.AddDiagram(rendered, &page);
+    builder.AddDiagram(rendered, drawn > kEagerSvgBytes, &page);
+    drawn += rendered.svg.size();
   }
   page.Markup("</main>\n");
   if (split && !shown.empty()) builder.AddPageLinks(shown[0].diagram, &page);

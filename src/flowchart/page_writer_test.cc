@@ -97,7 +97,9 @@ TEST(PageWriterTest, HeadContentsDiagramsAndFindings) {
   EXPECT_EQ(1u, CountOccurrences(page, "</script>\n</body>"));
   EXPECT_EQ(0u, CountOccurrences(page, "src="));
   EXPECT_EQ(0u, CountOccurrences(page, "fetch("));
-  EXPECT_EQ(0u, CountOccurrences(page, "max-width: 100%"));
+  // Diagrams are shrunk to fit only on paper.
+  EXPECT_EQ(0u, CountOccurrences(page.substr(0, page.find("@media print")),
+                                 "max-width: 100%"));
   EXPECT_EQ(0u, CountOccurrences(page, "href=\"http"));
   EXPECT_EQ(0u, CountOccurrences(page, "url("));
 }
