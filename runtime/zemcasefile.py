@@ -2,6 +2,7 @@
 """Case files: their form checked key by key, their documents compiled
 and modelled, what their cases name checked against the models."""
 
+import difflib
 import json
 import json.scanner
 import os
@@ -39,6 +40,9 @@ def _Texts(value, what, where):
 def _CheckStub(target, spec, where):
     _Object(spec, "the stub for %s" % target, where)
     _Known(spec, STUB_KEYS, "the stub for %s" % target, where)
+    if "answer" in spec and "answers" in spec:
+        raise BadInput("%s: the stub for %s gives both answer and answers; give one"
+                       % (where, target))
     if "answer" not in spec and "answers" not in spec and "raise" not in spec and "set" not in spec:
         raise BadInput("%s: the stub for %s gives no answer, answers, raise or set" % (where, target))
     if "answers" in spec and (not isinstance(spec["answers"], list) or not spec["answers"]):
@@ -228,12 +232,23 @@ class CaseFile(object):
                 raise BadInput("%s: %s has no component %s"
                                % (where, self.model[0], case["component"]))
             for target in case.get("stubs", {}):
-                if target not in targets:
-                    raise BadInput("%s: a stub for %s, which the script never calls (it calls %s)"
-                                   % (where, target, ", ".join(sorted(targets)) or "nothing"))
+                _Called(targets, target, "%s: a stub for %s" % (where, target))
+            for target in case.get("expect", {}).get("calls", {}):
+                _Called(targets, target, "%s: expect.calls of %s" % (where, target))
 
     def Cases(self, pattern):
         return [case for case in self.data["cases"] if pattern is None or pattern in case["name"]]
+
+
+def _Called(targets, target, what):
+    """Refuses a target the script never calls, with the name closest to it."""
+    if target in targets:
+        return
+    close = difflib.get_close_matches(target, sorted(targets), 1)
+    if close:
+        raise BadInput("%s, which the script never calls: did you mean %s?" % (what, close[0]))
+    raise BadInput("%s, which the script never calls (it calls %s)"
+                   % (what, ", ".join(sorted(targets)) or "nothing"))
 
 
 def TargetsOf(model):

@@ -33,14 +33,14 @@ RUNTIME_DIR = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, RUNTIME_DIR)
 
 from zemcasefile import CaseFile  # noqa: E402
-from zemcommand import Parser  # noqa: E402
+from zemcommand import Interrupted, Parser, Signalled, WholeNumber  # noqa: E402
 from zemcompare import RunBoth  # noqa: E402
 from zemcoverage import Combine, Coverage, Percent, Report, Totals  # noqa: E402
-from zemoutput import (BadInput, EXIT_BAD, EXIT_FAILED, EXIT_PASSED, Outputs,  # noqa: E402
-                       Say, Write)
+from zemoutput import (BadInput, EXIT_BAD, EXIT_FAILED, EXIT_NO_CASES, EXIT_PASSED,  # noqa: E402
+                       NoCases, Outputs, Say, Write)
 from zemreport import JunitXml, PrintCase  # noqa: E402
 from zemtestexplore import ExploreMain  # noqa: E402
-from zemworker import RunFile  # noqa: E402
+from zemdispatch import RunFile, Settings  # noqa: E402
 
 
 USAGE = ("usage: zemtest [-k PATTERN] [--junit-xml FILE] [--coverage FILE] "
@@ -70,6 +70,10 @@ def _Parser():
                         default=1, help="show failing cases only")
     parser.add_argument("-v", "--verbose", dest="verbosity", action="store_const", const=2,
                         help="show the path of every case")
+    parser.add_argument("--timeout", metavar="SECONDS", default="60",
+                        help="fail a case that runs longer (default 60; 0: no bound)")
+    parser.add_argument("--max-visits", dest="maxVisits", metavar="N", default="1000",
+                        help="fail a case in which a step or node runs more often (default 1000)")
     parser.add_argument("-h", "--help", action="store_true", help="show this help")
     return parser
 
@@ -88,12 +92,28 @@ def ParseArguments(argv):
         raise BadInput("--no-coverage excludes --coverage and --fail-under")
     if options["failUnder"] is not None:
         try:
-            options["failUnder"] = float(options["failUnder"])
+            percent = float(options["failUnder"])
         except ValueError:
-            raise BadInput("--fail-under takes a percentage, not %s" % options["failUnder"])
+            percent = -1.0
+        if not 0 <= percent <= 100:
+            raise BadInput("--fail-under takes a percentage from 0 to 100, not %s"
+                           % options["failUnder"])
+        options["failUnder"] = percent
+    options["maxVisits"] = WholeNumber("--max-visits", options["maxVisits"], 1)
+    options["timeout"] = _Seconds(options["timeout"])
     if not options["files"]:
         raise BadInput("no CASEFILE given" if options["combine"] is None else "no coverage file to combine")
     return options
+
+
+def _Seconds(value):
+    try:
+        seconds = float(value)
+    except ValueError:
+        seconds = -1.0
+    if not 0 <= seconds < float("inf"):
+        raise BadInput("--timeout takes seconds, 0 or more (0: no bound), not %s" % value)
+    return seconds
 
 
 def Main(argv):
@@ -141,22 +161,26 @@ def _RunFiles(options, work):
     for option in ("coverage", "junit"):
         if options[option]:
             outputs.Output(OPTION_NAMES[option], options[option])
+    if not sum(len(caseFile.Cases(options["pattern"])) for caseFile in caseFiles):
+        Say("0 passed, 0 failed")
+        raise NoCases("-k %s selects no case of %s" % (options["pattern"], ", ".join(
+            caseFile.name for caseFile in caseFiles)))
+    settings = Settings(options["timeout"], options["maxVisits"])
     results = []
     models = []
     hits = {}
     passed = failed = errors = 0
     for caseFile in caseFiles:
-        # without coverage only the cases that expect a path are traced
-        trace = not options["noCoverage"] or any(
-            "steps" in case.get("expect", {}) or "nodes" in case.get("expect", {})
-            for case in caseFile.Cases(options["pattern"]))
+        def Ended(case):
+            PrintCase(case, options["verbosity"])
         if options["python"] == "both":
-            output = RunBoth(caseFile, options["pattern"], work)
+            output = RunBoth(caseFile, options["pattern"], work, settings)
+            for case in output.cases:
+                Ended(case)
         else:
-            output = RunFile(caseFile, options["pattern"], work, trace)
+            output = RunFile(caseFile, options["pattern"], work, settings, onCase=Ended)
         results.append((os.path.basename(caseFile.name), output))
         for case in output.cases:
-            PrintCase(case, options["verbosity"])
             failed += 1 if case["differences"] else 0
             passed += 0 if case["differences"] else 1
         if output.error:
@@ -176,10 +200,13 @@ def _RunFiles(options, work):
         Write(options["coverage"], json.dumps(coverage, indent=1, sort_keys=True) + "\n")
     if options["junit"]:
         Write(options["junit"], JunitXml(results))
+    standIns = sorted(set(module for _, output in results for module in output.standIns))
+    if standIns:
+        Say("Stand-ins for modules found on no path: %s" % ", ".join(standIns))
+    status = _Under(coverage, options)
     Say("%d passed, %d failed%s" % (passed, failed, ", %d errors" % errors if errors else ""))
     if errors:
         return EXIT_BAD
-    status = _Under(coverage, options)
     return EXIT_FAILED if failed else status
 
 
@@ -193,17 +220,25 @@ def _Under(coverage, options):
     return EXIT_PASSED
 
 
+def _Refuse(error):
+    sys.stdout.flush()
+    data = (u"zemtest: %s\n" % (error.args[0],)).encode("utf-8")
+    getattr(sys.stderr, "buffer", sys.stderr).write(data)
+    sys.stderr.flush()
+
+
 def main(argv):
     try:
-        return Main(argv)
+        with Signalled():
+            return Main(argv)
+    except NoCases as error:
+        _Refuse(error)
+        return EXIT_NO_CASES
     except BadInput as error:
-        sys.stdout.flush()
-        data = (u"zemtest: %s\n" % (error.args[0],)).encode("utf-8")
-        getattr(sys.stderr, "buffer", sys.stderr).write(data)
-        sys.stderr.flush()
+        _Refuse(error)
         return EXIT_BAD
-    except KeyboardInterrupt:
-        return EXIT_BAD
+    except Interrupted as interrupted:
+        return interrupted.status
 
 
 if __name__ == "__main__":

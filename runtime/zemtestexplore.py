@@ -13,7 +13,8 @@ from zemcoverage import Coverage, Report
 from zemkit import OneLine
 from zemoutput import BadInput, EXIT_FAILED, EXIT_PASSED, Outputs, Say, Shown, Write
 from zemreport import JunitXml
-from zemworker import FileRun, RunFile
+from zemdispatch import RunFile
+from zemworker import FileRun
 
 # What a case file --record wrote holds as "recorded": the mark that lets
 # a later --record write over it.
@@ -192,7 +193,7 @@ def ExploreMain(argv, work):
     explore = {"owners": owners, "requests": requests, "real": options["real"],
                "maxPaths": options["maxPaths"], "maxVisits": options["maxVisits"],
                "record": bool(options["record"])}
-    output = RunFile(caseFile, None, work, True, explore)
+    output = RunFile(caseFile, None, work, explore=explore)
     if output.error:
         raise BadInput("%s: %s" % (document, output.error))
     return ExploreReport(options, caseFile, output)

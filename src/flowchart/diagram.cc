@@ -96,11 +96,12 @@ void AddEdge(Diagram* diagram, size_t from, size_t to, EdgeKind kind,
 // jump to a missing node goes to one red marker per missing Id.
 class NodeDrawer {
  public:
-  NodeDrawer(Diagram* diagram, const NodeTable& table, std::string prefix,
+  // `owner` is the id of the step or component holding the table.
+  NodeDrawer(Diagram* diagram, const NodeTable& table, std::string owner,
              size_t cluster)
       : diagram_(diagram),
         table_(table),
-        prefix_(std::move(prefix)),
+        owner_(std::move(owner)),
         cluster_(cluster),
         boxOfId_(table.SlotCount, kNoBox) {}
 
@@ -110,7 +111,7 @@ class NodeDrawer {
       const Node* node = NodeAt(&table_, id);
       if (node == nullptr) continue;
       DiagramBox box;
-      box.id = prefix_ + "n" + std::to_string(id);
+      box.id = NodeId(owner_, id);
       box.kind = KindOfNode(node->Type);
       box.cluster = cluster_;
       box.number = std::to_string(id);
@@ -182,7 +183,7 @@ class NodeDrawer {
     auto found = missing_.find(id);
     if (found != missing_.end()) return found->second;
     DiagramBox box;
-    box.id = prefix_ + "missing_n" + std::to_string(id);
+    box.id = owner_ + "_missing_n" + std::to_string(id);
     box.kind = BoxKind::kMissing;
     box.cluster = cluster_;
     box.number = std::to_string(id);
@@ -192,7 +193,7 @@ class NodeDrawer {
 
   Diagram* diagram_;
   const NodeTable& table_;
-  std::string prefix_;
+  std::string owner_;
   size_t cluster_;
   std::vector<size_t> boxOfId_;
   size_t first_ = kNoBox;
@@ -250,7 +251,7 @@ class TradeDrawer {
     diagram_->clusters.push_back(std::move(cluster));
     StepEnds ends;
     ends.cluster = diagram_->clusters.size();
-    NodeDrawer nodes(diagram_, *step.Nodes, id + "_", ends.cluster);
+    NodeDrawer nodes(diagram_, *step.Nodes, id, ends.cluster);
     nodes.AddBoxes(unreachable);
     nodes.AddJumps();
     ends.head = nodes.Head();
@@ -287,6 +288,7 @@ class TradeDrawer {
     if (step.IsFinal) {
       AddEdge(diagram_, ends.trueTail, End(step), EdgeKind::kFlow, "");
       diagram_->edges.back().tailCluster = ends.cluster;
+      diagram_->edges.back().step = &step;
       return;
     }
     AddStepJump(step, ends.trueTail, step.True, step.TrueSlot, EdgeKind::kTrue);
@@ -315,6 +317,7 @@ class TradeDrawer {
     edge.to = head;
     edge.kind = kind;
     edge.label = kind == EdgeKind::kTrue ? "True" : "False";
+    edge.step = &step;
     // A step that jumps to itself keeps its edge inside its own border.
     if (target != &step) {
       edge.tailCluster = from.cluster;
@@ -347,9 +350,7 @@ class TradeDrawer {
     return missing_[id] = AddBox(diagram_, std::move(box));
   }
 
-  std::string StepId(uint32_t id) const {
-    return diagram_->id + "_s" + std::to_string(id);
-  }
+  std::string StepId(uint32_t id) const { return zemc::StepId(diagram_->id, id); }
 
   Diagram* diagram_;
   const StepTable& steps_;
@@ -359,10 +360,10 @@ class TradeDrawer {
   std::map<const Step*, size_t> endOf_;
 };
 
-Diagram NewDiagram(char prefix, uint32_t number, const char* name,
-                   const char* description, const void* owner) {
+Diagram NewDiagram(std::string id, const char* name, const char* description,
+                   const void* owner) {
   Diagram diagram;
-  diagram.id = prefix + std::to_string(number);
+  diagram.id = std::move(id);
   diagram.name = Utf8FromGbk(name);
   diagram.description = Utf8FromGbk(description);
   diagram.owner = owner;
@@ -372,7 +373,8 @@ Diagram NewDiagram(char prefix, uint32_t number, const char* name,
 }  // namespace
 
 Diagram BuildTradeDiagram(const Trade& trade, uint32_t number) {
-  Diagram diagram = NewDiagram('t', number, trade.Name, trade.Desp, &trade);
+  Diagram diagram =
+      NewDiagram(TradeId(number), trade.Name, trade.Desp, &trade);
   if (trade.Steps != nullptr) TradeDrawer(&diagram, *trade.Steps).Draw();
   if (diagram.boxes.empty()) diagram.nothingToDraw = "This trade has no steps.";
   return diagram;
@@ -380,9 +382,10 @@ Diagram BuildTradeDiagram(const Trade& trade, uint32_t number) {
 
 Diagram BuildComponentDiagram(const Component& component, uint32_t number) {
   Diagram diagram =
-      NewDiagram('c', number, component.RefImpl, component.Desp, &component);
+      NewDiagram(ComponentId(number), component.RefImpl, component.Desp,
+                 &component);
   if (component.Nodes != nullptr) {
-    NodeDrawer nodes(&diagram, *component.Nodes, diagram.id + "_", 0);
+    NodeDrawer nodes(&diagram, *component.Nodes, diagram.id, 0);
     nodes.AddBoxes(false);
     nodes.AddJumps();
   }

@@ -209,7 +209,7 @@ void AddCall(const Node& node, Json* element) {
   element->Add("call", Json::Gbk(CallName(&node).c_str()));
   if (node.Module == nullptr) return;
   const std::string name = node.Type == kComponentCallNode
-                               ? "COMP_" + std::string(node.Method) + "_ENTRY"
+                               ? ComponentEntryName(node.Method)
                                : std::string(node.Method);
   Json from = Json::Object();
   from.Add("module", Json::Gbk(node.Module));
@@ -226,12 +226,12 @@ std::vector<const Node*> NodesOf(const NodeTable* table) {
 }
 
 // The nodes of a table in Id order, as the script defines their functions.
-Json NodesJson(const NodeTable* table, const std::string& boxPrefix,
+Json NodesJson(const NodeTable* table, const std::string& owner,
                const std::string& functionPrefix, const DiagramIndex& index,
                const Locator& locate) {
   Json nodes = Json::Array();
   for (const Node* node : NodesOf(table)) {
-    const std::string id = boxPrefix + "n" + std::to_string(node->Id);
+    const std::string id = NodeId(owner, node->Id);
     const DiagramBox* box = index.Box(id);
     Json element = Json::Object();
     element.Add("id", Json::Text(id));
@@ -247,8 +247,8 @@ Json NodesJson(const NodeTable* table, const std::string& boxPrefix,
     // A placeholder is written as a function only as a debug stub.
     const bool written = node->Type != kPlaceholderNode || node->IsDebug;
     element.Add("function",
-                written ? Json::Gbk((functionPrefix + std::to_string(node->Id))
-                                        .c_str())
+                written ? Json::Gbk(
+                              NodeFunctionName(functionPrefix, node->Id).c_str())
                         : Json::Null());
     AddCall(*node, &element);
     element.Add("debug", Json::Bool(node->IsDebug != 0));
@@ -300,15 +300,11 @@ Json Errors(const std::vector<ErrorChain>& chains) {
 
 // The step's True and False, or the end of a final step, from the tail
 // boxes its diagram leaves by.
-Json StepJumps(const Step& step, const std::string& id,
-               const DiagramIndex& index, const Diagram& diagram) {
+Json StepJumps(const Step& step, const DiagramIndex& index,
+               const Diagram& diagram) {
   Json jumps = Json::Array();
   for (const DiagramEdge& edge : diagram.edges) {
-    const bool own =
-        ((edge.kind == EdgeKind::kTrue || edge.kind == EdgeKind::kFalse) &&
-         edge.id.compare(0, id.size() + 2, id + "__") == 0) ||
-        (edge.kind == EdgeKind::kFlow && DiagramIndex::Head(edge) == id + "_end");
-    if (!own) continue;
+    if (edge.step != &step) continue;
     Json jump = index.Jump(edge);
     if (edge.kind != EdgeKind::kFlow) {
       jump.Add("step", Json::Number(edge.kind == EdgeKind::kTrue ? step.True
@@ -321,7 +317,7 @@ Json StepJumps(const Step& step, const std::string& id,
 
 Json StepJson(const Trade& trade, const Step& step, const Diagram& diagram,
               const DiagramIndex& index, const Locator& locate) {
-  const std::string id = diagram.id + "_s" + std::to_string(step.Id);
+  const std::string id = StepId(diagram.id, step.Id);
   Json element = Json::Object();
   element.Add("id", Json::Text(id));
   element.Add("step", Json::Number(step.Id));
@@ -332,12 +328,11 @@ Json StepJson(const Trade& trade, const Step& step, const Diagram& diagram,
                                                            step.RefMethod))
                                        : Json::Null());
   if (byComponent && step.RefModule != nullptr && step.RefMethod != nullptr) {
-    element.Add("call", Json::Gbk((std::string(step.RefModule) + "_" +
-                                   step.RefMethod).c_str()));
+    element.Add("call", Json::Gbk(
+                            ImportedName(step.RefModule, step.RefMethod).c_str()));
     Json from = Json::Object();
     from.Add("module", Json::Gbk(step.RefModule));
-    from.Add("name", Json::Gbk(
-                         ("COMP_" + std::string(step.RefMethod) + "_ENTRY").c_str()));
+    from.Add("name", Json::Gbk(ComponentEntryName(step.RefMethod).c_str()));
     element.Add("import", std::move(from));
   }
   element.Add("true", Json::Number(step.True));
@@ -350,9 +345,9 @@ Json StepJson(const Trade& trade, const Step& step, const Diagram& diagram,
   }
   element.Add("reachable", Json::Bool(reachable));
   AddPlace(locate, step.Offset, &element);
-  element.Add("jumps", StepJumps(step, id, index, diagram));
+  element.Add("jumps", StepJumps(step, index, diagram));
   element.Add("nodes",
-              step.Usage ? NodesJson(step.Nodes, id + "_",
+              step.Usage ? NodesJson(step.Nodes, id,
                                      StepNodePrefix(trade, step), index, locate)
                          : Json::Array());
   return element;
@@ -403,7 +398,7 @@ Json ComponentJson(const Component& component, const FlowDocument& document,
   AddPlace(locate, component.Offset, &element);
   element.Add("nodes",
               component.UniqueName != nullptr && component.RefImpl != nullptr
-                  ? NodesJson(component.Nodes, diagram.id + "_",
+                  ? NodesJson(component.Nodes, diagram.id,
                               ComponentNodePrefix(component), index, locate)
                   : Json::Array());
   element.Add("findings", Findings(document.findings[number]));

@@ -69,7 +69,11 @@ std::unique_ptr<DocumentSession<Kind>> CompileIn(
   settings.sourcePath = request.path.c_str();
   settings.destinationPath = script.path();
   settings.document = request.document;
-  settings.warnings.Apply("all", nullptr);
+  if (request.warnings != nullptr && request.warnings->enabled()) {
+    settings.warnings = *request.warnings;
+  } else {
+    settings.warnings.Apply("all", nullptr);
+  }
   *compiled = Compile(*session, settings);
   return session;
 }

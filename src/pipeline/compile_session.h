@@ -43,6 +43,10 @@ struct CompileRequest {
   // A document whose root is no Project is read as a Package, and one
   // that cannot be loaded fails as a Package does.
   bool package = false;
+  // The -w words the compile runs with, as zemc takes them; null for
+  // `-w all`. Every finding is made either way; the words decide which are
+  // reported, and which fail the compile.
+  const WarningPolicy* warnings = nullptr;
 };
 
 class CompileSession {

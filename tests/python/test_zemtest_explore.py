@@ -119,9 +119,14 @@ class ExploreTest(unittest.TestCase):
                 self.assertIn(u"name 'INLINE_Nowhere' is not defined\n", block)
             suite = ElementTree.parse(junit).getroot()
             self.assertEqual("1", suite.get("failures"))
-            # the recorded paths, the faulty one among them, replay unchanged
+            # the recorded paths, the faulty one among them, replay unchanged;
+            # but a script production cannot import passes no case
             replay = test_zemtest.Zemtest(cases, "-q", "--no-coverage")
-            self.assertEqual(0, replay.status, replay.out + replay.err)
+            if trade == "TNM":
+                self.assertEqual(1, replay.status, replay.out + replay.err)
+                self.assertIn(u"imports Post from ledger, which ", replay.out)
+            else:
+                self.assertEqual(0, replay.status, replay.out + replay.err)
 
     def testAMissingFunctionFaultsWhereItsModuleIsFound(self):
         # found nowhere, the module may exist only where the script is
