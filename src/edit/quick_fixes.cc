@@ -7,6 +7,7 @@
 #include "base/source_encoding.h"
 #include "edit/inline_source.h"
 #include "edit/python_rewrites.h"
+#include "model/identity.h"
 #include "model/jump_rules.h"
 
 namespace zemc {
@@ -235,7 +236,7 @@ class FixFinder {
             : ChildIndent(siblings.back(), doc.Find(siblings.back(), "Name"));
     const std::string le(doc.LineEnd());
     const std::string source =
-        "def INLINE_" + name + "(__REQ__,__RSP__):\n    return 1\n";
+        "def " + InlineFunctionName(name.c_str()) + "(__REQ__,__RSP__):\n    return 1\n";
     std::string like;  // the siblings' Data, for the case of its digits
     if (!siblings.empty()) {
       const uint32_t data = doc.Find(siblings.back(), "Data");
@@ -285,7 +286,7 @@ class FixFinder {
       if (!f.data.present() || !DecodeInlineSource(f.data.text, &source)) continue;
       const std::vector<PythonRewrite> rewrites = MigrationRewrites(source);
       if (rewrites.empty()) continue;
-      QuickFix& fix = Add(QuickFix::Kind::kPython3, "PyFunction(" + f.name.text + ")",
+      QuickFix& fix = Add(QuickFix::Kind::kPython3, PyFunctionLabel(f),
                           Titles(rewrites), f.data.element);
       fix.edit.Replace(f.data.range,
                        EncodeInlineSource(ApplyRewrites(source, rewrites), f.data.text));

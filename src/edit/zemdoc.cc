@@ -21,6 +21,7 @@
 #include "edit/inline_source.h"
 #include "edit/quick_fixes.h"
 #include "edit/whole_file.h"
+#include "model/identity.h"
 
 namespace zemc {
 namespace {
@@ -242,19 +243,26 @@ int Zemdoc::Rename() {
 
 int Zemdoc::Renumber() {
   if (options_.positional.size() != 1) return Usage("renumber takes one DOC");
-  std::string label;
+  ElementRef what;
   if (!options_.component.empty() && options_.trade.empty() &&
       options_.step.empty()) {
-    label = "Component(" + options_.component + ")";
+    what.kind = ElementRef::Kind::kComponent;
+    what.owner = options_.component;
+    what.label = ComponentLabel(what.owner.c_str());
   } else if (!options_.trade.empty() && options_.component.empty()) {
-    label = "Trade(" + options_.trade + ")";
-    if (!options_.step.empty()) label += ".Step[" + options_.step + "]";
+    what.kind = ElementRef::Kind::kTrade;
+    what.owner = options_.trade;
+    what.label = TradeLabel(what.owner.c_str());
+    if (!options_.step.empty()) {
+      what.kind = ElementRef::Kind::kStep;
+      what.step = ParseId(options_.step);
+      if (what.step < 0) return Usage("--step takes a step Id");
+      what.label = StepLabel(what.label, static_cast<uint32_t>(what.step));
+    }
   } else {
     return Usage("renumber takes --trade T [--step N] or --component C");
   }
-  ElementRef what;
   std::string why;
-  if (!ParseElementRef(label, &what, &why)) return Usage(why);
   if (const int status = Load(options_.positional)) return status;
   if (!RenumberElement(documents_.front().get(), what, &why)) {
     return Say(kZemdocRefused, why);
@@ -266,9 +274,9 @@ int Zemdoc::PrintSource(const PyFunctionPlace& function) {
   std::string source;
   if (!function.data.present() ||
       !DecodeInlineSource(function.data.text, &source)) {
-    return Say(kZemdocRefused, documents_.front()->path + ": PyFunction(" +
-                                   function.name.text +
-                                   "): its Data is missing or not hexadecimal");
+    return Say(kZemdocRefused, documents_.front()->path + ": " +
+                                   PyFunctionLabel(function) +
+                                   ": its Data is missing or not hexadecimal");
   }
   const std::string file = InlineSourceAsFile(source);
   std::fwrite(file.data(), 1, file.size(), out_);
@@ -278,7 +286,7 @@ int Zemdoc::PrintSource(const PyFunctionPlace& function) {
 bool Zemdoc::SetSource(EditedDocument* document,
                        const PyFunctionPlace& function, const std::string& file,
                        std::string* why) {
-  const std::string label = "PyFunction(" + function.name.text + ")";
+  const std::string label = PyFunctionLabel(function);
   std::string bytes;
   if (!ReadWholeFile(file, &bytes, why)) return false;
   std::string gbk;
@@ -313,7 +321,7 @@ int Zemdoc::Extract(const EditedDocument& document) {
   }
   std::vector<std::string> written;
   for (const PyFunctionPlace& function : document.places.functions) {
-    const std::string label = "PyFunction(" + function.name.text + ")";
+    const std::string label = PyFunctionLabel(function);
     const std::string file = SourceFileOf(options_.extract, function.name.text);
     std::string source;
     if (file.empty()) {
@@ -374,15 +382,16 @@ int Zemdoc::Python() {
     if (f.name.text == name && function == nullptr) function = &f;
   }
   if (function == nullptr) {
-    return Say(kZemdocRefused,
-               document->path + ": PyFunction(" + name + "): no such PyFunction");
+    return Say(kZemdocRefused, document->path + ": " +
+                                   PyFunctionLabel(name.c_str()) +
+                                   ": no such PyFunction");
   }
   if (options_.set.empty()) return PrintSource(*function);
   std::string why;
   if (!SetSource(document, *function, options_.set, &why)) {
     return Say(kZemdocRefused, why);
   }
-  return Finish("PyFunction(" + name + ")");
+  return Finish(PyFunctionLabel(name.c_str()));
 }
 
 // The kinds --only names; without it, every kind but the Python 3
