@@ -2,11 +2,13 @@
 """Case files: their form checked key by key, their documents compiled
 and modelled, what their cases name checked against the models."""
 
+import difflib
+import hashlib
 import json
-import json.scanner
 import os
 
-from zemkit import IsPython3Script, OneLine, TEXT
+from zemkit import IsPython3Script, PathOf, PathsOf, TEXT
+from zeminput import ReadJson
 from zemoutput import BadInput
 from zemprograms import Compile, ModelOf
 
@@ -39,6 +41,9 @@ def _Texts(value, what, where):
 def _CheckStub(target, spec, where):
     _Object(spec, "the stub for %s" % target, where)
     _Known(spec, STUB_KEYS, "the stub for %s" % target, where)
+    if "answer" in spec and "answers" in spec:
+        raise BadInput("%s: the stub for %s gives both answer and answers; give one"
+                       % (where, target))
     if "answer" not in spec and "answers" not in spec and "raise" not in spec and "set" not in spec:
         raise BadInput("%s: the stub for %s gives no answer, answers, raise or set" % (where, target))
     if "answers" in spec and (not isinstance(spec["answers"], list) or not spec["answers"]):
@@ -90,33 +95,9 @@ def CheckCase(case, index, name):
     _CheckExpect(case.get("expect", {}), where)
 
 
-def _JsonError(text, error):
-    """The error with its line: Python 2's C scanner leaves the line out of
-    some, which its Python scanner names."""
-    if "line" in str(error):
-        return OneLine(error)
-    decoder = json.JSONDecoder()
-    decoder.scan_once = json.scanner.py_make_scanner(decoder)
-    try:
-        decoder.decode(text)
-    except ValueError as again:
-        return OneLine(again)
-    return OneLine(error)
-
-
 def LoadCaseFile(path):
     name = path
-    try:
-        with open(path, "rb") as handle:
-            data = handle.read()
-    except (IOError, OSError) as error:
-        raise BadInput("%s: cannot read: %s" % (name, getattr(error, "strerror", error)))
-    try:
-        cases = json.loads(data.decode("utf-8"))
-    except UnicodeDecodeError:
-        raise BadInput("%s: not UTF-8 text" % name)
-    except ValueError as error:
-        raise BadInput("%s: not JSON: %s" % (name, _JsonError(data.decode("utf-8"), error)))
+    cases = ReadJson(path)
     _Object(cases, "the case file", name)
     _Known(cases, FILE_KEYS, "the case file", name)
     if ("document" in cases) == ("script" in cases):
@@ -125,6 +106,10 @@ def LoadCaseFile(path):
         raise BadInput("%s: the document or script must be a path" % name)
     for key in ("options", "path", "packages"):
         _Texts(cases.get(key, []), key, name)
+    for text in [cases.get("document", cases.get("script"))] + cases.get("path", []) \
+            + cases.get("packages", []):
+        if u"\x00" in text:
+            raise BadInput("%s: the path %s holds a NUL" % (name, json.dumps(text)))
     _CheckOptions(cases.get("options", []), name)
     if not isinstance(cases.get("cases"), list) or not cases["cases"]:
         raise BadInput("%s: \"cases\" must be a list of at least one case" % name)
@@ -164,23 +149,24 @@ class CaseFile(object):
         here = self.here = os.path.dirname(os.path.abspath(path))
         self.options = self.data.get("options", []) + [option for option in extra
                                                        if option not in self.data.get("options", [])]
-        self.paths = [os.path.join(here, folder) for folder in self.data.get("path", [])]
+        self.paths = [os.path.join(here, folder) for folder in PathsOf(self.data.get("path", []))]
         self.models = []   # (shown path, model)
         self.sources = []  # (script, document) of each model
+        self.identities = []  # (resolved path, SHA-256) of each model's document
         self.packages = []
         folder = os.path.join(work, str(len(os.listdir(work))))
         os.makedirs(os.path.join(folder, "packages"))
         for document in self.data.get("packages", []):
-            self.packages.append(self._Prepare(os.path.join(here, document), document,
+            self.packages.append(self._Prepare(os.path.join(here, PathOf(document)), document,
                                                os.path.join(folder, "packages"), "package"))
         if self.packages:
             self.paths.insert(0, os.path.join(folder, "packages"))
         if "document" in self.data:
-            self.script, _ = self._Prepare(os.path.join(here, self.data["document"]),
+            self.script, _ = self._Prepare(os.path.join(here, PathOf(self.data["document"])),
                                            self.data["document"], folder, None)
             self.model = self.models[-1]
         else:
-            self.script = os.path.join(here, self.data["script"])
+            self.script = os.path.join(here, PathOf(self.data["script"]))
             if not os.path.isfile(self.script):
                 raise BadInput("%s: no script %s" % (self.name, self.data["script"]))
             self.model = None
@@ -196,7 +182,7 @@ class CaseFile(object):
             outputs.Input("the document", document)
         if self.model is None:
             outputs.Input("the script", self.script)
-        for folder in self.data.get("path", []):
+        for folder in PathsOf(self.data.get("path", [])):
             outputs.InputFolder(os.path.join(self.here, folder))
 
     def _Prepare(self, document, shown, folder, kind):
@@ -209,6 +195,7 @@ class CaseFile(object):
         Compile(document, model.get("kind"), self.options, script, self.name)
         self.models.append((shown, model))
         self.sources.append((script, document))
+        self.identities.append(Identity(document))
         return script, (shown, model)
 
     def _CheckNames(self):
@@ -228,12 +215,31 @@ class CaseFile(object):
                 raise BadInput("%s: %s has no component %s"
                                % (where, self.model[0], case["component"]))
             for target in case.get("stubs", {}):
-                if target not in targets:
-                    raise BadInput("%s: a stub for %s, which the script never calls (it calls %s)"
-                                   % (where, target, ", ".join(sorted(targets)) or "nothing"))
+                _Called(targets, target, "%s: a stub for %s" % (where, target))
+            for target in case.get("expect", {}).get("calls", {}):
+                _Called(targets, target, "%s: expect.calls of %s" % (where, target))
 
     def Cases(self, pattern):
         return [case for case in self.data["cases"] if pattern is None or pattern in case["name"]]
+
+
+def Identity(document):
+    """What tells a document from any other: its resolved path, and the
+    SHA-256 of its bytes, which tells its versions apart."""
+    with open(document, "rb") as handle:
+        digest = hashlib.sha256(handle.read()).hexdigest()
+    return os.path.realpath(document), digest
+
+
+def _Called(targets, target, what):
+    """Refuses a target the script never calls, with the name closest to it."""
+    if target in targets:
+        return
+    close = difflib.get_close_matches(target, sorted(targets), 1)
+    if close:
+        raise BadInput("%s, which the script never calls: did you mean %s?" % (what, close[0]))
+    raise BadInput("%s, which the script never calls (it calls %s)"
+                   % (what, ", ".join(sorted(targets)) or "nothing"))
 
 
 def TargetsOf(model):

@@ -5,7 +5,8 @@ two runs compared case by case."""
 import re
 
 from zemoutput import Shown
-from zemworker import FileRun, RunFile
+from zemdispatch import RunFile
+from zemworker import FileRun
 
 
 # (how a line names the interpreter, whether it is Python 3), in the order
@@ -82,6 +83,7 @@ def MergeRuns(outputs):
     merged = FileRun()
     for output in outputs:
         merged.AddHits(output.hits)
+    merged.standIns = outputs[0].standIns
     errors = ["under Python %s: %s" % (name, output.error)
               for (name, _), output in zip(INTERPRETERS, outputs) if output.error]
     if len(errors) == 2 and outputs[0].error == outputs[1].error:
@@ -103,7 +105,7 @@ def MergeRuns(outputs):
     return merged
 
 
-def RunBoth(caseFile, pattern, work):
+def RunBoth(caseFile, pattern, work, settings):
     """The file's cases under Python 2.7 and under Python 3, compared."""
-    return MergeRuns([RunFile(caseFile, pattern, work, True, python3=python3)
+    return MergeRuns([RunFile(caseFile, pattern, work, settings, python3=python3)
                       for _, python3 in INTERPRETERS])

@@ -14,10 +14,15 @@ from zemkit import OneLine, PYTHON3, TEXT
 EXIT_PASSED = 0
 EXIT_FAILED = 1
 EXIT_BAD = 2
+EXIT_NO_CASES = 5  # as pytest says it ran no test
 
 
 class BadInput(Exception):
     """One line naming the file, the case and what is wrong."""
+
+
+class NoCases(BadInput):
+    """A run that chose no case to run."""
 
 
 def Say(text):

@@ -36,6 +36,8 @@ def JunitXml(results):
             if case["differences"]:
                 suite.append(u'      <failure message="%s" type="failure">%s</failure>'
                              % (_Xml(case["differences"][0]), _Xml("\n".join(Details(case)))))
+            if case.get("output"):
+                suite.append(u"      <system-out>%s</system-out>" % _Xml(case["output"]))
             suite.append(u"    </testcase>")
         if errors:
             suite.append(u'    <testcase classname="%s" name="(case file)" time="0">' % _Xml(name))
@@ -57,6 +59,9 @@ def Details(case):
     if case["traceback"]:
         lines.append("traceback:")
         lines.extend("  " + line for line in case["traceback"])
+    if case.get("output"):
+        lines.append("captured output:")
+        lines.extend("  " + line for line in case["output"].splitlines())
     return lines
 
 

@@ -10,11 +10,12 @@ import re
 from zemcasefile import CaseFile, TargetsOf, _Object
 from zemcommand import Parser, WholeNumber
 from zemcoverage import Coverage, Report
-from zemkit import OneLine
+from zeminput import ParseJson
 from zemprobe import Document
 from zemoutput import BadInput, EXIT_FAILED, EXIT_PASSED, Outputs, Say, Shown, Write
 from zemreport import JunitXml
-from zemworker import FileRun, RunFile
+from zemdispatch import RunFile
+from zemworker import FileRun
 
 # What a case file --record wrote holds as "recorded": the mark that lets
 # a later --record write over it.
@@ -61,12 +62,7 @@ def _Dictionary(option, text):
     """The JSON object an option gives, {} when not given."""
     if text is None:
         return {}
-    try:
-        value = json.loads(text)
-    except ValueError as error:
-        raise BadInput("%s: not JSON: %s" % (option, OneLine(error)))
-    _Object(value, "the value of %s" % option, option)
-    return value
+    return _Object(ParseJson(text, option), "the value of %s" % option, option)
 
 
 def _Fields(document):
@@ -214,7 +210,7 @@ def ExploreMain(argv, work):
                "answerInline": options["answerInline"],
                "maxPaths": options["maxPaths"], "maxVisits": options["maxVisits"],
                "record": bool(options["record"])}
-    output = RunFile(caseFile, None, work, True, explore)
+    output = RunFile(caseFile, None, work, explore=explore)
     if output.error:
         raise BadInput("%s: %s" % (document, output.error))
     return ExploreReport(options, caseFile, output, owners)
@@ -238,7 +234,7 @@ def ExploreReport(options, caseFile, output, owners):
         faulty.append({"name": "%s %s: %s" % (path["kind"], path["name"], lines[0]),
                        "time": 0.0, "differences": lines[:1],
                        "path": path["path"], "traceback": []})
-    coverage = Coverage(caseFile.models, output.hits)
+    coverage = Coverage(caseFile.models, output.hits, caseFile.identities)
     Report(coverage, Reasons(options, output, owners, caseFile.model[1]), bool(options["coverage"]))
     if options["coverage"]:
         if output.budget:

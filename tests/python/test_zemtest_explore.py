@@ -146,9 +146,14 @@ class ExploreTest(unittest.TestCase):
                 self.assertIn(u"name 'INLINE_Nowhere' is not defined\n", block)
             suite = ElementTree.parse(junit).getroot()
             self.assertEqual("2", suite.get("failures"))  # the trade and its faulty path
-            # the recorded paths, the faulty one among them, replay unchanged
+            # the recorded paths, the faulty one among them, replay unchanged;
+            # but a script production cannot import passes no case
             replay = test_zemtest.Zemtest(cases, "-q", "--no-coverage")
-            self.assertEqual(0, replay.status, replay.out + replay.err)
+            if trade == "TNM":
+                self.assertEqual(1, replay.status, replay.out + replay.err)
+                self.assertIn(u"imports Post from ledger, which ", replay.out)
+            else:
+                self.assertEqual(0, replay.status, replay.out + replay.err)
 
     def testAFaultIsReportedThoughItsPathJoinsAnotherLater(self):
         # every failure goes to one shared error step, which a path without
@@ -326,6 +331,8 @@ class ExploreTest(unittest.TestCase):
             ([self.Path("zbank.xml"), "--max-paths", "0"], "--max-paths takes a whole number"),
             ([self.Path("zbank.xml"), "--max-visits", "x"], "--max-visits takes a whole number"),
             ([self.Path("zbank.xml"), "--request", "{"], "--request: not JSON"),
+            ([self.Path("zbank.xml"), "--request", '{"a": %s}' % ("[" * 1000 + "]" * 1000)],
+             "--request: nests deeper than 64"),
             ([self.Path("zbank.xml"), "--request", "[1]"], "--request must be a JSON object"),
             ([self.Path("zbank.xml"), "--response", "{"], "--response: not JSON"),
             ([self.Path("zbank.xml"), "--receive", "3"], "--receive must be a JSON object"),
