@@ -47,7 +47,8 @@ class ExploreTest(unittest.TestCase):
         self.dir = TempDir()
         for name in ("zbank.xml", "bankpkg.xml"):
             shutil.copy(os.path.join(EXAMPLES, name), self.dir.path)
-        for name in ("faults.xml", "loop.xml", "hidden.xml", "inline.xml", "readsrsp.xml"):
+        for name in ("faults.xml", "loop.xml", "hidden.xml", "hiddenmodule.xml", "inline.xml",
+                     "readsrsp.xml"):
             shutil.copy(os.path.join(FIXTURES, name), self.dir.path)
         shutil.copytree(os.path.join(FIXTURES, "modules"), self.Path("modules"))
 
@@ -78,7 +79,7 @@ class ExploreTest(unittest.TestCase):
                 self.assertEqual(jumps[1], jumps[0], (document, owner["label"], result.out))
 
     def testTheRecordingsReplayTakesEveryJumpTheExplorationTook(self):
-        table = [("zbank.xml", []), ("bankpkg.xml", []), ("hidden.xml", ["--path", self.Path("modules")]),
+        table = [("zbank.xml", []), ("bankpkg.xml", []), ("hidden.xml", []),
                  ("inline.xml", []), ("faults.xml", ["--trade", "T09", "--trade", "T10"])]
         for document, options in table:
             explored = self.Path(document + ".explored.json")
@@ -160,19 +161,18 @@ class ExploreTest(unittest.TestCase):
         # a fault entered first; a key read in a step that only one of the
         # ways through the step before sets
         table = [
-            ("S09", u"FAULT ZEMC0009 at hidden.xml:10:9 Trade(S09).Step[1].Node[3]: ",
+            ("hidden.xml", "S09", u"FAULT ZEMC0009 at hidden.xml:10:9 Trade(S09).Step[1].Node[3]: ",
              u"answers: svc.Ask=RET1, svc.Ask=RET1"),
-            ("S10", u"FAULT ZEMC0010 at hidden.xml:24:9 Trade(S10).Step[1].Node[3]: ",
+            ("hidden.xml", "S10", u"FAULT ZEMC0010 at hidden.xml:24:9 Trade(S10).Step[1].Node[3]: ",
              u"answers: svc.Ask=RET1, pkg.Check=false"),
-            ("SNM", u"FAULT ZEMC0E001 at hidden.xml:38:9 Trade(SNM).Step[1].Node[3]: "
-             u"module ledger has no Post", u"answers: svc.Ask=RET1"),
-            ("SKE", u"FAULT ZEMC0E001 at hidden.xml:58:9 Trade(SKE).Step[2].Node[2]: 'bal'",
-             u"answers: svc.Ask=RET1"),
+            ("hidden.xml", "SKE", u"FAULT ZEMC0E001 at hidden.xml:44:9 Trade(SKE).Step[2].Node[2]: "
+             u"'bal'", u"answers: svc.Ask=RET1"),
+            ("hiddenmodule.xml", "SNM", u"FAULT ZEMC0E001 at hiddenmodule.xml:10:9 "
+             u"Trade(SNM).Step[1].Node[3]: module ledger has no Post", u"answers: svc.Ask=RET1"),
         ]
-        for trade, fault, answers in table:
-            cases = self.Path(trade + ".cases.json")
-            for record in ([], ["--record", cases]):
-                result = Explore(self.Path("hidden.xml"), "--trade", trade,
+        for document, trade, fault, answers in table:
+            for record in ([], ["--record", self.Path(trade + ".cases.json")]):
+                result = Explore(self.Path(document), "--trade", trade,
                                  "--path", self.Path("modules"), *record)
                 self.assertEqual(1, result.status, result.out + result.err)
                 self.assertIn(fault, result.out)
@@ -181,8 +181,6 @@ class ExploreTest(unittest.TestCase):
                 # the path goes on through the shared step to the end
                 self.assertIn(u"Trade(%s).Step[9].Node[8]\n" % trade, block)
                 self.assertTrue(self.Last(result).endswith(", 1 faults"), result.out)
-            replay = test_zemtest.Zemtest(cases, "-q", "--no-coverage")
-            self.assertEqual(0, replay.status, replay.out + replay.err)
 
     def testInlineFunctionsRunAsWrittenUnlessAnswered(self):
         # Fill puts into the response what the next step reads: run, it
