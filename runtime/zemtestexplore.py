@@ -120,24 +120,8 @@ def _AnswerText(target, spec):
 
 
 def PathCase(path, index):
-    """The case that replays the path: the explorer's answers as stubs,
-    what the script did as expectations."""
-    stubs = {}
-    for target, spec, _ in path["answers"]:
-        stubs.setdefault(target, {"answers": []})["answers"].append(spec)
-    expect = {"outcome": path["outcome"], "nodes": path["nodes"],
-              "response": path["response"]}
-    if path["kind"] == "trade":
-        expect["steps"] = path["steps"]
-    if path["exception"] is not None:
-        expect["raises"] = path["exception"]
-    case = {"name": "%s path %d" % (path["name"], index), path["kind"]: path["name"],
-            "stubs": stubs, "expect": expect}
-    case["request"] = path["request"]
-    for given in ("response", "send", "receive"):
-        if path.get("given", {}).get(given):
-            case[given] = path["given"][given]
-    return case
+    """The case that replays the path, as the explorer wrote it, named."""
+    return dict(path["case"], name="%s path %d" % (path["name"], index))
 
 
 def _Owners(options, model):
@@ -346,8 +330,7 @@ def RecordCases(options, caseFile, paths):
     """The case file of the paths, beside which its document is named."""
     target = os.path.abspath(options["record"])
     folder = os.path.dirname(target)
-    cases = [PathCase(path, index + 1) for index, path in enumerate(paths)
-             if path["fault"] is None or path["fault"]["code"] != "max-visits"]
+    cases = [PathCase(path, index + 1) for index, path in enumerate(paths) if "case" in path]
     data = {"document": os.path.relpath(os.path.abspath(options["document"]), folder),
             "cases": cases, "recorded": RECORDED}
     if caseFile.options:

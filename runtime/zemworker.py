@@ -282,7 +282,8 @@ def RunWorker(job, channel):
                                    response=ToScript(case.get("response", {})),
                                    send=ToScript(case.get("send", {})),
                                    receive=ToScript(case.get("receive", {})),
-                                   stubs=case.get("stubs", {}), trace=trace, watch=watch)
+                                   stubs=case.get("stubs", {}), trace=trace, watch=watch,
+                                   start=case.get("start"), until=case.get("until"))
         except ProbeError as error:
             output.error = "%s" % error
             return output

@@ -95,8 +95,8 @@ class ExploreTest(unittest.TestCase):
 
     def testARunStartsAtTheStepWhoseAnswersItChanges(self):
         # the steps before it ran once for each of their own paths, not once
-        # for each path after them; the paths, started there, still replay
-        # from the entry (the test above)
+        # for each path after them; the recorded case of such a path starts
+        # there too, with the state kept there, and replays (the test above)
         coverage = self.Path("coverage.json")
         cases = self.Path("cases.json")
         Explore(self.Path("zbank.xml"), "--trade", "W200", "--coverage", coverage, "--record", cases)
@@ -107,9 +107,14 @@ class ExploreTest(unittest.TestCase):
             recorded = json.load(handle)["cases"]
         first = trade["steps"][0]
         self.assertEqual("Trade(W200).Step[1]", first["label"])
-        late = [case for case in recorded if len(case["expect"]["steps"]) > 2]
-        self.assertTrue(len(late) > 4, recorded)
+        late = [case for case in recorded if case.get("start", {}).get("step", 1) > 1]
+        self.assertTrue(len(late) > 4, len(late))
         self.assertTrue(first["hits"] < len(late), (first["hits"], len(late)))
+        for case in late:
+            self.assertEqual(case["start"]["step"], case["expect"]["steps"][0], case)
+            # the globals that the steps before changed, no others
+            self.assertTrue(set(case["start"]["globals"]) <= set(["__ECD__", "__MSG__", "__RST__"]),
+                            case["start"])
 
     def testPlantedFaultsAreReportedAtTheirElement(self):
         # (what the explorer is told, the fault line, the answers that drive it)
