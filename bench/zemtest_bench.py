@@ -20,6 +20,7 @@ import os
 import subprocess
 import sys
 import resource
+import time
 
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 EXAMPLES = os.path.join(SOURCE_DIR, "examples")
@@ -145,6 +146,38 @@ def Explorations(build, docs, environment, python):
                                                        paths / seconds if seconds > 0 else 0.0))
     for steps, nodes in ((30, 10), (30, 20), (30, 40), (15, 10), (60, 10), (120, 10)):
         Exploration(build, docs, environment, python, steps, nodes)
+    Parallel(build, docs, environment, python)
+
+
+def Wall(command, environment):
+    """The wall time of the command: what -j buys is elapsed time."""
+    started = time.time()
+    with open(os.devnull, "wb") as null:
+        subprocess.call(command, stdout=null, stderr=null, env=environment)
+    return time.time() - started
+
+
+def Parallel(build, docs, environment, python):
+    """A document of 8 trades explored by 1 and by 4 workers."""
+    document = os.path.join(docs, "explore-8-trades.xml")
+    subprocess.check_call([os.path.join(build, "bench", "docgen"), "project", "--segments", "1",
+                           "--trades", "8", "--functions", "1", "--steps", "30",
+                           "--nodes", "20", "--args", "1", "--jumps", "2", "--debug", "0",
+                           "-o", document])
+    command = [python, ZEMTEST, "--explore", document]
+    fixed = sorted(Wall(command + ["--max-paths", "1"], environment) for _ in range(3))[1]
+    one = sorted(Wall(command + ["-j", "1"], environment) for _ in range(3))[1] - fixed
+    four = sorted(Wall(command + ["-j", "4"], environment) for _ in range(3))[1] - fixed
+    print("8 trades of 30 steps x 20 nodes, wall seconds, medians of 3, less the compile and "
+          "model (%.2f s): -j 1 %.2f s, -j 4 %.2f s, x%.2f (on %d cores, other users' load "
+          "included)" % (fixed, one, four, one / four if four > 0 else 0.0, _Cores()))
+
+
+def _Cores():
+    try:
+        return len(os.sched_getaffinity(0))
+    except AttributeError:
+        return os.cpu_count() or 1
 
 
 def Exploration(build, docs, environment, python, steps, nodes):

@@ -14,7 +14,7 @@ from zeminput import ParseJson
 from zemprobe import Document
 from zemoutput import BadInput, EXIT_FAILED, EXIT_PASSED, Outputs, Say, Shown, Write
 from zemreport import JunitXml
-from zemdispatch import RunFile
+from zemdispatch import Drive, Settings, WorkerRun
 from zemworker import FileRun
 
 # What a case file --record wrote holds as "recorded": the mark that lets
@@ -39,7 +39,8 @@ def ParseExplore(argv):
                                   ("--max-paths", "maxPaths", "10000"),
                                   ("--max-visits", "maxVisits", "3"), ("--request", "request", None),
                                   ("--response", "response", None), ("--send", "send", None),
-                                  ("--receive", "receive", None)):
+                                  ("--receive", "receive", None), ("-j", "jobs", "1"),
+                                  ("--shard", "shard", None)):
         parser.add_argument(option, dest=dest, default=default)
     args, words = parser.Parse(argv)
     options = vars(args)
@@ -53,9 +54,22 @@ def ParseExplore(argv):
                        % options["python"])
     options["maxPaths"] = WholeNumber("--max-paths", options["maxPaths"], 1)
     options["maxVisits"] = WholeNumber("--max-visits", options["maxVisits"], 1)
+    options["jobs"] = WholeNumber("-j", options["jobs"], 1)
+    options["shard"] = _Shard(options["shard"])
     for option in ("request", "response", "send", "receive"):
         options[option] = _Dictionary("--" + option, options[option])
     return options
+
+
+def _Shard(text):
+    """--shard K/N as (K, N), (1, 1) when not given."""
+    if text is None:
+        return (1, 1)
+    part, _, count = text.partition("/")
+    count = WholeNumber("--shard", count, 1) if part.isdigit() else None
+    if count is None or not 1 <= int(part) <= count:
+        raise BadInput("--shard takes K/N, the K-th of N parts (1 <= K <= N), not %s" % text)
+    return (int(part), count)
 
 
 def _Dictionary(option, text):
@@ -164,7 +178,9 @@ def ExploreMain(argv, work):
     extra = ["-p3"] if options["python"] == "3" else []
     caseFile = CaseFile(document, work, extra, data)
     model = caseFile.model[1]
-    owners = _Owners(options, model)
+    part, parts = options["shard"]
+    owners = [owner for index, owner in enumerate(_Owners(options, model))
+              if index % parts == part - 1]
     targets = TargetsOf(model)
     # a reply builder runs for real: the explorer's answers build no reply
     options["real"] += [target for target in options["replyBuilders"]
@@ -194,10 +210,39 @@ def ExploreMain(argv, work):
                "answerInline": options["answerInline"],
                "maxPaths": options["maxPaths"], "maxVisits": options["maxVisits"],
                "record": bool(options["record"])}
-    output = RunFile(caseFile, None, work, explore=explore)
+    output = _Explored(caseFile, work, explore, owners, options["jobs"])
     if output.error:
         raise BadInput("%s: %s" % (document, output.error))
     return ExploreReport(options, caseFile, output, owners)
+
+
+def _Explored(caseFile, work, explore, owners, jobs):
+    """The walks of the owners in `jobs` workers, the owners dealt to them
+    in turn, put together in the owners' order as one worker would have
+    walked them: each owner with what the owners before it left of
+    --max-paths."""
+    count = max(1, min(jobs, len(owners)))
+    chunks = [owners[index::count] for index in range(count)]
+    runs = [WorkerRun(caseFile, caseFile.Cases(None), work, Settings(), None,
+                      dict(explore, owners=chunk)) for chunk in chunks]
+    Drive(runs, count)
+    if count == 1:
+        return runs[0].output
+    output = FileRun()
+    for run in runs:
+        output.error = output.error or run.output.error
+        output.AddHits(run.output.hits)
+        output.absent = sorted(set(output.absent) | set(run.output.absent))
+        output.standIns = sorted(set(output.standIns) | set(run.output.standIns))
+    for index, (kind, name) in enumerate(owners):
+        run = runs[index % count]
+        own = [path for path in run.output.paths if path["kind"] == kind and path["name"] == name]
+        left = explore["maxPaths"] - len(output.paths)
+        output.paths.extend(own[:left])
+        if len(own) >= left and (run.output.budget or len(own) > left):
+            output.budget = True
+            break
+    return output
 
 
 def ExploreReport(options, caseFile, output, owners):

@@ -326,6 +326,21 @@ class ExploreTest(unittest.TestCase):
         self.assertEqual(7, case["request"]["amount"])
         self.assertIn("acct_no", case["request"])
 
+    def testWorkersInParallelGiveWhatOneGives(self):
+        table = [["--coverage", self.Path("coverage.json")], ["--max-paths", "190"]]
+        for options in table:
+            one = Explore(self.Path("zbank.xml"), *options)
+            first = open(self.Path("coverage.json")).read() if "--coverage" in options else None
+            two = Explore(self.Path("zbank.xml"), "-j", "2", *options)
+            self.assertEqual((one.status, one.out), (two.status, two.out), options)
+            if first is not None:
+                self.assertEqual(first, open(self.Path("coverage.json")).read())
+        # the shards are the owners in turn: together, the whole
+        counts = [int(self.Last(Explore(self.Path("zbank.xml"), *shard)).split()[0])
+                  for shard in ([], ["--shard", "1/2"], ["--shard", "2/2"])]
+        self.assertEqual(counts[0], counts[1] + counts[2])
+        self.assertTrue(counts[1] and counts[2], counts)
+
     def testBadInput(self):
         table = [
             ([self.Path("absent.xml")], "absent.xml: no such document"),
@@ -338,6 +353,8 @@ class ExploreTest(unittest.TestCase):
              "--request: nests deeper than 64"),
             ([self.Path("zbank.xml"), "--request", "[1]"], "--request must be a JSON object"),
             ([self.Path("zbank.xml"), "--response", "{"], "--response: not JSON"),
+            ([self.Path("zbank.xml"), "-j", "0"], "-j takes a whole number"),
+            ([self.Path("zbank.xml"), "--shard", "3/2"], "--shard takes K/N"),
             ([self.Path("zbank.xml"), "--receive", "3"], "--receive must be a JSON object"),
             ([self.Path("zbank.xml"), "--answer", "acct.GetBalance"],
              "--answer acct.GetBalance: not an inline function that"),
