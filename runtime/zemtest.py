@@ -9,7 +9,8 @@ exact expectations and flow coverage (Python 2.7 and 3). See zemtest(1).
             [--real TARGET]... [--reply-builder TARGET]... [--answer NAME]...
             [--answer-inline] [--request JSON] [--response JSON] [--send JSON]
             [--receive JSON] [--max-paths N] [--max-visits N] [--path DIR]...
-            [--record CASEFILE] [--coverage FILE] [--junit-xml FILE] [--python 3]
+            [-j N] [--shard K/N] [--record CASEFILE] [--coverage FILE]
+            [--junit-xml FILE] [--python 3]
 
 Each case file runs in one interpreter of its own: Python 2.7, or Python 3
 for scripts compiled with -p3 ($ZEMC_PYTHON overrides). With --python both
@@ -57,7 +58,7 @@ USAGE = ("usage: zemtest [-k PATTERN] [--junit-xml FILE] [--coverage FILE] "
          "       zemtest --explore DOCUMENT [--trade NAME]... [--component NAME]... "
          "[--real TARGET]... [--reply-builder TARGET]... [--answer NAME]... [--answer-inline] "
          "[--request JSON] [--response JSON] [--send JSON] [--receive JSON] "
-         "[--max-paths N] [--max-visits N] [--path DIR]... "
+         "[--max-paths N] [--max-visits N] [--path DIR]... [-j N] [--shard K/N] "
          "[--record CASEFILE] [--coverage FILE] [--junit-xml FILE] [--python 3]")
 
 
