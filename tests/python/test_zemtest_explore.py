@@ -48,7 +48,7 @@ class ExploreTest(unittest.TestCase):
         for name in ("zbank.xml", "bankpkg.xml"):
             shutil.copy(os.path.join(EXAMPLES, name), self.dir.path)
         for name in ("faults.xml", "loop.xml", "hidden.xml", "hiddenmodule.xml", "inline.xml",
-                     "readsrsp.xml"):
+                     "readsrsp.xml", "reply.xml"):
             shutil.copy(os.path.join(FIXTURES, name), self.dir.path)
         shutil.copytree(os.path.join(FIXTURES, "modules"), self.Path("modules"))
 
@@ -239,6 +239,15 @@ class ExploreTest(unittest.TestCase):
         self.assertEqual([{"bal": 5}] * len(recorded), [case["response"] for case in recorded])
         replay = test_zemtest.Zemtest(cases, "-q")
         self.assertEqual(0, replay.status, replay.out + replay.err)
+
+    def testAMissingReplyIsAFaultOnlyWhereAReplyBuilderRan(self):
+        # replies.Build runs for real either way, and builds no reply
+        for option, status in (("--real", 0), ("--reply-builder", 1)):
+            result = Explore(self.Path("reply.xml"), option, "replies.Build",
+                             "--path", self.Path("modules"))
+            self.assertEqual(status, result.status, (option, result.out + result.err))
+            self.assertEqual(status == 1, u"FAULT RTM0E103 at reply.xml:6:5 Trade(TRB): the reply "
+                             u"builders ran and left no __SNDPCK__\n" in result.out, result.out)
 
     def testAMissingFunctionFaultsWhereItsModuleIsFound(self):
         # found nowhere, the module may exist only where the script is
