@@ -46,6 +46,18 @@ class FileRun(object):
         for key, count in hits.items():
             self.hits[key] = self.hits.get(key, 0) + count
 
+    @classmethod
+    def Joined(cls, runs):
+        """One run of the runs of a file's slices, in their order."""
+        joined = cls()
+        for run in runs:
+            joined.cases.extend(run.cases)
+            joined.AddHits(run.hits)
+            if joined.error is None:
+                joined.error, joined.syntax = run.error, run.syntax
+            joined.standIns = sorted(set(joined.standIns) | set(run.standIns))
+        return joined
+
     def ToData(self):
         return dict((field, getattr(self, field)) for field in self.FIELDS)
 

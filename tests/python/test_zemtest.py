@@ -41,6 +41,23 @@ def Zemtest(*args):
     return result
 
 
+class BankFolderTest(unittest.TestCase):
+    """A test in a folder of its own holding a copy of the examples, "bank"."""
+
+    def setUp(self):
+        self.dir = TempDir()
+        shutil.copytree(EXAMPLES, self.Path("bank"), ignore=shutil.ignore_patterns("*.pyc"))
+
+    def tearDown(self):
+        self.dir.Remove()
+
+    def Path(self, name):
+        return os.path.join(self.dir.path, name)
+
+    def Json(self, name, data):
+        return self.dir.File(name, json.dumps(data).encode("utf-8"))
+
+
 ACCOUNT = "6222000000000001"
 # Every call of W200 answers as on a good day.
 GOOD_DAY = {"bankpkg.CheckAccount": {"answer": True},
