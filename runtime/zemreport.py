@@ -60,11 +60,20 @@ def JunitXml(results):
     return u"\n".join(lines) + u"\n"
 
 
+def PathLines(path):
+    """"path taken:", then each element at its place, with the answer its
+    call got."""
+    lines = ["path taken:"]
+    for item in path:
+        answered = "  answered %s" % item[2] if len(item) > 2 else ""
+        lines.append("  %s %s%s" % (item[1], item[0], answered))
+    return lines
+
+
 def Details(case):
     lines = list(case["differences"])
     if case["path"]:
-        lines.append("path taken:")
-        lines.extend("  %s %s" % (place, label) for label, place in case["path"])
+        lines.extend(PathLines(case["path"]))
     if case["traceback"]:
         lines.append("traceback:")
         lines.extend("  " + line for line in case["traceback"])
@@ -84,8 +93,7 @@ def PrintCase(case, verbosity):
         Say("DIFF %s: %s" % (case["name"], line))
     Say("%s %s" % ("FAIL" if failed else "PASS", case["name"]))
     if failed or verbosity == 2:
-        for line in (Details(case)[len(comparison):] if failed else
-                     ["path taken:"] + ["  %s %s" % (place, label) for label, place in case["path"]]):
+        for line in (Details(case)[len(comparison):] if failed else PathLines(case["path"])):
             Say("    " + line)
 
 
