@@ -314,6 +314,15 @@ def Drive(runs, jobs=1, stopped=None):
             run.Kill()
 
 
+def Parts(cases, jobs):
+    """The cases in at most `jobs` runs of neighbouring cases."""
+    if not cases:
+        return [cases]
+    count = min(jobs, len(cases))
+    size = -(-len(cases) // count)
+    return [cases[start:start + size] for start in range(0, len(cases), size)]
+
+
 def RunFile(caseFile, pattern, work, settings=None, explore=None, python3=None, onCase=None):
     """The file's chosen cases run by one worker, to their end."""
     run = WorkerRun(caseFile, caseFile.Cases(pattern), work, settings or Settings(),

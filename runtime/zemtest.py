@@ -44,7 +44,7 @@ from zemcommand import Interrupted, Parser, Signalled, WholeNumber  # noqa: E402
 from zemchoice import LastFailed, ParseShard, Remember, Shard  # noqa: E402
 from zemcompare import BothRuns  # noqa: E402
 from zemcoverage import Combine, Coverage, Percent, Report, Totals  # noqa: E402
-from zemdispatch import Drive, Settings, WorkerRun  # noqa: E402
+from zemdispatch import Drive, Parts, Settings, WorkerRun  # noqa: E402
 from zemkit import TEXT  # noqa: E402
 from zemoutput import (BadInput, EXIT_BAD, EXIT_FAILED, EXIT_NO_CASES, EXIT_PASSED,  # noqa: E402
                        NoCases, Outputs, Say, Write)
@@ -203,7 +203,7 @@ def _RunFiles(options, work):
             workers.extend(sources[0].runs)
         else:
             sources = [WorkerRun(caseFile, part, work, settings, onCase=Ended)
-                       for part in _Parts(cases, options["jobs"])]
+                       for part in Parts(cases, options["jobs"])]
             workers.extend(sources)
         for source in sources:
             printer.Add(source)
@@ -232,13 +232,6 @@ def _Chosen(caseFiles, options):
             raise NoCases("--shard %d/%d holds no case of %s" % (options["shard"] + (files,)))
         raise NoCases("-k %s selects no case of %s" % (options["pattern"], files))
     return chosen
-
-
-def _Parts(cases, jobs):
-    """The cases in at most `jobs` runs of neighbouring cases."""
-    count = max(1, min(jobs, len(cases)))
-    size = -(-len(cases) // count)
-    return [cases[start:start + size] for start in range(0, len(cases), size)] or [cases]
 
 
 def _Summary(options, units, outputs, stop):

@@ -325,7 +325,8 @@ def RunWorker(job, channel):
                                    response=ToScript(case.get("response", {})),
                                    send=ToScript(case.get("send", {})),
                                    receive=ToScript(case.get("receive", {})),
-                                   stubs=case.get("stubs", {}), trace=trace, watch=watch)
+                                   stubs=case.get("stubs", {}), trace=trace, watch=watch,
+                                   counted=list(case.get("expect", {}).get("calls", {})))
         except ProbeError as error:
             output.error = "%s" % error
             return output
