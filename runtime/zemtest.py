@@ -1,26 +1,18 @@
 # -*- coding: utf-8 -*-
-"""Tests of compiled trades and components, with stubs for what they call,
-exact expectations and flow coverage (Python 2.7 and 3). See zemtest(1).
+"""zemtest's command line: tests of compiled trades and components, with
+stubs for what they call, exact expectations and flow coverage (Python
+2.7 and 3). See zemtest(1) and USAGE below.
 
-    zemtest [-k PATTERN] [--junit-xml FILE] [--coverage FILE]
-            [--fail-under PCT] [--no-coverage] [--python 3|both] [-q|-v] CASEFILE...
-    zemtest --combine OUT IN... [--fail-under PCT]
-    zemtest --explore DOCUMENT [--trade NAME]... [--component NAME]...
-            [--real TARGET]... [--request JSON] [--max-paths N]
-            [--max-visits N] [--path DIR]... [--record CASEFILE]
-            [--coverage FILE] [--junit-xml FILE] [--python 3]
-
-Each case file runs in one interpreter of its own: Python 2.7, or Python 3
-for scripts compiled with -p3 ($ZEMC_PYTHON overrides). With --python both
-its -p3 script runs under each of them, and the runs are compared case by
-case. zemc and zemflow
-are looked for in $ZEMC_BINARY and $ZEMFLOW_BINARY, beside the launcher,
-then on PATH.
+Each case file runs in worker interpreters of its own (zemworker): Python
+2.7, or Python 3 for scripts compiled with -p3 ($ZEMC_PYTHON overrides).
+With --python both its -p3 script runs under each of them, and the runs
+are compared case by case. zemc and zemflow are looked for in
+$ZEMC_BINARY and $ZEMFLOW_BINARY, beside the launcher, then on PATH.
 
 Exit status: 0 every case passed (explored: no path is faulty), 1 a case
 failed or coverage is below --fail-under (explored: a path is faulty), 2
 a bad command line, a case file that cannot be used or one that could not
-run.
+run, 5 no case chosen, 130 and 143 ended by SIGINT and SIGTERM.
 """
 
 import json
@@ -53,11 +45,12 @@ from zemtestexplore import ExploreMain  # noqa: E402
 from zemworker import FileRun  # noqa: E402
 
 USAGE = ("usage: zemtest [-k PATTERN] [--junit-xml FILE] [--coverage FILE] "
-         "[--fail-under PCT] [--no-coverage] [--python 3|both] [-q|-v] CASEFILE...\n"
-         "       zemtest --combine OUT IN... [--fail-under PCT]\n"
+         "[--fail-under PCT] [--no-coverage] [--python 3|both] [--timeout SECONDS] "
+         "[--max-visits N] [-x] [--lf] [--durations N] [-j N] [--shard K/N] [-q|-v] CASEFILE...\n"
+         "       zemtest --combine OUT IN... [--allow-versions] [--fail-under PCT]\n"
          "       zemtest --explore DOCUMENT [--trade NAME]... [--component NAME]... "
          "[--real TARGET]... [--request JSON] [--max-paths N] [--max-visits N] [--path DIR]... "
-         "[--record CASEFILE] [--coverage FILE] [--junit-xml FILE] [--python 3]")
+         "[--record CASEFILE [--force]] [--coverage FILE] [--junit-xml FILE] [--python 3]")
 
 
 def _Parser():
