@@ -41,6 +41,23 @@ def Zemtest(*args):
     return result
 
 
+class BankFolderTest(unittest.TestCase):
+    """A test in a folder of its own holding a copy of the examples, "bank"."""
+
+    def setUp(self):
+        self.dir = TempDir()
+        shutil.copytree(EXAMPLES, self.Path("bank"), ignore=shutil.ignore_patterns("*.pyc"))
+
+    def tearDown(self):
+        self.dir.Remove()
+
+    def Path(self, name):
+        return os.path.join(self.dir.path, name)
+
+    def Json(self, name, data):
+        return self.dir.File(name, json.dumps(data).encode("utf-8"))
+
+
 ACCOUNT = "6222000000000001"
 # Every call of W200 answers as on a good day.
 GOOD_DAY = {"bankpkg.CheckAccount": {"answer": True},
@@ -99,7 +116,10 @@ class ZemtestTest(unittest.TestCase):
             (Case("response value", {"response": {"balance": 1.5}}),
              u'response["balance"]: expected 1.5, got 4000.0'),
             (Case("steps", {"steps": [1, 2, 3]}), None),
-            (Case("steps wrong", {"steps": [1, 9]}), u"steps: expected [1, 9], got [1, 2, 3]"),
+            (Case("steps wrong", {"steps": [1, 9]}), u"steps: expected [1, 9], got [1, 2, 3]\n"
+             u"      they part at item 2: [1, >>expected 9, got 2<<]"),
+            (Case("steps short", {"steps": [1, 2, 3, 4]}),
+             u"they part at item 4: [1, 2, 3, >>expected 4 next, the path ended<<]"),
             (Case("nodes", {"nodes": ["2.1", "2.2", "2.3", "2.4", "2.5", "2.6", "2.8",
                                       "3.1", "3.2", "3.8"]}), None),
             (Case("nodes wrong", {"nodes": ["2.1"]}), u'nodes: expected ["2.1"], got ["2.1", "2.2"'),
@@ -118,16 +138,20 @@ class ZemtestTest(unittest.TestCase):
             if line is not None:
                 block = result.out.split(u"FAIL %s\n" % case["name"])[1]
                 self.assertIn(line, block.split(u"\nPASS ")[0].split(u"\nFAIL ")[0])
-        self.assertLastLine(result, "5 passed, 7 failed")
+        self.assertLastLine(result, "5 passed, 8 failed")
 
     def testFailureShowsThePathWithPlaces(self):
         result = Zemtest(self.CaseFile([Case("refused", {"outcome": ["N", "UNDEF", ""]},
                                              With(GOOD_DAY, **{"bankpkg.Debit": {"raise": "timeout"}}))]))
         self.assertEqual(1, result.status)
         self.assertIn(u'got ["E", "ZEMC0E001", "timeout"]', result.out)
-        # the failed debit goes to the exception default's handler
-        self.assertIn(u"zbank.xml:448:21 Trade(W200).Step[2].Node[4]\n"
-                      u"      zbank.xml:540:21 Trade(W200).Step[2].Node[20]\n", result.out)
+        # the failed debit goes to the exception default's handler; each
+        # call's answer is shown where it was given
+        self.assertIn(u"      zbank.xml:390:15 Trade(W200).Step[1]  answered true\n"
+                      u"      zbank.xml:401:15 Trade(W200).Step[2]\n", result.out)
+        self.assertIn(u"zbank.xml:448:21 Trade(W200).Step[2].Node[4]  answered raised\n"
+                      u"      zbank.xml:540:21 Trade(W200).Step[2].Node[20]  answered "
+                      u"[1, null, null]\n", result.out)
 
     def testAScriptWhoseEntryRaises(self):
         # a script given as such, here one written by hand
@@ -448,8 +472,8 @@ def MBOOM_ENTRY(__REQ__, __RSP__):
             ({"document": u"zb\u0000ank.xml", "cases": [good]},
              u'the path "zb\\u0000ank.xml" holds a NUL', None),
         ]
-        self.dir.File("broken.xml", open(os.path.join(EXAMPLES, "zbank.xml"), "rb").read()
-                      .replace(b"<Type>2</Type>", b"<Type>99</Type>"))
+        with open(os.path.join(EXAMPLES, "zbank.xml"), "rb") as handle:
+            self.dir.File("broken.xml", handle.read().replace(b"<Type>2</Type>", b"<Type>99</Type>"))
         for data, piece, other in table:
             text = data if not isinstance(data, dict) else json.dumps(data)
             path = self.dir.File("cases.json", text.encode("utf-8"))

@@ -12,9 +12,8 @@ import shutil
 import unittest
 
 import test_zemtest
-from runtime_support import Execute, FLAVOUR_OPTIONS, SOURCE_DIR, Setting, TempDir
+from runtime_support import Execute, FLAVOUR_OPTIONS, SOURCE_DIR, Setting
 
-EXAMPLES = os.path.join(SOURCE_DIR, "examples")
 LOOP = os.path.join(SOURCE_DIR, "tests", "zemtest", "loop.xml")
 # a case of loop.xml's trade that takes its failure jumps
 FAILURES = {"name": "failures", "trade": "T1",
@@ -46,20 +45,10 @@ def Counts(coverage):
     return counts
 
 
-class CoverageIdentityTest(unittest.TestCase):
+class CoverageIdentityTest(test_zemtest.BankFolderTest):
     def setUp(self):
-        self.dir = TempDir()
-        shutil.copytree(EXAMPLES, self.Path("bank"), ignore=shutil.ignore_patterns("*.pyc"))
+        test_zemtest.BankFolderTest.setUp(self)
         os.mkdir(self.Path("bank/sub"))
-
-    def tearDown(self):
-        self.dir.Remove()
-
-    def Path(self, name):
-        return os.path.join(self.dir.path, name)
-
-    def Json(self, name, data):
-        return self.dir.File(name, json.dumps(data).encode("utf-8"))
 
     def Run(self, *args):
         result = test_zemtest.Zemtest(*args)
