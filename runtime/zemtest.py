@@ -6,9 +6,10 @@ exact expectations and flow coverage (Python 2.7 and 3). See zemtest(1).
             [--fail-under PCT] [--no-coverage] [--python 3|both] [-q|-v] CASEFILE...
     zemtest --combine OUT IN... [--fail-under PCT]
     zemtest --explore DOCUMENT [--trade NAME]... [--component NAME]...
-            [--real TARGET]... [--request JSON] [--max-paths N]
-            [--max-visits N] [--path DIR]... [--record CASEFILE]
-            [--coverage FILE] [--junit-xml FILE] [--python 3]
+            [--real TARGET]... [--reply-builder TARGET]... [--answer NAME]...
+            [--answer-inline] [--request JSON] [--response JSON] [--send JSON]
+            [--receive JSON] [--max-paths N] [--max-visits N] [--path DIR]...
+            [--record CASEFILE] [--coverage FILE] [--junit-xml FILE] [--python 3]
 
 Each case file runs in one interpreter of its own: Python 2.7, or Python 3
 for scripts compiled with -p3 ($ZEMC_PYTHON overrides). With --python both
@@ -20,7 +21,7 @@ then on PATH.
 Exit status: 0 every case passed (explored: no path is faulty), 1 a case
 failed or coverage is below --fail-under (explored: a path is faulty), 2
 a bad command line, a case file that cannot be used or one that could not
-run.
+run, 3 (explored) no path is faulty but --max-paths ended the walk.
 """
 
 import json
@@ -56,7 +57,9 @@ USAGE = ("usage: zemtest [-k PATTERN] [--junit-xml FILE] [--coverage FILE] "
          "[--fail-under PCT] [--no-coverage] [--python 3|both] [-q|-v] CASEFILE...\n"
          "       zemtest --combine OUT IN... [--fail-under PCT]\n"
          "       zemtest --explore DOCUMENT [--trade NAME]... [--component NAME]... "
-         "[--real TARGET]... [--request JSON] [--max-paths N] [--max-visits N] [--path DIR]... "
+         "[--real TARGET]... [--reply-builder TARGET]... [--answer NAME]... [--answer-inline] "
+         "[--request JSON] [--response JSON] [--send JSON] [--receive JSON] "
+         "[--max-paths N] [--max-visits N] [--path DIR]... "
          "[--record CASEFILE] [--coverage FILE] [--junit-xml FILE] [--python 3]")
 
 
