@@ -69,6 +69,8 @@ std::unique_ptr<DocumentSession<Kind>> CompileIn(
   settings.sourcePath = request.path.c_str();
   settings.destinationPath = script.path();
   settings.document = request.document;
+  // The tools read the places of the user's code from the session.
+  settings.document.userCodePlaces = true;
   if (request.warnings != nullptr && request.warnings->enabled()) {
     settings.warnings = *request.warnings;
   } else {
