@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <nlohmann/json.hpp>
 #include <unordered_map>
 
 #include "flowchart/box_style.h"
@@ -359,7 +360,7 @@ void AddLazyFigure(const std::string& svg, Html* out) {
              {"style", "height: min(85vh, " + std::to_string(height) + "px)"}})
       .Markup("\n")
       .Open("script", {{"type", "text/x-zemflow-svg"}, {"class", "drawing"}})
-      .Drawing(InlineSvg(svg))
+      .Embed(InlineSvg(svg))
       .Close("script")
       .Markup(
           "\n<p class=\"lazy\">This page is large: the diagram is drawn "
@@ -559,7 +560,7 @@ class PageBuilder {
       AddLazyFigure(shown.svg, out);
     } else {
       out->Markup("<figure>\n")
-          .Drawing(InlineSvg(shown.svg))
+          .Embed(InlineSvg(shown.svg))
           .Markup("</figure>\n");
     }
     AddBoxes(shown.diagram, out);
@@ -779,6 +780,49 @@ class PageBuilder {
   std::vector<bool> present_;  // on this page, or on a page of the set
 };
 
+// Every box of every page of the set, for the index page's search: its
+// page, id, title, where it is ("Trade W200 · Step 2 · ") and what it
+// calls, as JSON in an element the script reads.
+void AddSearchIndex(const FlowDocument& document, const PageSet& set,
+                    Html* out) {
+  nlohmann::json rows = nlohmann::json::array();
+  for (size_t index : set.pages) {
+    const std::vector<BoxDetails>& all = DetailsOf(document, index);
+    if (all.empty()) continue;
+    const Diagram& diagram = document.diagrams[index];
+    const std::string page = PageName(diagram);
+    const std::string trade =
+        std::string(DiagramKind(document)) + " " + diagram.name + " \xC2\xB7 ";
+    std::unordered_map<std::string, const std::string*> calls;
+    for (const DiagramBox& box : diagram.boxes) calls[box.id] = &box.detail;
+    for (const StepGroup& group : GroupByStep(diagram, all)) {
+      for (size_t at : group.details) {
+        const bool inStep = at != group.stepDetails && !group.step.empty();
+        const auto call = calls.find(all[at].id);
+        rows.push_back({page, all[at].id, all[at].title,
+                        trade + (inStep ? group.step + " \xC2\xB7 " : ""),
+                        call == calls.end() ? "" : *call->second});
+      }
+    }
+  }
+  // Inside a script element only "</script" would end it; with every '<'
+  // written as an escape no text can.
+  std::string json =
+      rows.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  std::string safe;
+  safe.reserve(json.size());
+  for (char c : json) {
+    if (c == '<') {
+      safe += "\\u003c";
+    } else {
+      safe += c;
+    }
+  }
+  out->Markup("<script type=\"application/json\" id=\"search-index\">")
+      .Embed(safe)
+      .Markup("</script>\n");
+}
+
 }  // namespace
 
 std::string InlineSvg(const std::string& svg) {
@@ -833,6 +877,7 @@ std::string WriteIndexPage(const FlowDocument& document, const PageSet& set) {
   AddDocumentErrors(document, &page);
   builder.AddContents(&page);
   AddDocumentFindings(document, &page);
+  AddSearchIndex(document, set, &page);
   PageEnd(&page);
   return page.Take();
 }

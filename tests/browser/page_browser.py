@@ -28,8 +28,18 @@ except ImportError as error:
     fail("no selenium for %s (%s): install Debian's python3-selenium "
          "(.ci/run does)" % (sys.executable, error))
 
-__all__ = ["ActionBuilder", "ActionChains", "Browser", "By", "Keys", "fail", "find_program",
-           "zemflow"]
+__all__ = ["ActionBuilder", "ActionChains", "Browser", "By", "Keys", "fail",
+           "find_program", "report", "zemflow"]
+
+
+def report(problems, checked):
+    """Each problem on a line of its own and a failure, or what was
+    checked."""
+    for problem in problems:
+        sys.stderr.write("%s: %s\n" % (NAME, problem))
+    if problems:
+        sys.exit(1)
+    print("%s: %s" % (NAME, checked))
 
 
 def find_program(names, package):

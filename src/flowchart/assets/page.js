@@ -438,7 +438,7 @@
     crossPage.forEach(function (row) {
       entries.push({href: row[0] + "#details-" + row[1],
                     label: row[2].toLowerCase(),
-                    text: (row[3] + " " + row[2]).toLowerCase(),
+                    text: (row[3] + " " + row[2] + " " + row[4]).toLowerCase(),
                     title: row[3] + row[2]});
     });
   }
