@@ -11,15 +11,13 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "base/python_text.h"
-#include "diag/warning_policy.h"
 #include "edit/edit_check.h"
 #include "edit/element_ref.h"
 #include "edit/flow_edits.h"
 #include "edit/inline_source.h"
 #include "edit/quick_fixes.h"
+#include "edit/settings_file.h"
 #include "edit/whole_file.h"
 #include "model/identity.h"
 
@@ -286,7 +284,6 @@ int Zemdoc::PrintSource(const PyFunctionPlace& function) {
 bool Zemdoc::SetSource(EditedDocument* document,
                        const PyFunctionPlace& function, const std::string& file,
                        std::string* why) {
-  const std::string label = PyFunctionLabel(function);
   std::string bytes;
   if (!ReadWholeFile(file, &bytes, why)) return false;
   std::string gbk;
@@ -296,16 +293,7 @@ bool Zemdoc::SetSource(EditedDocument* document,
            ": a character GBK cannot hold (the script is GBK)";
     return false;
   }
-  if (!function.data.present()) {
-    *why = document->path + ": " + label + ": it has no Data element";
-    return false;
-  }
-  std::string old;
-  // An unchanged source keeps the Data as it is written, whatever its case.
-  if (DecodeInlineSource(function.data.text, &old) && old == gbk) return true;
-  document->edit.Replace(function.data.range,
-                         EncodeInlineSource(gbk, function.data.text));
-  return true;
+  return SetInlineSource(document, function, gbk, why);
 }
 
 // The file of an inline function inside `folder`; empty for a name that
@@ -476,43 +464,14 @@ int Zemdoc::Fix() {
 // file the language server reads.
 int Zemdoc::Suppress() {
   if (options_.positional.size() != 1) return Usage("suppress takes one W<code>");
-  const std::string& code = options_.positional.front();
-  WarningPolicy policy;
-  std::string_view refused;
-  if (code.size() < 2 || code[0] != 'W' ||
-      !policy.Apply("no-" + code, &refused)) {
-    return Usage(code + ": not a warning code zemc takes");
-  }
-  const std::string& path = options_.settingsFile;
-  nlohmann::json settings = nlohmann::json::object();
-  struct stat info;
-  if (lstat(path.c_str(), &info) == 0) {
-    std::string text;
-    std::string why;
-    if (!ReadWholeFile(path, &text, &why)) return Say(kZemdocFileFailed, why);
-    settings = nlohmann::json::parse(text, nullptr, false);
-    if (!settings.is_object()) {
-      return Say(kZemdocRefused, path + ": not a JSON object; left as it is");
-    }
-  }
-  const auto found = settings.find("warnings");
-  std::string words = "all";
-  if (found != settings.end()) {
-    if (!found->is_string()) {
-      return Say(kZemdocRefused, path + ": \"warnings\" is not a text; left as it is");
-    }
-    words = found->get<std::string>();
-  }
-  const std::string word = "no-" + code;
-  if (("," + words + ",").find("," + word + ",") != std::string::npos) {
-    return kZemdocDone;
-  }
-  settings["warnings"] = words.empty() ? word : words + "," + word;
   std::string why;
-  if (!WriteWholeFile(path, settings.dump(2) + "\n", {}, "", &why)) {
-    return Say(kZemdocFileFailed, why);
+  switch (SuppressWarning(options_.settingsFile, options_.positional.front(), &why)) {
+    case SuppressStatus::kDone: return kZemdocDone;
+    case SuppressStatus::kBadCode: return Usage(why);
+    case SuppressStatus::kRefused: return Say(kZemdocRefused, why);
+    case SuppressStatus::kFailed: break;
   }
-  return kZemdocDone;
+  return Say(kZemdocFileFailed, why);
 }
 
 int Zemdoc::Run(int argc, const char* const* argv) {
