@@ -143,8 +143,10 @@ def JumpText(source, jump):
     return "%s %s -> %s" % (source["label"], "True" if kind == "true" else "False", target)
 
 
-def Report(coverage):
-    """The terminal table, then the jumps never taken with their places."""
+def Report(coverage, why=None, table=True):
+    """The terminal table (unless not `table`), then the jumps never taken
+    with their places; `why(owner, source, jump)`, where given, says why
+    each was not taken (None leaves out a jump that was not looked for)."""
     rows = []
     for document in coverage["documents"]:
         for owner in document["trades"] + document["components"]:
@@ -154,22 +156,30 @@ def Report(coverage):
 
     def Cell(pair):
         return "%7s" % ("%d/%d" % tuple(pair))
-    Say("%-*s %7s %7s %7s %6s" % (width, "Coverage", "Steps", "Nodes", "Jumps", "Cover"))
-    for name, summary in rows:
+    if table:
+        Say("%-*s %7s %7s %7s %6s" % (width, "Coverage", "Steps", "Nodes", "Jumps", "Cover"))
+    for name, summary in (rows if table else []):
         Say("%-*s %s %s %s %5.1f%%" % (width, name, Cell(summary["steps"]), Cell(summary["nodes"]),
                                        Cell(summary["jumps"]), Percent(summary["jumps"])))
-    missed = []
+    missed = ["%s:%s:%s: %s" % (document["document"], source["line"], source["column"],
+                                JumpText(source, jump))
+              + ("" if why is None else " (%s)" % why(owner, source, jump))
+              for document, owner, source, jump in NeverTaken(coverage)
+              if why is None or why(owner, source, jump) is not None]
+    if missed:
+        Say("Jumps never taken:")
+        for line in missed:
+            Say("  " + line)
+
+
+def NeverTaken(coverage):
+    """(document, owner, source, jump) of each jump no run took."""
     for document in coverage["documents"]:
         for owner in document["trades"] + document["components"]:
             owner["label"] = owner.get("label")
             for source, jump in _LabelledJumps(owner):
                 if not jump["hits"]:
-                    missed.append("%s:%s:%s: %s" % (document["document"], source["line"],
-                                                    source["column"], JumpText(source, jump)))
-    if missed:
-        Say("Jumps never taken:")
-        for line in missed:
-            Say("  " + line)
+                    yield document, owner, source, jump
 
 
 def _LabelledJumps(owner):

@@ -12,7 +12,8 @@ $ZEMC_BINARY and $ZEMFLOW_BINARY, beside the launcher, then on PATH.
 Exit status: 0 every case passed (explored: no path is faulty), 1 a case
 failed or coverage is below --fail-under (explored: a path is faulty), 2
 a bad command line, a case file that cannot be used or one that could not
-run, 5 no case chosen, 130 and 143 ended by SIGINT and SIGTERM.
+run, 3 (explored) no path is faulty but --max-paths ended the walk, 5 no
+case chosen, 130 and 143 ended by SIGINT and SIGTERM.
 """
 
 import json
@@ -49,7 +50,9 @@ USAGE = ("usage: zemtest [-k PATTERN] [--junit-xml FILE] [--coverage FILE] "
          "[--max-visits N] [-x] [--lf] [--durations N] [-j N] [--shard K/N] [-q|-v] CASEFILE...\n"
          "       zemtest --combine OUT IN... [--allow-versions] [--fail-under PCT]\n"
          "       zemtest --explore DOCUMENT [--trade NAME]... [--component NAME]... "
-         "[--real TARGET]... [--request JSON] [--max-paths N] [--max-visits N] [--path DIR]... "
+         "[--real TARGET]... [--reply-builder TARGET]... [--answer NAME]... [--answer-inline] "
+         "[--request JSON] [--response JSON] [--send JSON] [--receive JSON] "
+         "[--max-paths N] [--max-visits N] [--path DIR]... "
          "[--record CASEFILE [--force]] [--coverage FILE] [--junit-xml FILE] [--python 3]")
 
 

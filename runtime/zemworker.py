@@ -375,10 +375,7 @@ def RunExploreWorker(job):
         probe.StandIns()
         left = settings["maxPaths"]
         for kind, name in settings["owners"]:
-            request = settings["requests"].get(name, {})
-            paths, exhausted = Explore(probe, kind, name, request, settings["real"], left,
-                                       settings["maxVisits"], output.hits,
-                                       settings.get("record", True))
+            paths, exhausted = Explore(probe, kind, name, settings, left, output.hits)
             output.paths.extend(paths)
             left -= len(paths)
             if exhausted:

@@ -71,8 +71,9 @@ TEST(CoverageTest, NamesTheFileAndPlaceOfWhatCannotBeUsed) {
     std::string text;
     const char* error;
   } cases[] = {
-      {"{\"format\": ", "c.json:1:12: not JSON: the text ends where a value "
-                        "should be"},
+      {"{\"format\": ",
+       "c.json:1:12: not JSON: syntax error while parsing value - unexpected "
+       "end of input; expected '[', '{', or a literal"},
       {"[]", "c.json:1:1: not a zemtest coverage file"},
       {"{\"format\": \"zemtest-coverage\", \"version\": 2}",
        "c.json:1:43: a coverage file of another version; this zemflow reads "

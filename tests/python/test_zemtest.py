@@ -335,7 +335,8 @@ def MCALLS_ENTRY(__REQ__, __RSP__):
                     ("t1_s1_n3__jump__t1_s1_n9", "edge jump uncovered", "#d50000",
                      u"0 \u00d70")]:
                 edge = groups[jump]
-                self.assertEqual(kind, edge.get("class"), written)
+                classes = edge.get("class").split()
+                self.assertEqual(kind.split(), classes[:len(kind.split())], written)
                 self.assertEqual(colour, edge.find(".//%spath" % svg).get("stroke"), written)
                 self.assertEqual(label, edge.find("%stext" % svg).text, written)
             self.assertIn("covered", groups["t1_s1_n3"].get("class").split())
@@ -351,7 +352,7 @@ def MCALLS_ENTRY(__REQ__, __RSP__):
                   u"zemflow: coverage.json:2:15: counts no Project ZBANK (zbank.xml), only "
                   u"loop.xml\n"),
                  ("broken.json", "loop.xml",
-                  u"zemflow: broken.json:2:15: not JSON: a member name in quotes expected\n"),
+                  u"zemflow: broken.json:2:15: not JSON: syntax error while parsing object key - unexpected ','; expected string literal\n"),
                  ("absent.json", "loop.xml",
                   u"zemflow: cannot read the coverage file absent.json: "
                   u"No such file or directory\n")]

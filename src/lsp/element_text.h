@@ -1,0 +1,27 @@
+// The words the editor features show for elements: a node's Type, an
+// element's name with its description, a short summary. Texts are UTF-8.
+#ifndef ZEMC_LSP_ELEMENT_TEXT_H_
+#define ZEMC_LSP_ELEMENT_TEXT_H_
+
+#include <cstdint>
+#include <string>
+
+#include "lsp/document_facts.h"
+
+namespace zemc {
+
+// "list call", "entry"...; "" for a Type no node has.
+const char* NodeTypeWords(uint32_t type);
+// "Node 3", "Step 2", "Trade W200", "PyFunction CheckAmount",
+// "Component Debit", "Segment S1", "Project P".
+std::string ElementName(const ElementFact& element);
+// The element's description, "" when it has none.
+std::string ElementDescription(const ElementFact& element);
+// The name and, where there is one, the description after it.
+std::string ElementTitle(const ElementFact& element);
+// A node's target as written, "module.function".
+std::string NodeTarget(const Node& node);
+
+}  // namespace zemc
+
+#endif  // ZEMC_LSP_ELEMENT_TEXT_H_

@@ -1,0 +1,261 @@
+// zemls driven by the protocol library of VS Code, as an editor drives it,
+// in each position encoding a client can ask for.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('fs');
+const os = require('os');
+const { spawn } = require('child_process');
+const { Client, decode, SOURCE, ZEMLS, path } = require('./client');
+
+const EXAMPLES = path.join(SOURCE, 'examples');
+const ENCODINGS = ['utf-16', 'utf-8', 'legacy-utf-8'];
+
+// The JS string offset of a position in a client's units.
+function offsetOf(text, position, units) {
+  const lines = text.split(/(?<=\r\n|\n|\r(?!\n))/);
+  let offset = 0;
+  for (let i = 0; i < position.line; ++i) offset += lines[i].length;
+  const line = lines[position.line] || '';
+  if (units === 'utf-16') return offset + position.character;
+  let bytes = 0;
+  let i = 0;
+  for (const ch of line) {
+    if (bytes >= position.character) break;
+    bytes += Buffer.byteLength(ch, 'utf8');
+    i += ch.length;
+  }
+  return offset + i;
+}
+
+function textAt(client, text, range) {
+  return text.slice(offsetOf(text, range.start, client.units),
+                    offsetOf(text, range.end, client.units));
+}
+
+// The element a location points at: its start tag and the text after it.
+function elementAt(client, location, text) {
+  const from = offsetOf(text, location.range.start, client.units);
+  return text.slice(from, from + 200);
+}
+
+for (const encoding of ENCODINGS) {
+  test(`the bank workspace in ${encoding}`, { timeout: 60000 }, async () => {
+    const client = new Client(encoding, EXAMPLES, { settings: { modules: ['components'] } });
+    const init = await client.initialize();
+    if (encoding === 'legacy-utf-8') {
+      assert.strictEqual(init.offsetEncoding, 'utf-8');
+    } else {
+      assert.strictEqual(init.capabilities.positionEncoding, encoding);
+    }
+    const project = await client.open(path.join(EXAMPLES, 'zbank.xml'));
+    const packageFile = path.join(EXAMPLES, 'bankpkg.xml');
+    const pkg = await client.open(packageFile);
+    assert.deepStrictEqual(project.diagnostics, []);
+    assert.deepStrictEqual(pkg.diagnostics, []);
+    const pkgText = pkg.text;
+
+    // Jumps: a RETn value to its node, True to its step.
+    let found = await client.request('textDocument/definition',
+      client.at(project, '<RET1>2', 6));
+    assert.match(elementAt(client, found[0], project.text), /^<Node>\s*<Id>2<\/Id>/);
+    found = await client.request('textDocument/definition', client.at(project, '<True>2', 6));
+    assert.match(elementAt(client, found[0], project.text), /^<Step>\s*<Id>2<\/Id>/);
+
+    // Calls: an inline function, a component in the package, a step's
+    // RefImpl, and a function in a Python module of the module folders.
+    found = await client.request('textDocument/definition',
+      client.at(project, '<Target>CheckAmount', 9));
+    assert.match(elementAt(client, found[0], project.text),
+      /^<PyFunction>\s*<Name>CheckAmount</);
+    found = await client.request('textDocument/definition',
+      client.at(project, '<Target>bankpkg.Debit', 12));
+    assert.strictEqual(found[0].uri, pkg.uri);
+    assert.match(elementAt(client, found[0], pkgText), /^<Component>[\s\S]*?<RefImpl>Debit</);
+    found = await client.request('textDocument/definition',
+      client.at(project, '<RefImpl>bankpkg.CheckAccount', 10));
+    assert.match(elementAt(client, found[0], pkgText), /^<Component>[\s\S]*?<RefImpl>CheckAccount</);
+    found = await client.request('textDocument/definition',
+      client.at(project, '<Target>acct.GetBalance', 9));
+    assert.strictEqual(found[0].uri, 'file://' + path.join(EXAMPLES, 'components', 'acct.py'));
+    const acct = fs.readFileSync(path.join(EXAMPLES, 'components', 'acct.py'), 'utf8').split('\n');
+    assert.match(acct[found[0].range.start.line], /^def GetBalance\(/);
+
+    // References of a component come from every document of the workspace.
+    const references = await client.request('textDocument/references', {
+      ...client.at(pkg, '<RefImpl>Debit', 2),
+      context: { includeDeclaration: false },
+    });
+    assert.ok(references.length >= 1);
+    for (const reference of references) {
+      assert.strictEqual(reference.uri, project.uri);
+      assert.strictEqual(textAt(client, project.text, reference.range), 'bankpkg.Debit');
+    }
+    // Every jump to a node, highlighted in its document.
+    const highlights = await client.request('textDocument/documentHighlight',
+      client.at(project, '<RET1>2', 6));
+    assert.ok(highlights.some((h) => textAt(client, project.text, h.range) === '<Node>'));
+    assert.ok(highlights.some((h) => textAt(client, project.text, h.range) === '2'));
+
+    // Hover: a node's type and jumps; a PyFunction's decoded Python.
+    let hover = await client.request('textDocument/hover',
+      client.at(project, '<Type>11', 1, '<Target>acct.GetBalance'));
+    assert.match(hover.contents.value, /argument call \(Type 11\): `acct.GetBalance`/);
+    assert.match(hover.contents.value, /RET1 → Node \d+/);
+    // On a call target: the function's first lines, as the editor shows them.
+    hover = await client.request('textDocument/hover', client.at(project, '<Target>acct.GetBalance', 9));
+    assert.match(hover.contents.value, /def GetBalance\(acctNo\):/);
+    assert.ok(!hover.contents.value.includes('\uFFFD'));
+    const data = await client.request('textDocument/hover', client.at(project, '<Data>', 7));
+    const inline = fs.readFileSync(path.join(EXAMPLES, 'inline', 'CheckAmount.py'), 'latin1');
+    const firstLine = inline.split('\n')[0];
+    assert.ok(data.contents.value.includes(' 1  ' + firstLine), data.contents.value);
+    const decoded = await client.request('workspace/executeCommand', {
+      command: 'zemls.decodedSource', arguments: [client.at(project, '<Data>', 7)],
+    });
+    assert.strictEqual(decoded.name, 'CheckAmount');
+    assert.ok(decoded.source.startsWith(firstLine));
+
+    // Outline and workspace symbols.
+    const symbols = await client.request('textDocument/documentSymbol', { textDocument: { uri: project.uri } });
+    assert.strictEqual(symbols.length, 1);
+    assert.deepStrictEqual(symbols[0].children.map((s) => s.name), ['Segment QUERY', 'Segment ACCOUNT']);
+    const trade = symbols[0].children[1].children.find((s) => s.name === 'Trade W200');
+    assert.ok(trade && trade.children[0].name === 'Step 1');
+    assert.strictEqual(textAt(client, project.text, trade.selectionRange), '<Trade>');
+    const everywhere = await client.request('workspace/symbol', { query: 'debit' });
+    assert.ok(everywhere.some((s) => s.name === 'Component Debit' && s.location.uri === pkg.uri));
+    assert.ok((await client.request('workspace/symbol', { query: 'W200' })).some((s) => s.name === 'Trade W200'));
+
+    // Hints, lenses, folding.
+    const hints = await client.request('textDocument/inlayHint', {
+      textDocument: { uri: project.uri },
+      range: { start: { line: 0, character: 0 }, end: { line: 100000, character: 0 } },
+    });
+    assert.ok(hints.some((h) => h.label === 'argument call'));
+    assert.ok(hints.some((h) => /^→ \S/.test(h.label)));
+    const lenses = await client.request('textDocument/codeLens', { textDocument: { uri: pkg.uri } });
+    assert.ok(lenses.some((l) => /^[1-9]\d* references?$/.test(l.command.title)));
+    const folds = await client.request('textDocument/foldingRange', { textDocument: { uri: project.uri } });
+    assert.ok(folds.length > 10);
+
+    assert.strictEqual(await client.close(), 0);
+  });
+}
+
+// Chinese text before an element on its line: every range lands exactly on
+// the element, in every encoding, and an edit moves it with the text.
+const CHINESE = `<Project>
+  <Name>P</Name><Desp>中文项目</Desp><Author>作者</Author><CreateDate>1</CreateDate><ModifyDate>1</ModifyDate>
+  <Segments><Total>1</Total>
+    <Segment><Name>S</Name><Desp>段</Desp>
+      <PyFunctions><Total>0</Total></PyFunctions>
+      <TFDS><Total>1</Total>
+        <Trade><Name>T1</Name><Desp>交易</Desp><CreateDate>1</CreateDate><ModifyDate>1</ModifyDate>
+          <RefDicts><Total>0</Total></RefDicts>
+          <Regulation><Steps><Total>1</Total>
+            <Step><Id>1</Id><Desp>扣款</Desp><Quote>0</Quote><RefImpl>none</RefImpl><True>0</True><False>0</False>
+              <Implementation><Usage>1</Usage>
+                <Nodes><NodeTotal>2</NodeTotal>
+                  <Desp>说明</Desp><Node><Id>1</Id><Desp>开始</Desp><Target>start</Target><Type>2</Type><Level>0</Level><Style>0</Style><IsDebug>0</IsDebug>
+                    <InArgs><Total>0</Total></InArgs><OutArgs><Total>0</Total></OutArgs>
+                    <Logic><Total>1</Total><RET1>5</RET1></Logic></Node><Desp>结束</Desp><Node><Id>2</Id><Desp>结束</Desp><Target>ok</Target><Type>3</Type><Level>0</Level><Style>0</Style><IsDebug>0</IsDebug>
+                    <InArgs><Total>0</Total></InArgs><OutArgs><Total>0</Total></OutArgs>
+                    <Logic><Total>0</Total></Logic></Node>
+                </Nodes>
+              </Implementation>
+            </Step>
+          </Steps></Regulation>
+        </Trade>
+      </TFDS>
+    </Segment>
+  </Segments>
+</Project>
+`;
+
+for (const encoding of ENCODINGS) {
+  test(`ranges after Chinese text in ${encoding}`, { timeout: 30000 }, async () => {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zemls-'));
+    const file = path.join(dir, 'chinese.xml');
+    const client = new Client(encoding, dir);
+    await client.initialize();
+    const doc = await client.open(file, CHINESE);
+    const codes = doc.diagnostics.map((d) => d.code).sort();
+    assert.deepStrictEqual(codes, ['W101', 'W104']);
+    for (const d of doc.diagnostics) {
+      assert.strictEqual(textAt(client, CHINESE, d.range), '<Node>', JSON.stringify(d));
+    }
+    const w104 = doc.diagnostics.find((d) => d.code === 'W104');
+    assert.strictEqual(w104.range.start.line, 14);
+    assert.strictEqual(w104.severity, 2);
+    const symbols = await client.request('textDocument/documentSymbol', { textDocument: { uri: doc.uri } });
+    const trade = symbols[0].children[0].children[0];
+    assert.strictEqual(trade.detail, '交易');
+    assert.strictEqual(textAt(client, CHINESE, trade.children[0].children[1].selectionRange), '<Node>');
+
+    // Mend the jump by an edit of one character: RET1 5 becomes 2.
+    const at = client.at(doc, '<RET1>5', 6);
+    const published = client.nextDiagnostics(doc.uri, 2);
+    client.connection.sendNotification('textDocument/didChange', {
+      textDocument: { uri: doc.uri, version: 2 },
+      contentChanges: [{
+        range: { start: at.position, end: { line: at.position.line, character: at.position.character + 1 } },
+        text: '2',
+      }],
+    });
+    assert.deepStrictEqual((await published).diagnostics, []);
+    const mended = CHINESE.replace('<RET1>5', '<RET1>2');
+    const found = await client.request('textDocument/definition', client.at({ ...doc, text: mended }, '<RET1>2', 6));
+    assert.strictEqual(textAt(client, mended, found[0].range), '<Node>');
+    assert.strictEqual(found[0].range.start.line, 14);
+    // A character GBK cannot hold is named at its line, as zemc names it.
+    const beyond = client.nextDiagnostics(doc.uri, 3);
+    client.connection.sendNotification('textDocument/didChange', {
+      textDocument: { uri: doc.uri, version: 3 },
+      contentChanges: [{ text: mended.replace('交易', '交易𝄞') }],
+    });
+    const [fault] = (await beyond).diagnostics;
+    assert.strictEqual(fault.code, 'CODE=187');
+    assert.strictEqual(fault.message, 'Source line 7 holds a character GBK cannot hold');
+    assert.strictEqual(fault.range.start.line, 6);
+    assert.strictEqual(await client.close(), 0);
+    fs.rmSync(dir, { recursive: true });
+  });
+}
+
+// Bytes no editor would send: the server answers or stays silent, and goes
+// on serving.
+test('malformed messages', { timeout: 30000 }, async () => {
+  const child = spawn(ZEMLS, [], { stdio: ['pipe', 'pipe', 'inherit'] });
+  let out = Buffer.alloc(0);
+  child.stdout.on('data', (chunk) => { out = Buffer.concat([out, chunk]); });
+  const frame = (body) => `Content-Length: ${Buffer.byteLength(body)}\r\n\r\n${body}`;
+  child.stdin.write(frame('{"jsonrpc":"2.0","id":1,"method":"textDocument/hover","params":{}}'));
+  child.stdin.write(frame('{not json'));
+  child.stdin.write('Content-Length: zz\r\n\r\n');
+  child.stdin.write(frame('{"jsonrpc":"2.0","id":2,"method":"initialize","params":{"capabilities":{}}}'));
+  child.stdin.write(frame('{"jsonrpc":"2.0","id":3,"method":"no/such","params":{}}'));
+  child.stdin.write(frame('{"jsonrpc":"2.0","id":4,"method":"textDocument/hover","params":{"textDocument":7}}'));
+  child.stdin.write(frame('{"jsonrpc":"2.0","id":{"x":1},"method":"shutdown"}'));
+  child.stdin.write(frame('[1,2]'));
+  child.stdin.write(frame('{"jsonrpc":"2.0","method":"exit"}'));
+  const code = await new Promise((resolve) => child.on('exit', resolve));
+  // An exit without shutdown ends with status 1.
+  assert.strictEqual(code, 1);
+  const answers = [];
+  let text = out.toString('utf8');
+  while (text.length) {
+    const m = /^Content-Length: (\d+)\r\n\r\n/.exec(text);
+    assert.ok(m, text);
+    const body = text.substr(m[0].length, Number(m[1]));
+    answers.push(JSON.parse(body));
+    text = text.slice(m[0].length + body.length);
+  }
+  const byId = (id) => answers.find((a) => a.id === id);
+  assert.strictEqual(byId(1).error.code, -32002);
+  assert.strictEqual(answers.filter((a) => a.error && a.error.code === -32700 && a.id === null).length, 1);
+  assert.ok(byId(2).result.capabilities);
+  assert.strictEqual(byId(3).error.code, -32601);
+  assert.strictEqual(byId(4).error.code, -32602);
+  assert.strictEqual(answers.filter((a) => a.error && a.error.code === -32600).length, 2);
+});
