@@ -191,7 +191,7 @@ def _RunFiles(options, work):
         if options["exitFirst"] and case["differences"]:
             stop.append(case)
         printer.Flush()
-    settings = Settings(options["timeout"], options["maxVisits"])
+    settings = Settings(options["timeout"], options["maxVisits"], not options["noCoverage"])
     units, workers = [], []
     for caseFile, cases in zip(caseFiles, chosen):
         if options["python"] == "both":
@@ -235,6 +235,7 @@ def _Summary(options, units, outputs, stop):
     models = []
     identities = []
     hits = {}
+    lines = {}
     passed = failed = errors = 0
     for caseFile, cases, sources in units:
         output = FileRun.Joined([source.output for source in sources])
@@ -252,10 +253,10 @@ def _Summary(options, units, outputs, stop):
         models.extend(caseFile.models)
         identities.extend(caseFile.identities)
         for key, count in output.hits.items():
-            index, _, element = key.partition(":")
-            shifted = "%d:%s" % (int(index) + offset, element)
-            hits[shifted] = hits.get(shifted, 0) + count
-    coverage = Coverage(models, hits, identities)
+            hits[_Shifted(key, offset)] = hits.get(_Shifted(key, offset), 0) + count
+        for key, counted in output.lines.items():
+            lines[_Shifted(key, offset)] = counted
+    coverage = Coverage(models, hits, identities, lines)
     shown = models and options["verbosity"] > 0 and not options["noCoverage"]
     if shown or options["coverage"]:
         Report(coverage)
@@ -275,6 +276,12 @@ def _Summary(options, units, outputs, stop):
     if errors:
         return EXIT_BAD
     return EXIT_FAILED if failed else status
+
+
+def _Shifted(key, offset):
+    """A key of a file's run ("<model index>:<id>") in the run of all files."""
+    index, _, rest = key.partition(":")
+    return "%d:%s" % (int(index) + offset, rest)
 
 
 def _Under(coverage, options):
