@@ -464,6 +464,8 @@ def MCALLS_ENTRY(__REQ__, __RSP__):
             ({"document": "zbank.xml", "cases": [Case("c", {"calls": {"acct.GetBalanse": 0}})]},
              u'case "c": expect.calls of acct.GetBalanse, which the script never calls: '
              u'did you mean acct.GetBalance?', None),
+            ({"document": "zbank.xml", "cases": [Case("c", {"calls": {"acct.GetBalance": -1}})]},
+             u'case "c": expect.calls of acct.GetBalance must be a count, 0 or more', None),
             ({"document": "zbank.xml",
               "cases": [Case("c", {}, {"acct.GetBalance": {"answer": 1, "answers": [1]}})]},
              u"the stub for acct.GetBalance gives both answer and answers; give one", None),
