@@ -6,6 +6,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "base/regular_file.h"
 #include "flowchart/json_reader.h"
 
 namespace zemc {
@@ -244,22 +245,11 @@ bool PaintCoverageText(const std::string& text, const std::string& path,
 
 bool PaintCoverage(const std::string& path, const std::string& documentPath,
                    FlowDocument* document, std::string* error) {
-  FILE* file = std::fopen(path.c_str(), "rb");
   std::string text;
-  int why = file == nullptr ? errno : 0;
-  char buffer[65536];
-  while (why == 0) {
-    const size_t got = std::fread(buffer, 1, sizeof buffer, file);
-    text.append(buffer, got);
-    if (got < sizeof buffer) {
-      if (std::ferror(file)) why = errno != 0 ? errno : EIO;
-      break;
-    }
-  }
-  if (file != nullptr) std::fclose(file);
-  if (why != 0) {
-    *error = "cannot read the coverage file " + path + ": " +
-             std::strerror(why);
+  std::string why;
+  if (ReadRegularFile(path, {kLargestCoverageFile, true}, &text, &why) !=
+      ReadOutcome::kRead) {
+    *error = "cannot read the coverage file " + path + ": " + why;
     return false;
   }
   return PaintCoverageText(text, path, documentPath, document, error);
