@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/one_line.h"
+#include "base/regular_file.h"
 #include "base/replacing_file.h"
 #include "flowchart/coverage_paint.h"
 #include "flowchart/flow_document.h"
@@ -343,6 +344,14 @@ int RunZemflow(const std::vector<std::string>& words) {
   const std::string overwrite =
       options.directory ? "" : OverwritesDocument(options, options.output);
   if (!overwrite.empty()) return RefusedOutput(overwrite);
+  // The compile's own line would only say that loading failed.
+  for (const std::string* input : {&options.document, &options.package}) {
+    const std::string kind = SpecialKindOf(*input, true);
+    if (!input->empty() && !kind.empty()) {
+      return Failed("cannot read " + *input + ": not a regular file (" +
+                    kind + ")");
+    }
+  }
   FlowDocument document;
   FlowReading reading;
   reading.virtualMode = options.virtualMode;

@@ -98,6 +98,29 @@ TEST(ZemflowFilesTest, ACoverageFileThatIsNoRegularFileIsRefusedAtOnce) {
   }
 }
 
+TEST(ZemflowFilesTest, ADocumentThatIsNoRegularFileIsRefusedAtOnce) {
+  TempDir dir;
+  ASSERT_EQ(0, mkfifo(dir.File("fifo.xml").c_str(), 0666));
+  for (const bool package : {false, true}) {
+    for (const auto& [path, kind] :
+         {std::pair<std::string, std::string>{dir.File("fifo.xml"), "a FIFO"},
+          {"/dev/zero", "a device"},
+          {dir.path(), "a directory"}}) {
+      const auto started = std::chrono::steady_clock::now();
+      const ProcessResult run =
+          package ? Zemflow({Example("zbank.xml"), "--package", path, "-o",
+                             dir.File("p.html")})
+                  : Zemflow({path, "-o", dir.File("p.html")});
+      EXPECT_LT(std::chrono::steady_clock::now() - started,
+                std::chrono::seconds(1));
+      EXPECT_EQ(1, run.status) << path;
+      EXPECT_EQ("zemflow: cannot read " + path + ": not a regular file (" +
+                    kind + ")\n",
+                run.err);
+    }
+  }
+}
+
 // What a coverage file holds is quoted in one line that fakes nothing.
 TEST(ZemflowFilesTest, AQuotedFileContentStaysOneLine) {
   TempDir dir;
