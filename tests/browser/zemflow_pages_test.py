@@ -379,7 +379,7 @@ def check_oversized(browser, page, problems):
     started = time.time()
     browser.open(page)
     ready = browser.js("return !!document.getElementById('search')")
-    lazy = browser.js("return document.querySelectorAll('figure.lazy')"
+    lazy = browser.js("return document.querySelectorAll('div.lazy')"
                       ".length")
     if not ready or not lazy:
         problems.append("the oversized page has %d diagrams waiting" % lazy)
