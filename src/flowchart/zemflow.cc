@@ -347,7 +347,8 @@ int RunZemflow(const std::vector<std::string>& words) {
   if (!wrongName.empty()) return BadCommandLine(wrongName);
   std::string error;
   if (!options.coverage.empty() &&
-      !PaintCoverage(options.coverage, options.document, &document, &error)) {
+      !PaintCoverage(options.coverage, options.document, &document, &error,
+                     options.allowVersions)) {
     return RefusedOutput(error);
   }
   FlowDocument package;
