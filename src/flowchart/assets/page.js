@@ -57,6 +57,7 @@
     frame.scrollLeft = left;
     frame.scrollTop = top;
     this.label.textContent = Math.round(scale * 100) + "%";
+    if (this.update) this.update();
   };
   View.prototype.zoom = function (factor, x, y) {
     this.fit(false);
@@ -196,6 +197,7 @@
     }
     downloads(view, section, tools);
     frame.parentNode.insertBefore(tools, frame);
+    overview(view);
     frame.addEventListener("wheel", function (event) {
       if (!event.ctrlKey && !event.metaKey) return;
       event.preventDefault();
@@ -237,6 +239,52 @@
       event.preventDefault();
       event.stopPropagation();
     }, true);
+  }
+
+  // Beside a diagram many windows tall, a strip of the whole: where the
+  // window is in it, each step as a mark that leads to it, and a click
+  // anywhere goes there.
+  function overview(view) {
+    var frame = view.frame;
+    if (view.height < frame.clientHeight * 2.5) return;
+    var wrap = document.createElement("div");
+    wrap.className = "framed";
+    frame.parentNode.insertBefore(wrap, frame);
+    wrap.appendChild(frame);
+    var strip = document.createElement("div");
+    strip.className = "overview";
+    strip.title = "The whole diagram: click to go there";
+    var here = document.createElement("div");
+    here.className = "here";
+    strip.appendChild(here);
+    var whole = view.svg.getBoundingClientRect();
+    all("g.step, g.reference_step, g.empty_step", view.svg)
+        .forEach(function (g) {
+      var mark = document.createElement("a");
+      mark.className = "step-mark";
+      mark.href = "#" + g.id;
+      var title = g.querySelector("text");
+      mark.textContent = g.id.replace(/^.*_s/, "");
+      mark.title = title ? title.textContent : g.id;
+      mark.style.top = (100 * (g.getBoundingClientRect().top - whole.top) /
+                        whole.height) + "%";
+      strip.appendChild(mark);
+    });
+    wrap.appendChild(strip);
+    function update() {
+      here.style.top = 100 * frame.scrollTop / frame.scrollHeight + "%";
+      here.style.height = 100 * frame.clientHeight / frame.scrollHeight + "%";
+    }
+    frame.addEventListener("scroll", update);
+    window.addEventListener("resize", update);
+    update();
+    strip.addEventListener("click", function (event) {
+      if (event.target.closest("a")) return;
+      var rect = strip.getBoundingClientRect();
+      frame.scrollTop = (event.clientY - rect.top) / rect.height *
+          frame.scrollHeight - frame.clientHeight / 2;
+    });
+    view.update = update;
   }
 
   function watchToggle(details) {
