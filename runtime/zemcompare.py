@@ -5,7 +5,8 @@ two runs compared case by case."""
 import re
 
 from zemoutput import Shown
-from zemworker import FileRun, RunFile
+from zemdispatch import WorkerRun
+from zemworker import FileRun
 
 
 # (how a line names the interpreter, whether it is Python 3), in the order
@@ -82,6 +83,7 @@ def MergeRuns(outputs):
     merged = FileRun()
     for output in outputs:
         merged.AddHits(output.hits)
+    merged.standIns = outputs[0].standIns
     errors = ["under Python %s: %s" % (name, output.error)
               for (name, _), output in zip(INTERPRETERS, outputs) if output.error]
     if len(errors) == 2 and outputs[0].error == outputs[1].error:
@@ -103,7 +105,21 @@ def MergeRuns(outputs):
     return merged
 
 
-def RunBoth(caseFile, pattern, work):
-    """The file's cases under Python 2.7 and under Python 3, compared."""
-    return MergeRuns([RunFile(caseFile, pattern, work, True, python3=python3)
-                      for _, python3 in INTERPRETERS])
+class BothRuns(object):
+    """A file's cases under Python 2.7 and under Python 3: their two
+    workers, and once both are done, the runs compared."""
+
+    def __init__(self, caseFile, cases, work, settings, onCase=None):
+        self.runs = [WorkerRun(caseFile, cases, work, settings, python3, onCase=onCase)
+                     for _, python3 in INTERPRETERS]
+        self.merged = None
+
+    @property
+    def done(self):
+        return all(run.done for run in self.runs)
+
+    @property
+    def output(self):
+        if self.merged is None and self.done:
+            self.merged = MergeRuns([run.output for run in self.runs])
+        return self.merged if self.merged is not None else FileRun()

@@ -1,13 +1,16 @@
 # -*- coding: utf-8 -*-
 """The worker: one interpreter, the one a case file's scripts are for, runs
-all the file's cases (or explores its document) and hands back what
-happened as plain data; RunFile is zemtest's side of it.
+the cases of a job (or explores its document) and sends what happened as
+plain data on a descriptor of its own, each case as it ends; zemdispatch
+is zemtest's side of it.
 
-    python zemworker.py JOBFILE
+    python zemworker.py JOBFILE DESCRIPTOR
 """
 
+import fcntl
 import json
 import os
+import signal
 import sys
 import time
 
@@ -15,10 +18,9 @@ RUNTIME_DIR = os.path.dirname(os.path.abspath(__file__))
 if RUNTIME_DIR not in sys.path:
     sys.path.insert(0, RUNTIME_DIR)
 
-from zemkit import (FindPython, FindVersion, FromScript, OneLine,  # noqa: E402
-                    PythonWanted, ToScript)
+from zemkit import FromScript, OneLine, PathOf, PathsOf, ToScript  # noqa: E402
 from zemoutput import Shown  # noqa: E402
-from zemprograms import Execute  # noqa: E402
+from zemprobe import NOTHING, RAISED, Stop  # noqa: E402
 
 
 class FileRun(object):
@@ -28,7 +30,7 @@ class FileRun(object):
     its paths, whether --max-paths ended it, and the targets nothing
     defines. It crosses from the worker to zemtest as JSON."""
 
-    FIELDS = ("cases", "hits", "error", "syntax", "paths", "budget", "absent")
+    FIELDS = ("cases", "hits", "error", "syntax", "paths", "budget", "absent", "standIns")
 
     def __init__(self, error=None):
         self.cases = []
@@ -38,10 +40,23 @@ class FileRun(object):
         self.paths = []
         self.budget = False
         self.absent = []
+        self.standIns = []     # the modules found nowhere, stood in for
 
     def AddHits(self, hits):
         for key, count in hits.items():
             self.hits[key] = self.hits.get(key, 0) + count
+
+    @classmethod
+    def Joined(cls, runs):
+        """One run of the runs of a file's slices, in their order."""
+        joined = cls()
+        for run in runs:
+            joined.cases.extend(run.cases)
+            joined.AddHits(run.hits)
+            if joined.error is None:
+                joined.error, joined.syntax = run.error, run.syntax
+            joined.standIns = sorted(set(joined.standIns) | set(run.standIns))
+        return joined
 
     def ToData(self):
         return dict((field, getattr(self, field)) for field in self.FIELDS)
@@ -53,6 +68,21 @@ class FileRun(object):
             if field in data:
                 setattr(run, field, data[field])
         return run
+
+
+def Parting(expected, got):
+    """Where two paths part, marked: the first item they differ at."""
+    index = 0
+    while index < min(len(expected), len(got)) and str(expected[index]) == str(got[index]):
+        index += 1
+    same = ", ".join(Shown(item) for item in got[:index])
+    if index == len(got):
+        shown = "expected %s next, the path ended" % Shown(expected[index])
+    elif index == len(expected):
+        shown = "expected the end, got %s" % Shown(got[index])
+    else:
+        shown = "expected %s, got %s" % (Shown(expected[index]), Shown(got[index]))
+    return "they part at item %d: [%s%s>>%s<<]" % (index + 1, same, ", " if same else "", shown)
 
 
 def _Differences(case, record):
@@ -74,6 +104,7 @@ def _Differences(case, record):
     for key, got in (("steps", record.Steps()), ("nodes", record.Nodes())):
         if key in expect and [str(item) for item in expect[key]] != [str(item) for item in got]:
             lines.append("%s: expected %s, got %s" % (key, Shown(expect[key]), Shown(got)))
+            lines.append("  " + Parting(expect[key], got))
     for target, count in sorted(expect.get("calls", {}).items()):
         got = record.calls.get(target, 0)
         if got != count:
@@ -96,44 +127,219 @@ def _Documents(job):
     return documents
 
 
-def RunWorker(job):
-    """Runs the cases of one file; returns what happened as plain data."""
+class TimedOut(Stop):
+    """Ends a case that ran longer than --timeout; a BaseException, so that
+    the script's own handlers let it pass."""
+
+
+class Endless(Stop):
+    """Ends a case whose element ran more often than --max-visits allows."""
+
+
+class CaseWatch(object):
+    """Sees every step and node of a case start: the element running last,
+    and how often each ran, which --max-visits bounds."""
+
+    def __init__(self, maxVisits):
+        self.maxVisits = maxVisits
+        self.visits = {}
+        self.last = None       # the element entered last
+        self.endless = None    # the element that ran once too often
+        self.record = None
+        self.running = []      # the place in the path of each element running, or None
+        self.answers = {}      # place in the path -> the answer its call got
+
+    def Enter(self, element, function, args=()):
+        self.last = element
+        count = self.visits.get(element.key, 0) + 1
+        self.visits[element.key] = count
+        if count > self.maxVisits:
+            self.endless = element
+            raise Endless()
+        path = self.record.path
+        self.running.append(len(path) - 1 if path and path[-1] is element else None)
+        return None
+
+    def Leave(self, element, function):
+        place = self.running.pop()
+        if place is not None and element.call:
+            answer = self.record.answers.get(element.call, NOTHING)
+            if answer is not NOTHING:
+                self.answers[place] = "raised" if answer is RAISED else Shown(FromScript(answer))
+
+    def Path(self):
+        """The case's path as plain data: each element's label and place,
+        and the answer its call got."""
+        return [[element.label, element.place] + ([self.answers[index]]
+                                                  if index in self.answers else [])
+                for index, element in enumerate(self.record.path)]
+
+
+class Alarm(object):
+    """--timeout SECONDS over what runs inside it (0: no bound): the
+    interval timer raises TimedOut in whatever code is running then."""
+
+    def __init__(self, seconds):
+        self.seconds = seconds
+        self.fired = False
+        if seconds:
+            signal.signal(signal.SIGALRM, self._Fire)
+
+    def _Fire(self, number, frame):
+        self.fired = True
+        raise TimedOut()
+
+    def __enter__(self):
+        self.fired = False
+        if self.seconds:
+            signal.setitimer(signal.ITIMER_REAL, self.seconds)
+        return self
+
+    def __exit__(self, kind, value, trace):
+        if self.seconds:
+            signal.setitimer(signal.ITIMER_REAL, 0)
+        return False
+
+
+class Channel(object):
+    """The worker's results to zemtest, a JSON line each, on a descriptor of
+    their own: what the scripts print goes to standard output, which
+    zemtest keeps as the output of the case. A process the scripts fork
+    never writes here: it ends where it would."""
+
+    def __init__(self, descriptor):
+        self.descriptor = descriptor
+        self.pid = os.getpid()
+        _CloseOnExec(descriptor)
+
+    def Send(self, event):
+        if os.getpid() != self.pid:
+            os._exit(0)
+        data = (json.dumps(event, ensure_ascii=True) + "\n").encode("ascii")
+        while data:
+            data = data[os.write(self.descriptor, data):]
+
+
+def _CloseOnExec(descriptor):
+    """The programs the scripts start do not hold the channel open."""
+    flags = fcntl.fcntl(descriptor, fcntl.F_GETFD)
+    fcntl.fcntl(descriptor, fcntl.F_SETFD, flags | fcntl.FD_CLOEXEC)
+
+
+def Written():
+    """How much the scripts have printed so far (standard output and error
+    are one file, opened for appending)."""
+    for stream in (sys.stdout, sys.stderr):
+        try:
+            stream.flush()
+        except Exception:  # a stream the scripts closed or replaced prints nothing more
+            pass
+    try:
+        return os.fstat(1).st_size
+    except OSError:
+        return 0
+
+
+def _Stopped(watch, alarm, settings):
+    """Why the case was ended, at its element and place."""
+    if watch.endless is not None:
+        return ("%s ran more than %d times (a possible endless loop) at %s"
+                % (watch.endless.label, settings["maxVisits"], watch.endless.place))
+    if alarm.fired:
+        where = (" in %s at %s" % (watch.last.label, watch.last.place)) if watch.last else ""
+        return "timed out after %g s (--timeout)%s" % (settings["timeout"], where)
+    return None
+
+
+def _Imports(probe):
+    """(element, module name, name) of each import the documents write,
+    but those of their own packages."""
+    own = set(package.name for package in probe.packages)
+    for document in probe.documents:
+        for element in document.elements:
+            origin = element.data.get("import")
+            if origin and origin["module"] not in own:
+                yield element, origin["module"], origin["name"]
+
+
+def _StandIns(probe):
+    """The modules found nowhere, which stand-ins replace."""
+    return sorted(set(module for _, module, _ in _Imports(probe)
+                      if not getattr(sys.modules.get(module), "__file__", None)))
+
+
+def _Unimportable(probe):
+    """The line that fails every case when a module found on the path
+    lacks a name the script imports from it, as production would refuse
+    to import the script; None when each is there."""
+    lacking = []
+    for element, module, name in _Imports(probe):
+        found = sys.modules.get(module)
+        if getattr(getattr(found, name, None), "absent", False):
+            lacking.append("%s: %s imports %s from %s, which %s lacks"
+                           % (element.place, element.label, name, module,
+                              getattr(found, "__file__", module)))
+    if not lacking:
+        return None
+    more = " (and %d more)" % (len(lacking) - 1) if len(lacking) > 1 else ""
+    return "the script does not import where it is deployed: %s%s" % (lacking[0], more)
+
+
+def RunWorker(job, channel):
+    """Runs the cases of one file, each result sent as the case ends."""
     from zemprobe import Probe, ProbeError
     documents = _Documents(job)
     main = documents[-1] if job["document"] else None
-    packages = [(script, documents[index]) for index, script in enumerate(job["packages"])]
+    packages = [(PathOf(script), documents[index])
+                for index, script in enumerate(job["packages"])]
     output = FileRun()
+    alarm = Alarm(job["timeout"])
     try:
-        probe = Probe(job["script"], main, packages, job["path"])
-        probe.StandIns()
+        with alarm:
+            probe = Probe(PathOf(job["script"]), main, packages, PathsOf(job["path"]))
+            probe.StandIns()
     except ProbeError as error:
         output.error = "%s" % error
         output.syntax = error.syntax
         return output
-    trace = job["trace"] and main is not None
-    for case in job["cases"]:
-        started = time.time()
+    except TimedOut:
+        output.error = "importing %s took more than %g s (--timeout)" % (job["script"],
+                                                                         job["timeout"])
+        return output
+    output.standIns = _StandIns(probe)
+    refused = _Unimportable(probe)
+    trace = main is not None
+    for index, case in enumerate(job["cases"]):
+        started, printed = time.time(), Written()
+        channel.Send({"start": index, "printed": printed})
+        if refused:
+            channel.Send({"case": {"name": case["name"], "time": 0.0, "differences": [refused],
+                                   "path": [], "traceback": [], "hits": {},
+                                   "output": [printed, printed]}})
+            continue
+        watch = CaseWatch(job["maxVisits"])
         try:
-            record = probe.Run(trade=case.get("trade"), component=case.get("component"),
-                               request=ToScript(case.get("request", {})),
-                               response=ToScript(case.get("response", {})),
-                               send=ToScript(case.get("send", {})),
-                               receive=ToScript(case.get("receive", {})),
-                               stubs=case.get("stubs", {}), trace=trace)
+            with alarm:
+                record = probe.Run(trade=case.get("trade"), component=case.get("component"),
+                                   request=ToScript(case.get("request", {})),
+                                   response=ToScript(case.get("response", {})),
+                                   send=ToScript(case.get("send", {})),
+                                   receive=ToScript(case.get("receive", {})),
+                                   stubs=case.get("stubs", {}), trace=trace, watch=watch)
         except ProbeError as error:
             output.error = "%s" % error
             return output
+        stopped = _Stopped(watch, alarm, job)
         result = {"name": case["name"], "time": time.time() - started,
-                  "differences": _Differences(case, record),
-                  "path": [[element.label, element.place] for element in record.path],
-                  "traceback": record.traceback}
+                  "differences": [stopped] if stopped else _Differences(case, record),
+                  "path": watch.Path(), "traceback": record.traceback, "hits": record.hits,
+                  "output": [printed, Written()]}
         if job.get("compare"):
             result["record"] = Compared(record)
         if not trace and ("steps" in case.get("expect", {}) or "nodes" in case.get("expect", {})):
             result["differences"].append("steps and nodes are known only for a case file "
                                          "that names its document")
-        output.cases.append(result)
-        output.AddHits(record.hits)
+        channel.Send({"case": result})
     return output
 
 
@@ -144,16 +350,15 @@ def Compared(record):
             "outcome": record.outcome, "raised": record.exception, "calls": record.calls}
 
 
-def WorkerMain(jobPath):
+def WorkerMain(jobPath, descriptor):
+    channel = Channel(int(descriptor))
     with open(jobPath, "rb") as handle:
         job = json.loads(handle.read().decode("utf-8"))
     try:
-        output = RunExploreWorker(job) if "explore" in job else RunWorker(job)
+        output = RunExploreWorker(job) if "explore" in job else RunWorker(job, channel)
     except Exception as error:  # anything else is a fault of the run, shown in one line
         output = FileRun("%s: %s" % (type(error).__name__, OneLine(error)))
-    data = json.dumps(output.ToData(), ensure_ascii=True)
-    sys.stdout.write(data)
-    sys.stdout.flush()
+    channel.Send({"end": output.ToData()})
     return 0
 
 
@@ -165,14 +370,11 @@ def RunExploreWorker(job):
     settings = job["explore"]
     output = FileRun()
     try:
-        probe = Probe(job["script"], documents[-1], [], job["path"])
+        probe = Probe(PathOf(job["script"]), documents[-1], [], PathsOf(job["path"]))
         probe.StandIns()
         left = settings["maxPaths"]
         for kind, name in settings["owners"]:
-            request = settings["requests"].get(name, {})
-            paths, exhausted = Explore(probe, kind, name, request, settings["real"], left,
-                                       settings["maxVisits"], output.hits,
-                                       settings.get("record", True))
+            paths, exhausted = Explore(probe, kind, name, settings, left, output.hits)
             output.paths.extend(paths)
             left -= len(paths)
             if exhausted:
@@ -187,49 +389,5 @@ def RunExploreWorker(job):
     return output
 
 
-def RunFile(caseFile, pattern, work, trace, explore=None, python3=None):
-    """Runs the file's chosen cases in an interpreter of its own: the one
-    for its script, or (python3 True or False) Python 3 or 2.7 whatever
-    $ZEMC_PYTHON says, their runs then recorded to be compared."""
-    wanted = caseFile.python3 if python3 is None else python3
-    python = FindPython(wanted) if python3 is None else FindVersion(python3)
-    if python is None:
-        return FileRun(PythonWanted(wanted))
-    cases = caseFile.Cases(pattern)
-    if not cases:
-        return FileRun()
-    job = {"script": caseFile.script, "document": caseFile.model is not None,
-           "models": caseFile.models, "packages": [script for script, _ in caseFile.packages],
-           "path": caseFile.paths, "cases": cases, "trace": trace, "compare": python3 is not None}
-    if explore is not None:
-        job["explore"] = explore
-    jobPath = os.path.join(work, "job-%d.json" % len(os.listdir(work)))
-    with open(jobPath, "wb") as handle:
-        handle.write(json.dumps(job).encode("utf-8"))
-    status, out, err = Execute([python, os.path.abspath(__file__), jobPath])
-    try:
-        return _Located(caseFile, FileRun.FromData(json.loads(out.decode("utf-8"))))
-    except ValueError:
-        text = err.decode("utf-8", "replace").strip().splitlines()
-        return FileRun("the run under %s stopped: %s" % (python, text[-1] if text else status))
-
-
-def _Located(caseFile, output):
-    """A script Python could not read is named at the line of the document
-    the failing line comes from."""
-    syntax = output.syntax
-    if not syntax:
-        return output
-    from zemorigin import ScriptPlace
-    for (script, document), (shown, model) in zip(caseFile.sources, caseFile.models):
-        if os.path.abspath(script) != syntax["script"]:
-            continue
-        place = ScriptPlace(script, syntax["line"], document, shown, model)
-        if place is not None:
-            output.error = "%s: %s: %s (%s does not import)" % (
-                place, syntax["type"], syntax["text"], os.path.basename(script))
-    return output
-
-
 if __name__ == "__main__":
-    sys.exit(WorkerMain(sys.argv[1]))
+    sys.exit(WorkerMain(sys.argv[1], sys.argv[2]))

@@ -10,7 +10,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCRIPT = os.path.join(HERE, "install-deps")
 # What the script itself runs besides the stand-ins.
-UTILITIES = ["bash", "env", "mktemp", "cat", "rm", "dirname", "grep", "true"]
+UTILITIES = ["bash", "env", "mktemp", "cat", "rm", "dirname", "grep", "true", "mkdir", "basename"]
 
 FAKE_DPKG = """#!/bin/sh
 # dpkg -s PKG: installed unless named in FAKE_MISSING
@@ -19,6 +19,10 @@ exit 0
 """
 FAKE_APT = """#!/bin/sh
 echo "apt-get $*" >> "$FAKE_LOG"
+"""
+FAKE_NPM = """#!/bin/sh
+echo "npm $1 in $(basename "$PWD")" >> "$FAKE_LOG"
+mkdir -p node_modules && : > node_modules/.package-lock.json
 """
 FAKE_ID = """#!/bin/sh
 echo "$FAKE_UID"
@@ -49,9 +53,14 @@ class InstallDepsTest(unittest.TestCase):
         write(os.path.join(self.bin, "apt-get"), FAKE_APT)
         write(os.path.join(self.bin, "id"), FAKE_ID)
         write(os.path.join(self.bin, "sudo"), FAKE_SUDO)
-        for name in ("python3", "node", "npm", "python2.7"):
+        write(os.path.join(self.bin, "npm"), FAKE_NPM)
+        for name in ("python3", "node", "python2.7"):
             write(os.path.join(self.bin, name), PRESENT)
         self.log = os.path.join(self.tmp, "apt.log")
+        # A tree of its own, so that the lock files of the real one stay out.
+        self.repo = os.path.join(self.tmp, "repo")
+        os.makedirs(os.path.join(self.repo, "tools"))
+        shutil.copy(SCRIPT, os.path.join(self.repo, "tools", "install-deps"))
 
     def tearDown(self):
         shutil.rmtree(self.tmp)
@@ -60,7 +69,8 @@ class InstallDepsTest(unittest.TestCase):
         env = {"PATH": self.bin, "HOME": self.tmp, "FAKE_MISSING": missing,
                "FAKE_LOG": self.log, "FAKE_UID": uid, "FAKE_SUDO_OK": sudo_ok}
         env.update(extra)
-        proc = subprocess.Popen([os.path.join(self.bin, "bash"), SCRIPT, group], env=env,
+        script = os.path.join(self.repo, "tools", "install-deps")
+        proc = subprocess.Popen([os.path.join(self.bin, "bash"), script, group], env=env,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         out, err = proc.communicate()
         return proc.returncode, out.decode(), err.decode()
@@ -104,6 +114,16 @@ class InstallDepsTest(unittest.TestCase):
         os.remove(os.path.join(self.bin, "npm"))
         self.run_script("check")
         self.assertEqual(self.apt_calls()[-1], "apt-get install -y -qq nodejs npm")
+
+    def test_npm_ci_once_per_lock_file(self):
+        tests = os.path.join(self.repo, "tests", "client")
+        os.makedirs(tests)
+        write(os.path.join(tests, "package-lock.json"), "{}")
+        self.assertEqual(self.run_script("demo")[0], 0)
+        self.assertEqual(self.apt_calls(), [])
+        self.assertEqual(self.run_script("check")[0], 0)
+        self.assertEqual(self.run_script("check")[0], 0)
+        self.assertEqual(self.apt_calls(), ["npm ci in client"])
 
     def test_not_debian_names_the_packages_and_goes_on(self):
         os.remove(os.path.join(self.bin, "dpkg"))

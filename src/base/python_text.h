@@ -68,8 +68,9 @@ bool WritePythonText(const char* text, PythonTextPlace place,
 }
 
 // True when the text may stand in a Python name behind a prefix the
-// script writes ("M%s_ENTRY", "INLINE_%s", "COMP_%s_ENTRY"): ASCII
-// letters, digits and '_' only; the empty text too.
+// script writes (a trade's entry, an inline function, a component entry;
+// model/identity.h): ASCII letters, digits and '_' only; the empty text
+// too.
 bool IsPythonNamePart(const char* text);
 
 // True when the text is a whole Python name on its own ("from %s import

@@ -85,7 +85,8 @@ bool IsBuiltin(std::string_view name, CompilerKind kind) {
   return false;
 }
 
-// "_NODE<id>" naming a node of the table, the whole of `rest`.
+// The node part of a node function's name, the whole of `rest`, naming a
+// node of the table.
 bool NamesNode(std::string_view rest, const NodeTable* table) {
   uint32_t id = 0;
   return SplitNodePart(rest, &id) && NodeAt(table, id) != nullptr;
@@ -225,8 +226,8 @@ bool AddAll(const ImportEntry* list, bool allEntries, Bindings* bindings,
   return true;
 }
 
-// Names the package script defines: "COMP_<RefImpl>_ENTRY" and
-// "<unique name>_<RefImpl>_NODE<id>"; unique names hold no '_'.
+// Names the package script defines: each component's entry and node
+// functions.
 class PackageNames {
  public:
   explicit PackageNames(const Package& package) {

@@ -35,6 +35,7 @@ constexpr char kGotoBorder[] = "dashed";
 constexpr char kCoveredLine[] = "#2e7d32";
 constexpr char kUncoveredLine[] = "#d50000";
 constexpr char kCoverageWidth[] = "2.5";
+constexpr char kUncoveredWidth[] = "3.5";
 
 constexpr char kStepLine[] = "#78909c";
 constexpr char kStepFill[] = "#fbfcfd";

@@ -81,10 +81,12 @@ size_t AddBox(Diagram* diagram, DiagramBox box) {
 }
 
 void AddEdge(Diagram* diagram, size_t from, size_t to, EdgeKind kind,
-             std::string label) {
+             std::string label, std::vector<uint32_t> codes = {}) {
   DiagramEdge edge;
+  edge.head = diagram->boxes[to].id;
   edge.id = diagram->boxes[from].id + "__" + EdgeKindToken(kind) + "__" +
-            diagram->boxes[to].id;
+            edge.head;
+  edge.codes = std::move(codes);
   edge.from = from;
   edge.to = to;
   edge.kind = kind;
@@ -96,11 +98,12 @@ void AddEdge(Diagram* diagram, size_t from, size_t to, EdgeKind kind,
 // jump to a missing node goes to one red marker per missing Id.
 class NodeDrawer {
  public:
-  NodeDrawer(Diagram* diagram, const NodeTable& table, std::string prefix,
+  // `owner` is the id of the step or component holding the table.
+  NodeDrawer(Diagram* diagram, const NodeTable& table, std::string owner,
              size_t cluster)
       : diagram_(diagram),
         table_(table),
-        prefix_(std::move(prefix)),
+        owner_(std::move(owner)),
         cluster_(cluster),
         boxOfId_(table.SlotCount, kNoBox) {}
 
@@ -110,7 +113,7 @@ class NodeDrawer {
       const Node* node = NodeAt(&table_, id);
       if (node == nullptr) continue;
       DiagramBox box;
-      box.id = prefix_ + "n" + std::to_string(id);
+      box.id = NodeId(owner_, id);
       box.kind = KindOfNode(node->Type);
       box.cluster = cluster_;
       box.number = std::to_string(id);
@@ -155,21 +158,25 @@ class NodeDrawer {
 
   // Codes that go to the same node share one edge.
   void AddJumpsOf(const Node& node) {
-    std::map<uint32_t, std::string> codesByTarget;
+    std::map<uint32_t, std::vector<uint32_t>> codesByTarget;
     std::vector<uint32_t> order;
     const uint32_t codes = TakenJumpCodes(node);
     for (uint32_t code = 0; code < kLogicCodes; ++code) {
       if ((codes >> code & 1u) == 0 || !NamesJump(node, code, table_)) {
         continue;
       }
-      std::string& label = codesByTarget[node.Logic[code]];
-      if (label.empty()) order.push_back(node.Logic[code]);
-      label += (label.empty() ? "" : ",") + std::to_string(code);
+      std::vector<uint32_t>& taken = codesByTarget[node.Logic[code]];
+      if (taken.empty()) order.push_back(node.Logic[code]);
+      taken.push_back(code);
     }
     const size_t from = boxOfId_[node.Id];
     for (uint32_t target : order) {
+      std::string label;
+      for (uint32_t code : codesByTarget[target]) {
+        label += (label.empty() ? "" : ",") + std::to_string(code);
+      }
       AddEdge(diagram_, from, TargetBox(target), EdgeKind::kJump,
-              codesByTarget[target]);
+              std::move(label), std::move(codesByTarget[target]));
     }
     if (InstallsHandler(node) && NamesJump(node, kHandlerCode, table_)) {
       AddEdge(diagram_, from, TargetBox(node.Logic[kHandlerCode]),
@@ -182,7 +189,7 @@ class NodeDrawer {
     auto found = missing_.find(id);
     if (found != missing_.end()) return found->second;
     DiagramBox box;
-    box.id = prefix_ + "missing_n" + std::to_string(id);
+    box.id = owner_ + "_missing_n" + std::to_string(id);
     box.kind = BoxKind::kMissing;
     box.cluster = cluster_;
     box.number = std::to_string(id);
@@ -192,7 +199,7 @@ class NodeDrawer {
 
   Diagram* diagram_;
   const NodeTable& table_;
-  std::string prefix_;
+  std::string owner_;
   size_t cluster_;
   std::vector<size_t> boxOfId_;
   size_t first_ = kNoBox;
@@ -250,7 +257,7 @@ class TradeDrawer {
     diagram_->clusters.push_back(std::move(cluster));
     StepEnds ends;
     ends.cluster = diagram_->clusters.size();
-    NodeDrawer nodes(diagram_, *step.Nodes, id + "_", ends.cluster);
+    NodeDrawer nodes(diagram_, *step.Nodes, id, ends.cluster);
     nodes.AddBoxes(unreachable);
     nodes.AddJumps();
     ends.head = nodes.Head();
@@ -287,6 +294,7 @@ class TradeDrawer {
     if (step.IsFinal) {
       AddEdge(diagram_, ends.trueTail, End(step), EdgeKind::kFlow, "");
       diagram_->edges.back().tailCluster = ends.cluster;
+      diagram_->edges.back().step = &step;
       return;
     }
     AddStepJump(step, ends.trueTail, step.True, step.TrueSlot, EdgeKind::kTrue);
@@ -308,13 +316,14 @@ class TradeDrawer {
       head = value != 0 ? MissingStep(value) : End(step);
     }
     DiagramEdge edge;
-    edge.id =
-        StepId(step.Id) + "__" + EdgeKindToken(kind) + "__" +
-        (target != nullptr ? StepId(target->Id) : diagram_->boxes[head].id);
+    edge.head =
+        target != nullptr ? StepId(target->Id) : diagram_->boxes[head].id;
+    edge.id = StepId(step.Id) + "__" + EdgeKindToken(kind) + "__" + edge.head;
     edge.from = tail;
     edge.to = head;
     edge.kind = kind;
     edge.label = kind == EdgeKind::kTrue ? "True" : "False";
+    edge.step = &step;
     // A step that jumps to itself keeps its edge inside its own border.
     if (target != &step) {
       edge.tailCluster = from.cluster;
@@ -347,9 +356,7 @@ class TradeDrawer {
     return missing_[id] = AddBox(diagram_, std::move(box));
   }
 
-  std::string StepId(uint32_t id) const {
-    return diagram_->id + "_s" + std::to_string(id);
-  }
+  std::string StepId(uint32_t id) const { return zemc::StepId(diagram_->id, id); }
 
   Diagram* diagram_;
   const StepTable& steps_;
@@ -359,10 +366,10 @@ class TradeDrawer {
   std::map<const Step*, size_t> endOf_;
 };
 
-Diagram NewDiagram(char prefix, uint32_t number, const char* name,
-                   const char* description, const void* owner) {
+Diagram NewDiagram(std::string id, const char* name, const char* description,
+                   const void* owner) {
   Diagram diagram;
-  diagram.id = prefix + std::to_string(number);
+  diagram.id = std::move(id);
   diagram.name = Utf8FromGbk(name);
   diagram.description = Utf8FromGbk(description);
   diagram.owner = owner;
@@ -372,7 +379,8 @@ Diagram NewDiagram(char prefix, uint32_t number, const char* name,
 }  // namespace
 
 Diagram BuildTradeDiagram(const Trade& trade, uint32_t number) {
-  Diagram diagram = NewDiagram('t', number, trade.Name, trade.Desp, &trade);
+  Diagram diagram =
+      NewDiagram(TradeId(number), trade.Name, trade.Desp, &trade);
   if (trade.Steps != nullptr) TradeDrawer(&diagram, *trade.Steps).Draw();
   if (diagram.boxes.empty()) diagram.nothingToDraw = "This trade has no steps.";
   return diagram;
@@ -380,9 +388,10 @@ Diagram BuildTradeDiagram(const Trade& trade, uint32_t number) {
 
 Diagram BuildComponentDiagram(const Component& component, uint32_t number) {
   Diagram diagram =
-      NewDiagram('c', number, component.RefImpl, component.Desp, &component);
+      NewDiagram(ComponentId(number), component.RefImpl, component.Desp,
+                 &component);
   if (component.Nodes != nullptr) {
-    NodeDrawer nodes(&diagram, *component.Nodes, diagram.id + "_", 0);
+    NodeDrawer nodes(&diagram, *component.Nodes, diagram.id, 0);
     nodes.AddBoxes(false);
     nodes.AddJumps();
   }

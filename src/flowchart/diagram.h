@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "model/identity.h"
 #include "model/project.h"
 #include "model/package.h"
 
@@ -86,10 +87,17 @@ struct DiagramEdge {
   size_t to = 0;
   EdgeKind kind = EdgeKind::kJump;
   std::string label;  // the result codes, or True / False
+  std::vector<uint32_t> codes;  // a jump's result codes
+  // The id of what the edge leads to: its head box, or the step drawn
+  // around it for a step's True or False.
+  std::string head;
   // Between steps an edge runs from a step's border to a step's border:
   // 1 + the cluster index it is clipped at, or 0.
   size_t tailCluster = 0;
   size_t headCluster = 0;
+  // The step whose True, False or end of the trade the edge draws; null
+  // for the other edges.
+  const Step* step = nullptr;
   int64_t hits = kNotCounted;
 };
 
@@ -107,7 +115,7 @@ struct DiagramCoverage {
 };
 
 struct Diagram {
-  std::string id;    // "t3" for the third trade, "c1" for a component
+  std::string id;    // the trade's or component's id (model/identity.h)
   std::string name;  // the trade Name or the component RefImpl
   std::string description;
   const void* owner = nullptr;  // the Trade or Component drawn

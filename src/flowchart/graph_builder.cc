@@ -27,9 +27,32 @@ std::string StyleWords(const char* border) {
 
 bool Counted(int64_t hits) { return hits != kNotCounted; }
 
-void PaintCount(void* object, int64_t hits) {
+// What the tests never took is dashed as well as red, so that it shows in
+// greyscale and to a reader who does not tell red from green.
+void PaintCount(void* object, int64_t hits, const std::string& style) {
   Set(object, "color", CoverageLine(hits));
-  Set(object, "penwidth", kCoverageWidth);
+  Set(object, "penwidth", hits > 0 ? kCoverageWidth : kUncoveredWidth);
+  Set(object, "style", hits > 0 ? style : style + ",dashed");
+}
+
+// Where an edge leads: the box, or the step's frame it is clipped at.
+const std::string& TargetId(const Diagram& diagram, const DiagramEdge& edge) {
+  return edge.headCluster != 0 ? diagram.clusters[edge.headCluster - 1].id
+                               : diagram.boxes[edge.to].id;
+}
+
+// The boxes and steps an edge joins, as classes, so that the page finds
+// the edges of a box without knowing how their ids are made.
+std::string EndClasses(const Diagram& diagram, const DiagramEdge& edge) {
+  std::string classes = " from-" + diagram.boxes[edge.from].id;
+  if (edge.tailCluster != 0) {
+    classes += " from-" + diagram.clusters[edge.tailCluster - 1].id;
+  }
+  classes += " to-" + diagram.boxes[edge.to].id;
+  if (edge.headCluster != 0) {
+    classes += " to-" + diagram.clusters[edge.headCluster - 1].id;
+  }
+  return classes;
 }
 
 std::string ClusterName(const DiagramCluster& cluster) {
@@ -70,7 +93,8 @@ void SetHeading(Agraph_t* graph, const Diagram& diagram) {
   if (!diagram.coverage.shown) return;
   Set(graph, "label",
       CoverageHeading(diagram.coverage) +
-          "\\lgreen: taken, \xC3\x97 how many times; red: never taken\\l");
+          "\\lsolid green: taken, \xC3\x97 how many times; dashed red: never "
+          "taken\\l");
   Set(graph, "labelloc", "t");
   Set(graph, "labeljust", "l");
   Set(graph, "fontsize", "12");
@@ -97,7 +121,7 @@ void DressStep(Agraph_t* graph, void* step, const DiagramCluster& cluster,
     SetLabel(graph, step, StepTitle(cluster, columns));
     return;
   }
-  PaintCount(step, cluster.hits);
+  PaintCount(step, cluster.hits, "rounded,filled");
   SetLabel(graph, step,
            StepTitle(cluster, columns) + " " + CountLabel(cluster.hits));
 }
@@ -141,7 +165,7 @@ Agnode_t* AddBox(Agraph_t* graph, Agraph_t* owner, const DiagramBox& box) {
   std::string label =
       BoxLabel(box, box.unreachable ? kUnreachableStyle.text : kDetailColour);
   if (Counted(box.hits)) {
-    PaintCount(node, box.hits);
+    PaintCount(node, box.hits, StyleWords(style.border));
     label += "<BR/>" + CountLabel(box.hits);
   }
   SetLabel(graph, node, label);
@@ -151,28 +175,41 @@ Agnode_t* AddBox(Agraph_t* graph, Agraph_t* owner, const DiagramBox& box) {
 // `clusters` is the diagram whose clusters the edge is clipped at, or null
 // when the steps are not clusters. `atTail` puts the label by the edge's
 // tail rather than where it fits best.
-Agedge_t* AddEdge(Agraph_t* graph, const Diagram* clusters, Agnode_t* tail,
-                  Agnode_t* head, const DiagramEdge& edge, bool atTail) {
+Agedge_t* AddEdge(Agraph_t* graph, const Diagram& diagram,
+                  const Diagram* clusters, Agnode_t* tail, Agnode_t* head,
+                  const DiagramEdge& edge, bool atTail) {
   Agedge_t* line = agedge(graph, tail, head, nullptr, 1);
   const EdgeStyle& style = StyleOf(edge.kind);
   Set(line, "id", edge.id);
   const bool counted = Counted(edge.hits);
   Set(line, "class",
       std::string(EdgeKindToken(edge.kind)) +
-          (counted ? CoverageClass(edge.hits) : ""));
+          (counted ? CoverageClass(edge.hits) : "") +
+          EndClasses(diagram, edge));
   Set(line, "tooltip",
       Tooltip(EdgeTooltip(edge) + (counted ? CoverageTip(edge.hits) : "")));
   const char* colour = counted ? CoverageLine(edge.hits) : style.color;
   Set(line, "color", colour);
   Set(line, "fontcolor", colour);
-  Set(line, "penwidth", counted ? kCoverageWidth : style.width);
-  if (style.dashed) Set(line, "style", "dashed");
+  if (counted) {
+    Set(line, "penwidth", edge.hits > 0 ? kCoverageWidth : kUncoveredWidth);
+    if (edge.hits == 0) Set(line, "style", "dashed");
+  } else {
+    Set(line, "penwidth", style.width);
+    if (style.dashed) Set(line, "style", "dashed");
+  }
   // An edge's label proper would take a rank of its own and double the
   // ranks of the whole diagram; an external label is placed afterwards.
   std::string label = LabelText(edge.label);
   if (counted) label += (label.empty() ? "" : " ") + HitsText(edge.hits);
   if (!label.empty()) {
-    SetLabel(graph, line, label, atTail ? "taillabel" : "xlabel");
+    // A count by the tail, turned off the line, stays clear of its own
+    // arrow, where Graphviz puts an external label across it.
+    SetLabel(graph, line, label, atTail || counted ? "taillabel" : "xlabel");
+    if (counted) {
+      Set(line, "labelangle", "-40");
+      Set(line, "labeldistance", "2");
+    }
   }
   if (clusters == nullptr) return line;
   if (edge.tailCluster != 0) {
@@ -211,8 +248,10 @@ Agedge_t* AddGoto(Agraph_t* graph, Agraph_t* owner, const Diagram& diagram,
   Set(marker, "width", "0.3");
   Set(marker, "height", "0.25");
   Set(marker, "tooltip", Tooltip(GotoTooltip(diagram, edge)));
+  // Followed, it leads to its target.
+  Set(marker, "URL", "#" + TargetId(diagram, edge));
   SetLabel(graph, marker, GotoLabel(diagram, edge));
-  Agedge_t* line = AddEdge(graph, nullptr, tail, marker, edge, atTail);
+  Agedge_t* line = AddEdge(graph, diagram, nullptr, tail, marker, edge, atTail);
   if (beside) Set(line, "minlen", "0");
   return line;
 }
@@ -322,8 +361,8 @@ Plans BuildGraph(Agraph_t* graph, const Diagram& diagram) {
               diagram, nodes[edge.from], edge, true, large);
       continue;
     }
-    Agedge_t* line =
-        AddEdge(graph, &diagram, nodes[edge.from], nodes[edge.to], edge, large);
+    Agedge_t* line = AddEdge(graph, diagram, &diagram, nodes[edge.from],
+                             nodes[edge.to], edge, large);
     if (plans.straight[i]) Set(line, "weight", kColumnWeight);
   }
   SetHeading(graph, diagram);

@@ -58,11 +58,12 @@ void DressStep(Agraph_t* graph, void* step, const DiagramCluster& cluster,
 
 Agnode_t* AddBox(Agraph_t* graph, Agraph_t* owner, const DiagramBox& box);
 
-// `clusters` is the diagram whose clusters the edge is clipped at, or null
-// when the steps are not clusters. `atTail` puts the label by the edge's
-// tail rather than where it fits best.
-Agedge_t* AddEdge(Agraph_t* graph, const Diagram* clusters, Agnode_t* tail,
-                  Agnode_t* head, const DiagramEdge& edge, bool atTail = false);
+// An edge of `diagram`. `clusters` is the diagram whose clusters the edge
+// is clipped at, or null when the steps are not clusters. `atTail` puts
+// the label by the edge's tail rather than where it fits best.
+Agedge_t* AddEdge(Agraph_t* graph, const Diagram& diagram,
+                  const Diagram* clusters, Agnode_t* tail, Agnode_t* head,
+                  const DiagramEdge& edge, bool atTail = false);
 
 // A jump too long to draw: a short edge from its node to a marker that
 // names the target. `beside` puts the marker in its node's row.

@@ -87,19 +87,26 @@ TEST(GraphvizRendererTest, SvgCarriesIdsClassesAndEscapedTexts) {
   EXPECT_EQ(1, Count(svg, "<g id=\"t9\" class=\"graph\""));
   // The step is a frame, its own drawing placed over it.
   EXPECT_EQ(1, Count(svg, "<g id=\"t9_s1\" class=\"node step\""));
-  EXPECT_EQ(1,
-            Count(svg,
-                  "</a>\n</g>\n</g>\n"
-                  "<g transform=\"translate\\([0-9.-]+ [0-9.-]+\\)\">\n"
-                  "<g id=\"t9_s1_nodes\" class=\"graph\""));
+  EXPECT_EQ(1, Count(svg,
+                     "</a>\n</g>\n</g>\n"
+                     "<g transform=\"translate\\([0-9.-]+ [0-9.-]+\\)\">\n"
+                     "<g id=\"t9_s1_nodes\" class=\"graph\""));
   EXPECT_EQ(1, Count(svg, "<g id=\"t9_s1_n1\" class=\"node entry\""));
   EXPECT_EQ(1, Count(svg,
                      "<g id=\"t9_s1_n2\" class=\"node list_call unreachable "
                      "stub\""));
   EXPECT_EQ(1, Count(svg, "<g id=\"t9_s2\" class=\"node reference_step\""));
-  EXPECT_EQ(1, Count(svg, "<g id=\"e1\" class=\"edge jump\""));
-  EXPECT_EQ(1, Count(svg, "<g id=\"e2\" class=\"edge true\""));
-  EXPECT_EQ(1, Count(svg, "<g id=\"e3\" class=\"edge handler\""));
+  // An edge names the boxes and steps it joins as classes too (Graphviz
+  // writes a '-' as a reference).
+  EXPECT_EQ(1, Count(svg,
+                     "<g id=\"e1\" class=\"edge jump from&#45;t9_s1_n1 "
+                     "to&#45;t9_s1_n2\""));
+  EXPECT_EQ(1, Count(svg,
+                     "<g id=\"e2\" class=\"edge true from&#45;t9_s1_n2 from&#45;t9_s1 "
+                     "to&#45;t9_s2\""));
+  EXPECT_EQ(1, Count(svg,
+                     "<g id=\"e3\" class=\"edge handler from&#45;t9_s1_n1 "
+                     "to&#45;t9_s1_n2\""));
   EXPECT_EQ(1, Count(svg, "stroke-dasharray"));  // the handler only
   EXPECT_EQ(1, Count(svg, ">0,2</text>"));
   EXPECT_EQ(1, Count(svg, ">True</text>"));
@@ -302,8 +309,7 @@ TEST(GraphvizRendererTest, LongStepIsLinearAndUpright) {
       EXPECT_NE(std::string::npos,
                 text.find(">\xE2\x86\x92 " + number + " node</text>"))
           << edge;
-      const size_t line =
-          svg.find("<g id=\"" + edge + "\" class=\"edge jump\"");
+      const size_t line = svg.find("<g id=\"" + edge + "\" class=\"edge jump ");
       ASSERT_NE(std::string::npos, line) << edge;
       EXPECT_NE(
           std::string::npos,

@@ -1,275 +1,205 @@
 #include "flowchart/json_reader.h"
 
-#include <cstdlib>
-#include <cstring>
+#include <iterator>
+
+#include <nlohmann/json.hpp>
 
 namespace zemc {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-int HexDigit(char c) {
-  if (IsDigit(c)) return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-void AppendUtf8(uint32_t code, std::string* out) {
-  if (code < 0x80) {
-    *out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    *out += static_cast<char>(0xC0 | (code >> 6));
-    *out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    *out += static_cast<char>(0xE0 | (code >> 12));
-    *out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    *out += static_cast<char>(0xF0 | (code >> 18));
-    *out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    *out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
-// One pass over the text; each Read leaves `at_` past what it read, or
-// sets `error_` with `at_` where the fault is.
-class Parser {
+// The text's bytes as nlohmann's parser reads them, counting how many it
+// has taken: when the parser hands a value over, the count stands at the
+// end of the value's token (a number's one byte further, the byte that
+// ended it), which places the value.
+class CountingIterator {
  public:
-  explicit Parser(const std::string& text) : text_(text) {}
+  using iterator_category = std::input_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = const char&;
 
-  bool ReadDocument(JsonValue* value) {
-    SkipSpace();
-    if (!Read(value, 0)) return false;
-    SkipSpace();
-    if (at_ != text_.size()) return Fail("text after the JSON value");
-    return true;
+  CountingIterator(const char* at, size_t* taken) : at_(at), taken_(taken) {}
+  reference operator*() const { return *at_; }
+  CountingIterator& operator++() {
+    ++at_;
+    ++*taken_;
+    return *this;
   }
-
-  const std::string& error() const { return error_; }
-  uint32_t line() const { return line_; }
-  uint32_t column() const {
-    return static_cast<uint32_t>(at_ - lineStart_ + 1);
+  CountingIterator operator++(int) {
+    CountingIterator before = *this;
+    ++*this;
+    return before;
+  }
+  bool operator==(const CountingIterator& other) const {
+    return at_ == other.at_;
+  }
+  bool operator!=(const CountingIterator& other) const {
+    return at_ != other.at_;
   }
 
  private:
-  bool Fail(const std::string& what) {
-    error_ = what;
+  const char* at_;
+  size_t* taken_;
+};
+
+bool IsNumberByte(char c) {
+  return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' ||
+         c == 'e' || c == 'E';
+}
+
+// Builds the values as the parser hands them over, each placed where its
+// token starts.
+class Builder : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  Builder(const std::string& text, const size_t* taken, JsonValue* root)
+      : text_(text), taken_(taken), root_(root) {}
+
+  bool null() override { return Scalar(JsonValue::Type::kNull, 4); }
+  bool boolean(bool value) override {
+    JsonValue* v = Scalar(JsonValue::Type::kBool, value ? 4 : 5);
+    v->boolean = value;
+    return true;
+  }
+  bool number_integer(number_integer_t value) override {
+    return Number(static_cast<double>(value));
+  }
+  bool number_unsigned(number_unsigned_t value) override {
+    return Number(static_cast<double>(value));
+  }
+  bool number_float(number_float_t value, const string_t&) override {
+    return Number(value);
+  }
+  bool string(string_t& value) override {
+    Add(JsonValue::Type::kText, StringStart())->text = std::move(value);
+    return true;
+  }
+  bool binary(binary_t&) override { return false; }
+  bool start_object(std::size_t) override {
+    return Open(JsonValue::Type::kObject);
+  }
+  bool key(string_t& name) override {
+    key_ = std::move(name);
+    return true;
+  }
+  bool end_object() override {
+    open_.pop_back();
+    return true;
+  }
+  bool start_array(std::size_t) override {
+    return Open(JsonValue::Type::kArray);
+  }
+  bool end_array() override {
+    open_.pop_back();
+    return true;
+  }
+  bool parse_error(std::size_t position, const std::string&,
+                   const nlohmann::detail::exception& fault) override {
+    // "[json.exception.parse_error.101] parse error at line 1, column 2:
+    // syntax error ..." keeps its words after the place, which is ours.
+    const std::string what = fault.what();
+    const size_t words = what.find(": ");
+    error_ = words != std::string::npos ? what.substr(words + 2) : what;
+    errorAt_ = position > 0 ? position - 1 : 0;
     return false;
   }
 
-  bool AtEnd() const { return at_ >= text_.size(); }
-  char Peek() const { return AtEnd() ? '\0' : text_[at_]; }
+  const std::string& error() const { return error_; }
+  size_t errorAt() const { return errorAt_; }
 
-  void SkipSpace() {
-    for (; !AtEnd(); ++at_) {
-      const char c = text_[at_];
-      if (c == '\n') {
-        ++line_;
-        lineStart_ = at_ + 1;
-      } else if (c != ' ' && c != '\t' && c != '\r') {
-        return;
-      }
-    }
+ private:
+  JsonValue* Scalar(JsonValue::Type type, size_t length) {
+    return Add(type, *taken_ - length);
   }
-
-  bool Read(JsonValue* value, size_t depth) {
-    value->line = line_;
-    value->column = column();
-    if (AtEnd()) return Fail("the text ends where a value should be");
-    const char c = Peek();
-    if (c == '{' || c == '[') {
-      if (depth >= kJsonDepth) return Fail("arrays and objects nested too deep");
-      return c == '{' ? ReadObject(value, depth + 1)
-                      : ReadArray(value, depth + 1);
+  bool Number(double value) {
+    size_t start = *taken_;
+    if (start > 0 && start <= text_.size() && !IsNumberByte(text_[start - 1])) {
+      --start;
     }
-    if (c == '"') {
-      value->type = JsonValue::Type::kText;
-      return ReadText(&value->text);
-    }
-    if (c == '-' || IsDigit(c)) return ReadNumber(value);
-    return ReadWord(value);
-  }
-
-  bool ReadWord(JsonValue* value) {
-    static const struct {
-      const char* word;
-      JsonValue::Type type;
-      bool boolean;
-    } kWords[] = {{"true", JsonValue::Type::kBool, true},
-                  {"false", JsonValue::Type::kBool, false},
-                  {"null", JsonValue::Type::kNull, false}};
-    for (const auto& word : kWords) {
-      const size_t length = std::strlen(word.word);
-      if (text_.compare(at_, length, word.word) == 0) {
-        value->type = word.type;
-        value->boolean = word.boolean;
-        at_ += length;
-        return true;
-      }
-    }
-    return Fail(std::string("unexpected character '") + Peek() + "'");
-  }
-
-  bool Digits() {
-    if (!IsDigit(Peek())) return Fail("a digit expected");
-    while (IsDigit(Peek())) ++at_;
+    while (start > 0 && IsNumberByte(text_[start - 1])) --start;
+    Add(JsonValue::Type::kNumber, start)->number = value;
     return true;
   }
-
-  bool ReadNumber(JsonValue* value) {
-    const size_t start = at_;
-    if (Peek() == '-') ++at_;
-    if (Peek() == '0') {
-      ++at_;
-    } else if (!Digits()) {
+  // A string's token ends at its closing quote; it opens at the nearest
+  // quote before that no backslash escapes.
+  size_t StringStart() const {
+    size_t at = *taken_ - 1;
+    while (at > 0) {
+      --at;
+      if (text_[at] != '"') continue;
+      size_t slashes = 0;
+      while (slashes < at && text_[at - 1 - slashes] == '\\') ++slashes;
+      if (slashes % 2 == 0) return at;
+    }
+    return at;
+  }
+  bool Open(JsonValue::Type type) {
+    if (open_.size() >= kJsonDepth) {
+      error_ = "arrays and objects nested too deep";
+      errorAt_ = *taken_ - 1;
       return false;
     }
-    if (Peek() == '.') {
-      ++at_;
-      if (!Digits()) return false;
-    }
-    if (Peek() == 'e' || Peek() == 'E') {
-      ++at_;
-      if (Peek() == '+' || Peek() == '-') ++at_;
-      if (!Digits()) return false;
-    }
-    value->type = JsonValue::Type::kNumber;
-    value->number = std::strtod(text_.substr(start, at_ - start).c_str(),
-                                nullptr);
+    open_.push_back(Add(type, *taken_ - 1));
     return true;
   }
-
-  // Four hex digits after "\u".
-  bool ReadHex(uint32_t* code) {
-    *code = 0;
-    for (int i = 0; i < 4; ++i, ++at_) {
-      const int digit = HexDigit(Peek());
-      if (digit < 0) return Fail("four hex digits expected after \\u");
-      *code = *code * 16 + static_cast<uint32_t>(digit);
+  JsonValue* Add(JsonValue::Type type, size_t start) {
+    JsonValue value;
+    value.type = type;
+    Place(start, &value.line, &value.column);
+    if (open_.empty()) {
+      *root_ = std::move(value);
+      return root_;
     }
-    return true;
+    JsonValue* parent = open_.back();
+    if (parent->type == JsonValue::Type::kArray) {
+      parent->items.push_back(std::move(value));
+      return &parent->items.back();
+    }
+    parent->members.emplace_back(std::move(key_), std::move(value));
+    return &parent->members.back().second;
   }
 
-  bool ReadEscape(std::string* out) {
-    static const char kPlain[] = "\"\\/bfnrt";
-    static const char kMeant[] = "\"\\/\b\f\n\r\t";
-    const char c = Peek();
-    const char* plain = c == '\0' ? nullptr : std::strchr(kPlain, c);
-    if (plain != nullptr) {
-      *out += kMeant[plain - kPlain];
-      ++at_;
-      return true;
-    }
-    if (c != 'u') return Fail("an unknown escape in a string");
-    ++at_;
-    uint32_t code = 0;
-    if (!ReadHex(&code)) return false;
-    if (code >= 0xD800 && code < 0xDC00 &&
-        text_.compare(at_, 2, "\\u") == 0) {
-      const size_t mark = at_;
-      at_ += 2;
-      uint32_t low = 0;
-      if (!ReadHex(&low)) return false;
-      if (low >= 0xDC00 && low < 0xE000) {
-        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-      } else {
-        at_ = mark;  // a lone half, kept as it is
+ public:
+  // Lines and columns from 1, columns counting bytes.
+  void Place(size_t offset, uint32_t* line, uint32_t* column) {
+    while (placed_ < offset && placed_ < text_.size()) {
+      if (text_[placed_++] == '\n') {
+        ++line_;
+        lineStart_ = placed_;
       }
     }
-    AppendUtf8(code, out);
-    return true;
+    if (offset < placed_) {  // an error before a value already placed
+      size_t start = offset;
+      while (start > 0 && text_[start - 1] != '\n') --start;
+      uint32_t lines = 1;
+      for (size_t i = 0; i < start; ++i) lines += text_[i] == '\n';
+      *line = lines;
+      *column = static_cast<uint32_t>(offset - start + 1);
+      return;
+    }
+    *line = line_;
+    *column = static_cast<uint32_t>(offset - lineStart_ + 1);
   }
 
-  bool ReadText(std::string* out) {
-    ++at_;  // the opening quote
-    while (true) {
-      if (AtEnd()) return Fail("a string is not closed");
-      const char c = text_[at_];
-      if (c == '"') break;
-      if (static_cast<unsigned char>(c) < 0x20) {
-        return Fail("a control character in a string");
-      }
-      ++at_;
-      if (c != '\\') {
-        *out += c;
-      } else if (!ReadEscape(out)) {
-        return false;
-      }
-    }
-    ++at_;
-    return true;
-  }
-
-  // After an item: a comma and another, or the closing bracket.
-  bool Next(char close, bool* more) {
-    SkipSpace();
-    if (Peek() == ',') {
-      ++at_;
-      SkipSpace();
-      *more = true;
-      return true;
-    }
-    if (Peek() == close) {
-      ++at_;
-      *more = false;
-      return true;
-    }
-    return Fail(std::string("',' or '") + close + "' expected");
-  }
-
-  bool ReadArray(JsonValue* value, size_t depth) {
-    value->type = JsonValue::Type::kArray;
-    ++at_;
-    SkipSpace();
-    if (Peek() == ']') {
-      ++at_;
-      return true;
-    }
-    for (bool more = true; more;) {
-      value->items.emplace_back();
-      if (!Read(&value->items.back(), depth) || !Next(']', &more)) {
-        return false;
-      }
-    }
-    return true;
-  }
-
-  bool ReadObject(JsonValue* value, size_t depth) {
-    value->type = JsonValue::Type::kObject;
-    ++at_;
-    SkipSpace();
-    if (Peek() == '}') {
-      ++at_;
-      return true;
-    }
-    for (bool more = true; more;) {
-      if (Peek() != '"') return Fail("a member name in quotes expected");
-      std::string name;
-      if (!ReadText(&name)) return false;
-      SkipSpace();
-      if (Peek() != ':') return Fail("':' expected after a member name");
-      ++at_;
-      SkipSpace();
-      value->members.emplace_back(std::move(name), JsonValue());
-      if (!Read(&value->members.back().second, depth) || !Next('}', &more)) {
-        return false;
-      }
-    }
-    return true;
-  }
-
+ private:
   const std::string& text_;
-  size_t at_ = 0;
+  const size_t* taken_;
+  JsonValue* root_;
+  // The open arrays and objects, innermost last. Their items are never
+  // moved while they are open: only the innermost one grows.
+  std::vector<JsonValue*> open_;
+  std::string key_;
+  std::string error_;
+  size_t errorAt_ = 0;
+  size_t placed_ = 0;
   uint32_t line_ = 1;
   size_t lineStart_ = 0;
-  std::string error_;
 };
 
 }  // namespace
 
 const JsonValue* JsonValue::Member(const std::string& name) const {
+  if (type != Type::kObject) return nullptr;
   for (const auto& member : members) {
     if (member.first == name) return &member.second;
   }
@@ -278,12 +208,15 @@ const JsonValue* JsonValue::Member(const std::string& name) const {
 
 bool ReadJson(const std::string& text, JsonValue* value, std::string* error,
               uint32_t* line, uint32_t* column) {
-  Parser parser(text);
   *value = JsonValue();
-  if (parser.ReadDocument(value)) return true;
-  *error = parser.error();
-  *line = parser.line();
-  *column = parser.column();
+  size_t taken = 0;
+  Builder builder(text, &taken, value);
+  const CountingIterator first(text.data(), &taken);
+  const CountingIterator last(text.data() + text.size(), &taken);
+  if (nlohmann::json::sax_parse(first, last, &builder)) return true;
+  *error = builder.error();
+  builder.Place(builder.errorAt(), line, column);
+  *value = JsonValue();
   return false;
 }
 

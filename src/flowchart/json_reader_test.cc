@@ -42,21 +42,49 @@ TEST(JsonReaderTest, NamesWhatIsWrongAndWhere) {
     uint32_t column;
     const char* error;
   } cases[] = {
-      {"", 1, 1, "the text ends where a value should be"},
-      {"{\"a\": 1,\n \"b\" 2}", 2, 6, "':' expected after a member name"},
-      {"[1, 2\n", 2, 1, "',' or ']' expected"},
-      {"{\"a\": 1 \"b\": 2}", 1, 9, "',' or '}' expected"},
-      {"{1: 2}", 1, 2, "a member name in quotes expected"},
-      {"[tru]", 1, 2, "unexpected character 't'"},
-      {"\"abc", 1, 5, "a string is not closed"},
-      {"\"a\nb\"", 1, 3, "a control character in a string"},
-      {"\"\\x\"", 1, 3, "an unknown escape in a string"},
-      {"\"\\u12g4\"", 1, 6, "four hex digits expected after \\u"},
-      {"[-]", 1, 3, "a digit expected"},
-      {"[1.]", 1, 4, "a digit expected"},
-      {"1e", 1, 3, "a digit expected"},
-      {"{} {}", 1, 4, "text after the JSON value"},
-      {"[[[[", 1, 5, "the text ends where a value should be"},
+      {"", 1, 1,
+       "syntax error while parsing value - unexpected end of input; "
+       "expected '[', '{', or a literal"},
+      {"{\"a\": 1,\n \"b\" 2}", 2, 6,
+       "syntax error while parsing object separator - unexpected number "
+       "literal; expected ':'"},
+      {"[1, 2\n", 2, 1,
+       "syntax error while parsing array - unexpected end of input; "
+       "expected ']'"},
+      {"{\"a\": 1 \"b\": 2}", 1, 11,
+       "syntax error while parsing object - unexpected string literal; "
+       "expected '}'"},
+      {"{1: 2}", 1, 2,
+       "syntax error while parsing object key - unexpected number literal; "
+       "expected string literal"},
+      {"[tru]", 1, 5,
+       "syntax error while parsing value - invalid literal; last read: "
+       "'[tru]'"},
+      {"\"abc", 1, 5,
+       "syntax error while parsing value - invalid string: missing closing "
+       "quote; last read: '\"abc'"},
+      {"\"a\x1f\"", 1, 3,
+       "syntax error while parsing value - invalid string: control "
+       "character U+001F (US) must be escaped to \\u001F; last read: "
+       "'\"a<U+001F>'"},
+      {"\"\\x\"", 1, 3,
+       "syntax error while parsing value - invalid string: forbidden "
+       "character after backslash; last read: '\"\\x'"},
+      {"\"\\u12g4\"", 1, 6,
+       "syntax error while parsing value - invalid string: '\\u' must be "
+       "followed by 4 hex digits; last read: '\"\\u12g'"},
+      {"\"\xC3(\"", 1, 3,
+       "syntax error while parsing value - invalid string: ill-formed UTF-8 "
+       "byte; last read: '\"\xC3('"},
+      {"[-]", 1, 3,
+       "syntax error while parsing value - invalid number; expected digit "
+       "after '-'; last read: '-]'"},
+      {"1e", 1, 3,
+       "syntax error while parsing value - invalid number; expected '+', "
+       "'-', or digit after exponent; last read: '1e'"},
+      {"{} {}", 1, 4,
+       "syntax error while parsing value - unexpected '{'; expected end of "
+       "input"},
   };
   for (const auto& c : cases) {
     JsonValue value;

@@ -64,6 +64,8 @@ DetailField Logic(const Diagram& diagram, const DiagramBox& box,
     line += found == numbers.end() ? " (no such node)"
                                    : " " + diagram.boxes[found->second].title;
     field.lines.push_back(std::move(line));
+    field.links.push_back(
+        found == numbers.end() ? "" : diagram.boxes[found->second].id);
   }
   return field;
 }
@@ -81,7 +83,8 @@ void AddDebug(const Node& node, BoxDetails* details) {
 void AddFunction(const Node& node, const InlineFunctions& functions,
                  BoxDetails* details) {
   if (node.Type != kInlineNode) return;
-  // The writer calls INLINE_<Method>: the name is the whole Target.
+  // The writer calls the inline function of the Method: the name is the
+  // whole Target.
   details->function = Text(node.Method);
   const auto found = functions.find(node.Method != nullptr ? node.Method : "");
   if (found == functions.end()) return;
@@ -125,16 +128,38 @@ BoxDetails NodeDetails(const Diagram& diagram, size_t index,
   return details;
 }
 
-std::string StepJump(uint32_t id, Step* const* slot) {
+// The box or frame of each step of a diagram.
+using StepIds = std::map<const Step*, std::string>;
+
+StepIds StepIdsOf(const Diagram& diagram) {
+  StepIds ids;
+  for (const DiagramCluster& cluster : diagram.clusters) {
+    if (cluster.step != nullptr) ids[cluster.step] = cluster.id;
+  }
+  for (const DiagramBox& box : diagram.boxes) {
+    if (box.step != nullptr) ids[box.step] = box.id;
+  }
+  return ids;
+}
+
+DetailField StepJump(const char* name, uint32_t id, Step* const* slot,
+                     const StepIds& ids) {
   const Step* target = StepJumpTarget(slot);
-  if (target != nullptr) return "Step " + std::to_string(id);
-  return id == 0 ? "end of the trade"
-                 : "Step " + std::to_string(id) + " (no such step)";
+  if (target == nullptr) {
+    return Field(name, id == 0
+                           ? "end of the trade"
+                           : "Step " + std::to_string(id) + " (no such step)");
+  }
+  DetailField field = Field(name, "Step " + std::to_string(id));
+  const auto found = ids.find(target);
+  field.links.push_back(found == ids.end() ? "" : found->second);
+  return field;
 }
 
 // A step drawn as one box or as the frame `id` round its nodes.
 BoxDetails StepDetails(const Step& step, const std::string& id,
-                       const std::string& number, const std::string& title) {
+                       const std::string& number, const std::string& title,
+                       const StepIds& ids) {
   BoxDetails details = Titled("Step ", id, number, title, step.Id, step.Desp);
   if (step.HasRef) {
     details.fields.push_back(
@@ -145,9 +170,9 @@ BoxDetails StepDetails(const Step& step, const std::string& id,
   if (step.IsFinal) {
     details.fields.push_back(Field("True", "end of the trade"));
   } else {
-    details.fields.push_back(Field("True", StepJump(step.True, step.TrueSlot)));
+    details.fields.push_back(StepJump("True", step.True, step.TrueSlot, ids));
     details.fields.push_back(
-        Field("False", StepJump(step.False, step.FalseSlot)));
+        StepJump("False", step.False, step.FalseSlot, ids));
   }
   return details;
 }
@@ -168,11 +193,12 @@ InlineFunctions InlineFunctionsOf(const Project& project) {
 std::vector<BoxDetails> DiagramDetails(const Diagram& diagram,
                                        const InlineFunctions& functions) {
   const BoxesByNumber numbers = NumberBoxes(diagram);
+  const StepIds ids = StepIdsOf(diagram);
   std::vector<BoxDetails> details;
   for (const DiagramCluster& cluster : diagram.clusters) {
     if (cluster.step != nullptr) {
       details.push_back(StepDetails(*cluster.step, cluster.id, cluster.number,
-                                    cluster.title));
+                                    cluster.title, ids));
     }
   }
   for (size_t i = 0; i < diagram.boxes.size(); ++i) {
@@ -180,7 +206,8 @@ std::vector<BoxDetails> DiagramDetails(const Diagram& diagram,
     if (box.node != nullptr) {
       details.push_back(NodeDetails(diagram, i, functions, numbers));
     } else if (box.step != nullptr) {
-      details.push_back(StepDetails(*box.step, box.id, box.number, box.title));
+      details.push_back(
+          StepDetails(*box.step, box.id, box.number, box.title, ids));
     }
   }
   return details;

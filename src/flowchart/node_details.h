@@ -23,6 +23,9 @@ struct DetailField {
   std::string name;
   std::vector<std::string> lines;
   bool list = false;  // a list, even of one member
+  // For each line that names a box or step of the diagram (a jump), the
+  // id of that box or step; empty, or "" for a line that names none.
+  std::vector<std::string> links;
 };
 
 struct BoxDetails {

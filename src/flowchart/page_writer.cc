@@ -1,10 +1,16 @@
 #include "flowchart/page_writer.h"
 
+#include <cctype>
+#include <cmath>
 #include <cstring>
+#include <nlohmann/json.hpp>
+#include <unordered_map>
 
 #include "flowchart/box_style.h"
+#include "flowchart/coverage_paint.h"
 #include "flowchart/html_writer.h"
 #include "flowchart/page_assets.h"
+#include "flowchart/svg_assembly.h"
 
 namespace zemc {
 namespace {
@@ -312,16 +318,167 @@ void AddLegend(const Used& used, Html* out) {
   }
   if (used.covered) {
     AddLegendEntry(
-        Swatch("box", "#ffffff", kCoveredLine, "", kCoverageWidth),
+        Html()
+            .Add(Swatch("box", "#ffffff", kCoveredLine, "", kCoverageWidth))
+            .Add(LineSwatch({kCoveredLine, false, kCoverageWidth})),
         "taken by the tests, \xC3\x97 how many times (a box, step or jump "
-        "of any kind)",
+        "of any kind): solid",
         out);
   }
   if (used.uncovered) {
-    AddLegendEntry(Swatch("box", "#ffffff", kUncoveredLine, "", kCoverageWidth),
-                   "never taken by the tests", out);
+    AddLegendEntry(
+        Html()
+            .Add(Swatch("box", "#ffffff", kUncoveredLine, "dashed",
+                        kUncoveredWidth))
+            .Add(LineSwatch({kUncoveredLine, true, kUncoveredWidth})),
+        "never taken by the tests: dashed", out);
   }
   out->Markup("</ul>\n</section>\n");
+}
+
+// A diagram's SVG waits as the text of a script element, which the
+// browser neither parses nor lays out, unless its text would end the
+// element (it never does: Graphviz escapes '<' in texts).
+bool CanWait(const std::string& svg) {
+  for (size_t at = svg.find("</"); at != std::string::npos;
+       at = svg.find("</", at + 2)) {
+    std::string name = svg.substr(at + 2, 6);
+    for (char& c : name) c = static_cast<char>(std::tolower(c));
+    if (name == "script") return false;
+  }
+  return true;
+}
+
+// A figure of the diagram's size whose drawing the page's script puts
+// in when it comes near the window.
+void AddLazyFigure(const std::string& svg, Html* out) {
+  // Graphviz measures in points, the page in pixels.
+  const Size size = SvgSize(svg);
+  const long height = std::lround(size.height * 4 / 3);
+  out->Open("figure",
+            {{"class", "lazy"},
+             {"style", "height: min(85vh, " + std::to_string(height) + "px)"}})
+      .Markup("\n")
+      .Open("script", {{"type", "text/x-zemflow-svg"}, {"class", "drawing"}})
+      .Embed(InlineSvg(svg))
+      .Close("script")
+      .Markup(
+          "\n<p class=\"lazy\">This page is large: the diagram is drawn "
+          "when scrolled to, by the page's script. Without script, zemflow "
+          "-o DIR/ writes a page per trade.</p>\n</figure>\n");
+}
+
+// The boxes and steps of a diagram by their ids: their titles, counts and
+// the edges that lead into them.
+class BoxIndex {
+ public:
+  BoxIndex(const Diagram& diagram, const std::vector<BoxDetails>& details)
+      : diagram_(diagram) {
+    for (const DiagramBox& box : diagram.boxes) {
+      items_[box.id] = {box.title, box.hits, {}};
+    }
+    for (const DiagramCluster& cluster : diagram.clusters) {
+      items_[cluster.id] = {"Step " + cluster.number, cluster.hits, {}};
+    }
+    for (const BoxDetails& box : details) items_[box.id].title = box.title;
+    for (size_t i = 0; i < diagram.edges.size(); ++i) {
+      items_[To(diagram.edges[i])].into.push_back(i);
+    }
+  }
+
+  // Where an edge leaves from and goes to: a step's frame where it is
+  // clipped at one.
+  std::string From(const DiagramEdge& edge) const {
+    return edge.tailCluster != 0 ? diagram_.clusters[edge.tailCluster - 1].id
+                                 : diagram_.boxes[edge.from].id;
+  }
+  std::string To(const DiagramEdge& edge) const {
+    return edge.headCluster != 0 ? diagram_.clusters[edge.headCluster - 1].id
+                                 : diagram_.boxes[edge.to].id;
+  }
+
+  const std::string& Title(const std::string& id) const {
+    return Find(id).title;
+  }
+  int64_t Hits(const std::string& id) const { return Find(id).hits; }
+  const std::vector<size_t>& Into(const std::string& id) const {
+    return Find(id).into;
+  }
+
+ private:
+  struct Item {
+    std::string title;
+    int64_t hits = kNotCounted;
+    std::vector<size_t> into;
+  };
+
+  const Item& Find(const std::string& id) const {
+    static const Item kNone;
+    const auto found = items_.find(id);
+    return found == items_.end() ? kNone : found->second;
+  }
+
+  const Diagram& diagram_;
+  std::unordered_map<std::string, Item> items_;
+};
+
+// The details of one step: its own (`stepDetails`, or npos) and its
+// nodes', in document order.
+struct StepGroup {
+  std::string step;     // "Step 3", "" outside steps
+  std::string heading;  // "Step 3 its description"
+  size_t stepDetails = std::string::npos;
+  std::vector<size_t> details;  // indices into the diagram's details
+};
+
+// The details of a diagram grouped by the step they belong to, the steps
+// in document order: a diagram adds the boxes of each step as it reads
+// the step.
+std::vector<StepGroup> GroupByStep(const Diagram& diagram,
+                                   const std::vector<BoxDetails>& all) {
+  std::unordered_map<std::string, size_t> detailsOf;
+  for (size_t i = 0; i < all.size(); ++i) detailsOf[all[i].id] = i;
+  std::vector<StepGroup> groups;
+  std::vector<size_t> groupOf(diagram.clusters.size() + 1, std::string::npos);
+  const auto add = [&](const std::string& id, StepGroup* group) {
+    const auto found = detailsOf.find(id);
+    if (found != detailsOf.end()) group->details.push_back(found->second);
+  };
+  const auto titled = [](const std::string& number, const std::string& title) {
+    StepGroup group;
+    group.step = "Step " + number;
+    group.heading = group.step + (title.empty() ? "" : " " + title);
+    return group;
+  };
+  for (const DiagramBox& box : diagram.boxes) {
+    if (box.cluster != 0) {
+      size_t& at = groupOf[box.cluster];
+      if (at == std::string::npos) {
+        const DiagramCluster& cluster = diagram.clusters[box.cluster - 1];
+        at = groups.size();
+        groups.push_back(titled(cluster.number, cluster.title));
+        add(cluster.id, &groups.back());
+        if (!groups.back().details.empty()) {
+          groups.back().stepDetails = groups.back().details[0];
+        }
+      }
+      add(box.id, &groups[at]);
+      continue;
+    }
+    if (box.step != nullptr) {
+      groups.push_back(titled(box.number, box.title));
+      add(box.id, &groups.back());
+      if (!groups.back().details.empty()) {
+        groups.back().stepDetails = groups.back().details[0];
+      }
+      continue;
+    }
+    if (groups.empty() || !groups.back().step.empty()) {
+      groups.emplace_back();
+    }
+    add(box.id, &groups.back());
+  }
+  return groups;
 }
 
 // One page, or one page of a set: where each diagram of the document is,
@@ -382,7 +539,8 @@ class PageBuilder {
     out->Markup("</nav>\n");
   }
 
-  void AddDiagram(const RenderedDiagram& shown, Html* out) const {
+  // `lazy`: the diagram is drawn when it comes near the window.
+  void AddDiagram(const RenderedDiagram& shown, bool lazy, Html* out) const {
     const Diagram& diagram = document_.diagrams[shown.diagram];
     out->Open("section", {{"class", "diagram"},
                           {"id", SectionId(diagram)},
@@ -398,9 +556,11 @@ class PageBuilder {
     if (!diagram.nothingToDraw.empty()) {
       out->Element("p", diagram.nothingToDraw, {{"class", "empty"}})
           .Markup("\n");
+    } else if (lazy && CanWait(shown.svg)) {
+      AddLazyFigure(shown.svg, out);
     } else {
       out->Markup("<figure>\n")
-          .Drawing(InlineSvg(shown.svg))
+          .Embed(InlineSvg(shown.svg))
           .Markup("</figure>\n");
     }
     AddBoxes(shown.diagram, out);
@@ -461,18 +621,32 @@ class PageBuilder {
     return "";
   }
 
+  // A line that names a box or step links to it.
+  static void AddLine(const DetailField& field, size_t i, Html* out) {
+    const bool linked = i < field.links.size() && !field.links[i].empty();
+    if (linked) {
+      out->Open("a", {{"class", "jump"}, {"href", "#" + field.links[i]}});
+    }
+    out->Text(field.lines[i]);
+    if (linked) out->Close("a");
+  }
+
   static void AddLines(const DetailField& field, Html* out) {
     if (field.lines.empty()) {
       out->Markup("<td class=\"none\">none</td>");
       return;
     }
     if (!field.list) {
-      out->Element("td", field.lines[0]);
+      out->Markup("<td>");
+      AddLine(field, 0, out);
+      out->Markup("</td>");
       return;
     }
     out->Markup("<td><ol>");
-    for (const std::string& line : field.lines) {
-      out->Markup("<li>").Element("code", line).Markup("</li>");
+    for (size_t i = 0; i < field.lines.size(); ++i) {
+      out->Markup("<li><code>");
+      AddLine(field, i, out);
+      out->Markup("</code></li>");
     }
     out->Markup("</ol></td>");
   }
@@ -509,37 +683,95 @@ class PageBuilder {
   }
 
   // What each box holds, closed until asked for: its box links here.
+  // Grouped by step in document order, each step's own details first.
   void AddBoxes(size_t index, Html* out) const {
     const std::vector<BoxDetails>& all = DetailsOf(document_, index);
     if (all.empty()) return;
     const Diagram& diagram = document_.diagrams[index];
+    const BoxIndex boxes(diagram, all);
     out->Markup("<div class=\"boxes\">\n<h3>What each box holds</h3>\n");
-    for (const BoxDetails& details : all) {
-      const std::string& box = details.id;
-      out->Open("details", {{"class", "box"}, {"data-box", box}})
-          .Element("summary", details.title)
-          .Markup("\n")
-          .Open("div", {{"id", "details-" + box}})
-          .Markup("\n<table>\n");
-      for (const DetailField& field : details.fields) {
-        out->Markup("<tr>").Element("th", field.name);
-        AddLines(field, out);
-        out->Markup("</tr>\n");
+    const std::string trade =
+        std::string(DiagramKind(document_)) + " " + diagram.name;
+    for (const StepGroup& group : GroupByStep(diagram, all)) {
+      if (!group.heading.empty()) {
+        out->Element("h4", group.heading, {{"class", "step"}}).Markup("\n");
       }
-      out->Markup("</table>\n");
-      AddCode(details, out);
-      const std::string href = ComponentHref(details);
-      if (!href.empty()) {
-        out->Markup("<p class=\"calls\">Calls the component ")
-            .Element("a", details.component, {{"href", href}})
-            .Markup("</p>\n");
+      for (size_t at : group.details) {
+        const BoxDetails& details = all[at];
+        const bool ownStep = at == group.stepDetails;
+        AddBox(
+            diagram, boxes, details,
+            trade + " \xC2\xB7 " +
+                (ownStep || group.heading.empty() ? ""
+                                                  : group.step + " \xC2\xB7 "),
+            index, out);
       }
-      AddBoxFindings(diagram, box, document_.findings[index], out);
-      out->Markup("<p class=\"show\">")
-          .Element("a", "\xE2\x86\x92 in the diagram", {{"href", "#" + box}})
-          .Markup("</p>\n</div></details>\n");
     }
     out->Markup("</div>\n");
+  }
+
+  void AddBox(const Diagram& diagram, const BoxIndex& boxes,
+              const BoxDetails& details, const std::string& context,
+              size_t index, Html* out) const {
+    const std::string& box = details.id;
+    out->Open("details", {{"class", "box"}, {"data-box", box}})
+        .Markup("<summary>")
+        .Element("span", context, {{"class", "context"}})
+        .Text(details.title)
+        .Markup("</summary>\n")
+        .Open("div", {{"id", "details-" + box}})
+        .Markup("\n<table>\n");
+    for (const DetailField& field : details.fields) {
+      out->Markup("<tr>").Element("th", field.name);
+      AddLines(field, out);
+      out->Markup("</tr>\n");
+    }
+    out->Markup("</table>\n");
+    AddHits(boxes.Hits(box), out);
+    AddReachedFrom(diagram, boxes, box, out);
+    AddCode(details, out);
+    const std::string href = ComponentHref(details);
+    if (!href.empty()) {
+      out->Markup("<p class=\"calls\">Calls the component ")
+          .Element("a", details.component, {{"href", href}})
+          .Markup("</p>\n");
+    }
+    AddBoxFindings(diagram, box, document_.findings[index], out);
+    out->Markup("<p class=\"show\">")
+        .Element("a", "\xE2\x86\x92 in the diagram", {{"href", "#" + box}})
+        .Markup("</p>\n</div></details>\n");
+  }
+
+  static void AddHits(int64_t hits, Html* out) {
+    if (hits == kNotCounted) return;
+    out->Element("p",
+                 hits == 0 ? std::string("Never taken by the tests")
+                           : "Taken by the tests " + HitsText(hits),
+                 {{"class", hits == 0 ? "hits uncovered" : "hits covered"}})
+        .Markup("\n");
+  }
+
+  // Every node or step that jumps here, with how.
+  static void AddReachedFrom(const Diagram& diagram, const BoxIndex& boxes,
+                             const std::string& box, Html* out) {
+    const std::vector<size_t>& into = boxes.Into(box);
+    if (into.empty()) return;
+    out->Markup(
+        "<p class=\"reached\">Reached from</p>\n<ul class=\"reached\">\n");
+    for (size_t i : into) {
+      const DiagramEdge& edge = diagram.edges[i];
+      const std::string from = boxes.From(edge);
+      out->Markup("<li>")
+          .Element("a", boxes.Title(from),
+                   {{"class", "jump"}, {"href", "#" + from}})
+          .Markup(" ")
+          .Element("span",
+                   edge.kind == EdgeKind::kJump ? "RET " + edge.label
+                                                : EdgeKindName(edge.kind),
+                   {{"class", "how"}})
+          .Markup("</li>\n");
+    }
+    out->Markup("</ul>\n");
   }
 
   const FlowDocument& document_;
@@ -547,6 +779,49 @@ class PageBuilder {
   bool split_;
   std::vector<bool> present_;  // on this page, or on a page of the set
 };
+
+// Every box of every page of the set, for the index page's search: its
+// page, id, title, where it is ("Trade W200 · Step 2 · ") and what it
+// calls, as JSON in an element the script reads.
+void AddSearchIndex(const FlowDocument& document, const PageSet& set,
+                    Html* out) {
+  nlohmann::json rows = nlohmann::json::array();
+  for (size_t index : set.pages) {
+    const std::vector<BoxDetails>& all = DetailsOf(document, index);
+    if (all.empty()) continue;
+    const Diagram& diagram = document.diagrams[index];
+    const std::string page = PageName(diagram);
+    const std::string trade =
+        std::string(DiagramKind(document)) + " " + diagram.name + " \xC2\xB7 ";
+    std::unordered_map<std::string, const std::string*> calls;
+    for (const DiagramBox& box : diagram.boxes) calls[box.id] = &box.detail;
+    for (const StepGroup& group : GroupByStep(diagram, all)) {
+      for (size_t at : group.details) {
+        const bool inStep = at != group.stepDetails && !group.step.empty();
+        const auto call = calls.find(all[at].id);
+        rows.push_back({page, all[at].id, all[at].title,
+                        trade + (inStep ? group.step + " \xC2\xB7 " : ""),
+                        call == calls.end() ? "" : *call->second});
+      }
+    }
+  }
+  // Inside a script element only "</script" would end it; with every '<'
+  // written as an escape no text can.
+  std::string json =
+      rows.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  std::string safe;
+  safe.reserve(json.size());
+  for (char c : json) {
+    if (c == '<') {
+      safe += "\\u003c";
+    } else {
+      safe += c;
+    }
+  }
+  out->Markup("<script type=\"application/json\" id=\"search-index\">")
+      .Embed(safe)
+      .Markup("</script>\n");
+}
 
 }  // namespace
 
@@ -581,8 +856,12 @@ std::string WritePage(const FlowDocument& document,
   AddLegend(UsedBy(document, shown), &page);
   if (!split) AddDocumentFindings(document, &page);
   page.Markup("<main>\n");
+  // The diagrams at the top of a large page are drawn as it opens, the
+  // others when scrolled to.
+  size_t drawn = 0;
   for (const RenderedDiagram& rendered : shown) {
-    builder.AddDiagram(rendered, &page);
+    builder.AddDiagram(rendered, drawn > kEagerSvgBytes, &page);
+    drawn += rendered.svg.size();
   }
   page.Markup("</main>\n");
   if (split && !shown.empty()) builder.AddPageLinks(shown[0].diagram, &page);
@@ -598,6 +877,7 @@ std::string WriteIndexPage(const FlowDocument& document, const PageSet& set) {
   AddDocumentErrors(document, &page);
   builder.AddContents(&page);
   AddDocumentFindings(document, &page);
+  AddSearchIndex(document, set, &page);
   PageEnd(&page);
   return page.Take();
 }

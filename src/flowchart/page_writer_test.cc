@@ -97,7 +97,9 @@ TEST(PageWriterTest, HeadContentsDiagramsAndFindings) {
   EXPECT_EQ(1u, CountOccurrences(page, "</script>\n</body>"));
   EXPECT_EQ(0u, CountOccurrences(page, "src="));
   EXPECT_EQ(0u, CountOccurrences(page, "fetch("));
-  EXPECT_EQ(0u, CountOccurrences(page, "max-width: 100%"));
+  // Diagrams are shrunk to fit only on paper.
+  EXPECT_EQ(0u, CountOccurrences(page.substr(0, page.find("@media print")),
+                                 "max-width: 100%"));
   EXPECT_EQ(0u, CountOccurrences(page, "href=\"http"));
   EXPECT_EQ(0u, CountOccurrences(page, "url("));
 }
@@ -209,17 +211,22 @@ TEST(PageWriterTest, DetailsOfABoxAndItsFindings) {
   BoxDetails details;
   details.id = "t2_s1_n3";
   details.title = "Node 3 <check>";
-  details.fields = {{"Id", {"3"}, false},
-                    {"InArgs", {"a", "b<c"}, true},
-                    {"OutArgs", {}, true},
-                    {"Description", {}, false}};
+  details.fields = {{"Id", {"3"}, false, {}},
+                    {"InArgs", {"a", "b<c"}, true, {}},
+                    {"OutArgs", {}, true, {}},
+                    {"Description", {}, false, {}},
+                    {"Logic",
+                     {"RET0 \xE2\x86\x92 4", "RET1 \xE2\x86\x92 9"},
+                     true,
+                     {"t2_s1_n4", ""}}};
   details.function = "Check";
   details.defined = true;
   details.code = {"def INLINE_Check(r):", "    return r < 1"};
   document.details = {{}, {details}, {}};
   const std::string page = WritePage(document, {{1, Svg("t2")}});
   const std::vector<const char*> parts = {
-      "<details class=\"box\" data-box=\"t2_s1_n3\"><summary>Node 3 "
+      "<details class=\"box\" data-box=\"t2_s1_n3\"><summary><span "
+      "class=\"context\">Trade W200 \xC2\xB7 </span>Node 3 "
       "&lt;check&gt;</summary>\n<div id=\"details-t2_s1_n3\">",
       "<tr><th>Id</th><td>3</td></tr>",
       "<tr><th>InArgs</th><td><ol><li><code>a</code></li><li><code>b&lt;c</"
@@ -227,6 +234,8 @@ TEST(PageWriterTest, DetailsOfABoxAndItsFindings) {
       "</ol></td></tr>",
       "<tr><th>OutArgs</th><td class=\"none\">none</td></tr>",
       "<tr><th>Description</th><td class=\"none\">none</td></tr>",
+      "<li><code><a class=\"jump\" href=\"#t2_s1_n4\">RET0 \xE2\x86\x92 "
+      "4</a></code></li><li><code>RET1 \xE2\x86\x92 9</code></li>",
       "<p class=\"function\">Inline function <code>Check</code>:</p>",
       "<pre class=\"code\"><span class=\"number\">1</span>def "
       "INLINE_Check(r):\n<span class=\"number\">2</span>    return r &lt; "
@@ -277,10 +286,10 @@ TEST(PageWriterTest, ComponentCallsLinkTheirComponent) {
   package.diagrams[0].boxes = {Box("c1_n1", BoxKind::kComponentCall),
                                Box("c1_n2", BoxKind::kComponentCall),
                                Box("c1_n3", BoxKind::kComponentCall)};
-  package.details = {{Calling("c1_n1", "bankpkg", "Debit"),
-                      Calling("c1_n2", "other", "Debit"),
-                      Calling("c1_n3", "", "Nowhere")},
-                     {}};
+  package.details = {
+      {Calling("c1_n1", "bankpkg", "Debit"), Calling("c1_n2", "other", "Debit"),
+       Calling("c1_n3", "", "Nowhere")},
+      {}};
   const std::string own = WritePage(package, {{0, Svg("c1")}, {1, Svg("c2")}});
   EXPECT_EQ(1u, CountOccurrences(own,
                                  "Calls the component <a "
@@ -293,11 +302,10 @@ TEST(PageWriterTest, ComponentCallsLinkTheirComponent) {
   FlowDocument project = Project();
   project.diagrams[0].boxes = {Box("t1_s1_n4", BoxKind::kComponentCall),
                                Box("t1_s2", BoxKind::kReferenceStep)};
-  project.details = {
-      {Calling("t1_s1_n4", "bankpkg", "Debit"),
-       Calling("t1_s2", "bankpkg", "CheckAccount")},
-      {},
-      {}};
+  project.details = {{Calling("t1_s1_n4", "bankpkg", "Debit"),
+                      Calling("t1_s2", "bankpkg", "CheckAccount")},
+                     {},
+                     {}};
   EXPECT_EQ(0u, CountOccurrences(WritePage(project, {{0, Svg("t1")}}),
                                  "Calls the component"));
   PageSet set;
@@ -319,7 +327,20 @@ TEST(PageWriterTest, PageSetLinksIndexAndPages) {
   document.documentFindings = {{7, 1, 1, "whole", ""}};
   PageSet set;
   set.pages = {0, 2};
+  // The index's search knows every box of the pages, whatever its text.
+  BoxDetails details;
+  details.id = "t3_s1";
+  details.title = "Step 1 </script><b>";
+  document.details = {{}, {}, {details}};
+  document.diagrams[2].clusters = {{"t3_s1", "1", "", false, nullptr, 0, -1}};
+  document.diagrams[2].boxes = {Box("t3_s1_n1", BoxKind::kEntry)};
+  document.diagrams[2].boxes[0].cluster = 1;
   const std::string index = WriteIndexPage(document, set);
+  EXPECT_EQ(1u, CountOccurrences(
+                    index,
+                    "<script type=\"application/json\" id=\"search-index\">"
+                    "[[\"t3.html\",\"t3_s1\",\"Step 1 \\u003c/script>"
+                    "\\u003cb>\",\"Trade X300 \xC2\xB7 \",\"\"]]</script>"));
   EXPECT_EQ(1u, CountOccurrences(index, "<a href=\"t1.html#diagram-t1\">Q100"));
   EXPECT_EQ(1u, CountOccurrences(index, "<a href=\"t3.html#diagram-t3\">X300"));
   EXPECT_EQ(0u, CountOccurrences(index, "t2.html"));

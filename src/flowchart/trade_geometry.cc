@@ -219,9 +219,9 @@ std::vector<Frame> BuildFramedGraph(
   for (size_t k = 0; k < between.size(); ++k) {
     const DiagramEdge& edge = diagram.edges[between[k]];
     Agnode_t* tail = items[spans[k].first];
-    Agedge_t* line =
-        far[k] ? AddGoto(graph, graph, diagram, tail, edge, false)
-               : AddEdge(graph, nullptr, tail, items[spans[k].second], edge);
+    Agedge_t* line = far[k] ? AddGoto(graph, graph, diagram, tail, edge, false)
+                            : AddEdge(graph, diagram, nullptr, tail,
+                                      items[spans[k].second], edge);
     if (edge.tailCluster != 0 && !ports[edge.from].empty()) {
       Set(line, "tailport", ports[edge.from] + ":s");
     }

@@ -708,7 +708,7 @@ TEST(ZemflowTest, LongTradeIsDrawnWhole) {
   EXPECT_EQ(80u, CountOccurrences(svg, "class=\"node entry\""));
   EXPECT_EQ(80u,
             CountOccurrences(svg, "class=\"node placeholder unreachable\""));
-  EXPECT_EQ(99u, CountOccurrences(svg, "class=\"edge true\""));
+  EXPECT_EQ(99u, CountOccurrences(svg, "class=\"edge true "));
 }
 
 // -o DIR/: an index and a page per trade, linked both ways, or a file of
@@ -819,12 +819,14 @@ TEST(ZemflowTest, DetailsHoldWhatTheNodeHolds) {
   } cases[] = {
       {{Example("zbank.xml")},
        "t2_s2_n3",
-       {"<summary>Node 3 \xE6\xA0\xA1\xE9\xAA\x8C\xE5\x8F\x96\xE6\xAC\xBE"
+       {"<summary><span class=\"context\">Trade W200 \xC2\xB7 Step 2 "
+        "\xC2\xB7 </span>Node 3 \xE6\xA0\xA1\xE9\xAA\x8C\xE5\x8F\x96\xE6\xAC\xBE"
         "\xE9\x87\x91\xE9\xA2\x9D</summary>",
         "<tr><th>Type</th><td>5 (inline call)</td></tr>",
         "<tr><th>Target</th><td>CheckAmount</td></tr>",
         "<tr><th>InArgs</th><td class=\"none\">none</td></tr>",
-        "<tr><th>Logic</th><td><ol><li><code>RET0 \xE2\x86\x92 21 ",
+        "<tr><th>Logic</th><td><ol><li><code><a class=\"jump\" "
+        "href=\"#t2_s2_n21\">RET0 \xE2\x86\x92 21 ",
         "<tr><th>IsDebug</th><td>0</td></tr>",
         "<p class=\"function\">Inline function <code>CheckAmount</code>:</p>",
         "<pre class=\"code\"><span class=\"number\">1</span>def "
@@ -849,13 +851,19 @@ TEST(ZemflowTest, DetailsHoldWhatTheNodeHolds) {
       {{Example("zbank.xml")},
        "t2_s1",
        {"<tr><th>RefImpl</th><td>bankpkg.CheckAccount</td></tr>",
-        "<tr><th>True</th><td>Step 2</td></tr>"}},
+        "<tr><th>True</th><td><a class=\"jump\" href=\"#t2_s2\">Step "
+        "2</a></td></tr>"}},
       // A step of nodes opens from its frame.
       {{Example("zbank.xml")},
        "t2_s2",
-       {"<summary>Step 2 \xE6\xA0\xA1\xE9\xAA\x8C",
-        "<tr><th>True</th><td>Step 3</td></tr>",
-        "<tr><th>False</th><td>Step 9</td></tr>"}},
+       {"<summary><span class=\"context\">Trade W200 \xC2\xB7 "
+        "</span>Step 2 \xE6\xA0\xA1\xE9\xAA\x8C",
+        "<tr><th>True</th><td><a class=\"jump\" href=\"#t2_s3\">Step "
+        "3</a></td></tr>",
+        "<tr><th>False</th><td><a class=\"jump\" href=\"#t2_s9\">Step "
+        "9</a></td></tr>",
+        // Every node or step that leads here, with how.
+        "<p class=\"reached\">Reached from</p>"}},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = c.args;

@@ -41,7 +41,7 @@ struct MemberList {
 };
 
 struct ImportEntry {
-  uint32_t IsEntry;  // 1: import the component entry "COMP_<Method>_ENTRY"
+  uint32_t IsEntry;  // 1: import the component entry of Method
   char* Module;      // the registering step's or node's own strings
   char* Method;
   ImportEntry* Next;  // registered before this one

@@ -37,16 +37,17 @@ inline NodeBuiltinRefs NodeBuiltinsOf(const BuiltinNames& names) {
 struct NodeEmitterContext {
   NodeOwnerKind kind;
   NodeBuiltinRefs builtins;
-  // A node function's name is this prefix and the node Id:
-  // "TQ100_STEP1_NODE" or "F1A27F0_CheckAccount_NODE".
+  // A node function's name is this prefix and the node Id
+  // (NodeFunctionName).
   std::string functionPrefix;
   // Comment fields: the trade name and step Id, or the component's RefImpl.
   const char* ownerName;
   uint32_t stepId;
-  // How messages name the owner, each a whole prefix of the message text:
-  std::string logicOwner;  // "Trade(Q100:desc).Step[1]" / "Component[7]"
-  std::string argOwner;    // "Trade(Q100:desc)"         / "Component(7)"
-  std::string typeOwner;   // "Trade(Q100:desc)"         / "Component(CheckAccount:desc)"
+  // How messages name the owner, each a whole prefix of the message text
+  // (ScriptOwnersOf).
+  std::string logicOwner;
+  std::string argOwner;
+  std::string typeOwner;
 };
 
 // The context of a trade step's nodes.

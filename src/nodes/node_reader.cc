@@ -229,7 +229,8 @@ bool IsCallType(uint32_t type) { return type == 1 || type == 7 || type == 11; }
 // Whether a split Target gives the names the script makes of it: the
 // module stands alone in "from %s import", the method stands alone there
 // and in a bare call, except that a component entry (Type 7) only ever
-// appears inside "COMP_%s_ENTRY" and "%s_%s". An empty method is left to
+// appears inside the entry's name and the imported name (both of
+// model/identity.h). An empty method is left to
 // the writers that refuse it, when they do.
 bool TargetFormsNames(ReaderContext& ctx, const Node* node,
                       ScriptFlavour flavour) {

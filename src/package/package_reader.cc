@@ -42,8 +42,7 @@ int ReadComponentValues(ReaderContext& ctx, Component* component,
     ctx.diag.Report<Msg::kComponentRefImplMissing>(component->Id);
     return 0;
   }
-  // The script names the component's functions "COMP_%s_ENTRY" and
-  // "%s_%s_NODE%u" after it.
+  // The script names the component's entry and node functions after it.
   if (!IsPythonNamePart(component->RefImpl)) {
     ctx.diag.Report<Msg::kComponentRefImplNotPython>(component->Id,
                                                      component->RefImpl);

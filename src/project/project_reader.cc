@@ -148,8 +148,8 @@ Trade* ReadTrade(ReaderContext& ctx, const XmlElement* element,
   if (!ReadTextValues(ctx, element, trade, kTradeValues, index)) {
     return nullptr;
   }
-  // Every function of the trade is named after it ("M%s_ENTRY",
-  // "T%s_STEP%u_IMPL"); a name of digits only is fine behind the prefix.
+  // Every function of the trade is named after it (its entry, its steps'
+  // functions); a name of digits only is fine behind the prefix.
   if (!IsPythonNamePart(trade->Name)) {
     ctx.diag.Report<Msg::kTradeNameNotPython>(static_cast<int32_t>(index),
                                               trade->Name);

@@ -60,8 +60,9 @@ bool ReadStepValues(ReaderContext& ctx, const XmlElement* element,
   return true;
 }
 
-// A referencing step imports "from %s import COMP_%s_ENTRY as %s_%s" and
-// calls "%s_%s": the module stands alone, the method only behind a prefix.
+// A referencing step imports its component's entry under the imported
+// name and calls that: the module stands alone, the method only behind a
+// prefix.
 // A missing or empty part is the step writer's to report.
 bool ReferenceFormsNames(const Step& step, ScriptFlavour flavour) {
   const char* module = step.RefModule;

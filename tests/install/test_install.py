@@ -31,7 +31,7 @@ def ManPages():
 
 class InstalledTreeTest(InstalledTreeCase):
     def testEveryPartIsInItsPlace(self):
-        programs = ["zemc", "zembuild", "zemrun", "zemtest"] + (["zemflow"] if HAS_ZEMFLOW else [])
+        programs = ["zemc", "zembuild", "zemdoc", "zemls", "zemrun", "zemtest"] + (["zemflow"] if HAS_ZEMFLOW else [])
         for name in programs:
             path = self.tree.Program(name)
             self.assertTrue(os.path.isfile(path) and os.access(path, os.X_OK), path)

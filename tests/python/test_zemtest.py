@@ -25,6 +25,11 @@ ENVIRONMENT.update({"ZEMC_BINARY": Setting("ZEMC_BINARY"),
                     "ZEMC_PYTHON": PYTHON})
 
 
+def Native(text):
+    """A path as the command line holds it: UTF-8 bytes under Python 2."""
+    return text if PYTHON3 else text.encode("utf-8")
+
+
 def Zemtest(*args):
     result = Execute([PYTHON, ZEMTEST] + list(args), env=ENVIRONMENT)
     if not PYTHON3:
@@ -34,6 +39,23 @@ def Zemtest(*args):
         result.out = result.raw.decode("utf-8")
         result.err = result.rawErr.decode("utf-8")
     return result
+
+
+class BankFolderTest(unittest.TestCase):
+    """A test in a folder of its own holding a copy of the examples, "bank"."""
+
+    def setUp(self):
+        self.dir = TempDir()
+        shutil.copytree(EXAMPLES, self.Path("bank"), ignore=shutil.ignore_patterns("*.pyc"))
+
+    def tearDown(self):
+        self.dir.Remove()
+
+    def Path(self, name):
+        return os.path.join(self.dir.path, name)
+
+    def Json(self, name, data):
+        return self.dir.File(name, json.dumps(data).encode("utf-8"))
 
 
 ACCOUNT = "6222000000000001"
@@ -94,7 +116,10 @@ class ZemtestTest(unittest.TestCase):
             (Case("response value", {"response": {"balance": 1.5}}),
              u'response["balance"]: expected 1.5, got 4000.0'),
             (Case("steps", {"steps": [1, 2, 3]}), None),
-            (Case("steps wrong", {"steps": [1, 9]}), u"steps: expected [1, 9], got [1, 2, 3]"),
+            (Case("steps wrong", {"steps": [1, 9]}), u"steps: expected [1, 9], got [1, 2, 3]\n"
+             u"      they part at item 2: [1, >>expected 9, got 2<<]"),
+            (Case("steps short", {"steps": [1, 2, 3, 4]}),
+             u"they part at item 4: [1, 2, 3, >>expected 4 next, the path ended<<]"),
             (Case("nodes", {"nodes": ["2.1", "2.2", "2.3", "2.4", "2.5", "2.6", "2.8",
                                       "3.1", "3.2", "3.8"]}), None),
             (Case("nodes wrong", {"nodes": ["2.1"]}), u'nodes: expected ["2.1"], got ["2.1", "2.2"'),
@@ -113,16 +138,20 @@ class ZemtestTest(unittest.TestCase):
             if line is not None:
                 block = result.out.split(u"FAIL %s\n" % case["name"])[1]
                 self.assertIn(line, block.split(u"\nPASS ")[0].split(u"\nFAIL ")[0])
-        self.assertLastLine(result, "5 passed, 7 failed")
+        self.assertLastLine(result, "5 passed, 8 failed")
 
     def testFailureShowsThePathWithPlaces(self):
         result = Zemtest(self.CaseFile([Case("refused", {"outcome": ["N", "UNDEF", ""]},
                                              With(GOOD_DAY, **{"bankpkg.Debit": {"raise": "timeout"}}))]))
         self.assertEqual(1, result.status)
         self.assertIn(u'got ["E", "ZEMC0E001", "timeout"]', result.out)
-        # the failed debit goes to the exception default's handler
-        self.assertIn(u"zbank.xml:448:21 Trade(W200).Step[2].Node[4]\n"
-                      u"      zbank.xml:540:21 Trade(W200).Step[2].Node[20]\n", result.out)
+        # the failed debit goes to the exception default's handler; each
+        # call's answer is shown where it was given
+        self.assertIn(u"      zbank.xml:390:15 Trade(W200).Step[1]  answered true\n"
+                      u"      zbank.xml:401:15 Trade(W200).Step[2]\n", result.out)
+        self.assertIn(u"zbank.xml:448:21 Trade(W200).Step[2].Node[4]  answered raised\n"
+                      u"      zbank.xml:540:21 Trade(W200).Step[2].Node[20]  answered "
+                      u"[1, null, null]\n", result.out)
 
     def testAScriptWhoseEntryRaises(self):
         # a script given as such, here one written by hand
@@ -263,6 +292,7 @@ def MBOOM_ENTRY(__REQ__, __RSP__):
         result, _ = self.LoopCoverage("loop.json", "--fail-under", "90")
         self.assertEqual(1, result.status)
         self.assertIn(u"jump coverage 88.2% is under --fail-under 90", result.out)
+        self.assertLastLine(result, u"2 passed, 0 failed")
         first = self.dir.File("first.json", "")
         shutil.copy(os.path.join(self.dir.path, "coverage.json"), first)
         combined = os.path.join(self.dir.path, "combined.json")
@@ -297,7 +327,8 @@ def MBOOM_ENTRY(__REQ__, __RSP__):
                     ("t1_s1_n3__jump__t1_s1_n9", "edge jump uncovered", "#d50000",
                      u"0 \u00d70")]:
                 edge = groups[jump]
-                self.assertEqual(kind, edge.get("class"), written)
+                classes = edge.get("class").split()
+                self.assertEqual(kind.split(), classes[:len(kind.split())], written)
                 self.assertEqual(colour, edge.find(".//%spath" % svg).get("stroke"), written)
                 self.assertEqual(label, edge.find("%stext" % svg).text, written)
             self.assertIn("covered", groups["t1_s1_n3"].get("class").split())
@@ -313,7 +344,7 @@ def MBOOM_ENTRY(__REQ__, __RSP__):
                   u"zemflow: coverage.json:2:15: counts no Project ZBANK (zbank.xml), only "
                   u"loop.xml\n"),
                  ("broken.json", "loop.xml",
-                  u"zemflow: broken.json:2:15: not JSON: a member name in quotes expected\n"),
+                  u"zemflow: broken.json:2:15: not JSON: syntax error while parsing object key - unexpected ','; expected string literal\n"),
                  ("absent.json", "loop.xml",
                   u"zemflow: cannot read the coverage file absent.json: "
                   u"No such file or directory\n")]
@@ -357,6 +388,49 @@ def MBOOM_ENTRY(__REQ__, __RSP__):
         self.assertEqual(0, result.status, result.out)
         self.assertLastLine(result, "2 passed, 0 failed")
         self.assertNotIn(u"other", result.out)
+        path = self.CaseFile(cases)
+        nothing = Zemtest(path, "-k", "withdrw")
+        self.assertEqual(5, nothing.status, nothing.out + nothing.err)
+        self.assertEqual([u"zemtest: -k withdrw selects no case of %s" % path],
+                         nothing.err.splitlines())
+        self.assertLastLine(nothing, "0 passed, 0 failed")
+
+    def testWhatProductionCannotImportFailsEveryCaseOfItsFile(self):
+        for name in ("faults.xml", "modules"):
+            source = os.path.join(SOURCE_DIR, "tests", "zemtest", name)
+            (shutil.copytree if name == "modules" else shutil.copy)(source, self.dir.path + "/" + name)
+        ask = {"svc.Ask": {"answer": [0, None, None]}}
+        cases = [{"name": "posts", "trade": "TNM"},
+                 {"name": "posts, stubbed", "trade": "TNM",
+                  "stubs": {"ledger.Post": {"answer": [1, None, None]}}},
+                 {"name": "another trade", "trade": "TLP", "stubs": ask}]
+        refused = (u"the script does not import where it is deployed: faults.xml:50:9: "
+                   u"Trade(TNM).Step[1].Node[2] imports Post from ledger, which %s lacks"
+                   % os.path.join(self.dir.path, "modules", "ledger.py"))
+        result = Zemtest(self.CaseFile(cases, document="faults.xml", path=["modules"]), "-q")
+        self.assertEqual(1, result.status, result.out + result.err)
+        for case in cases:
+            self.assertIn(u"FAIL %s\n    %s\n" % (case["name"], refused), result.out)
+        # found nowhere, it may exist only in production: a stand-in, named
+        result = Zemtest(self.CaseFile(cases[1:], document="faults.xml", path=[]), "-q")
+        self.assertEqual(0, result.status, result.out + result.err)
+        self.assertEqual([u"Stand-ins for modules found on no path: ledger, pkg, svc",
+                          u"2 passed, 0 failed"], result.out.splitlines()[-2:])
+
+    def testAChineseFileNameIsNamedAsItIs(self):
+        os.rename(os.path.join(self.dir.path, "zbank.xml"), os.path.join(self.dir.path, u"银行.xml"))
+        cases = self.CaseFile([Case("good day", {})], document=u"银行.xml")
+        result = Zemtest(cases, "--coverage", Native(os.path.join(self.dir.path, u"无", u"c.json")))
+        self.assertEqual(2, result.status, result.out + result.err)
+        self.assertEqual([u"zemtest: --coverage %s: no folder %s" % (
+            os.path.join(self.dir.path, u"无", u"c.json"), os.path.join(self.dir.path, u"无"))],
+            result.err.splitlines())
+        result = Zemtest(cases, "--coverage", Native(os.path.join(self.dir.path, u"覆盖.json")))
+        self.assertEqual(0, result.status, result.out + result.err)
+        self.assertIn(u"银行.xml Trade(W200)", result.out)
+        explore = Zemtest("--explore", Native(os.path.join(self.dir.path, u"银行.xml")),
+                          "--trade", "Q100", *(["--python", "3"] if FLAVOUR_OPTIONS else []))
+        self.assertEqual(0, explore.status, explore.out + explore.err)
 
     # -- bad input --
 
@@ -376,15 +450,30 @@ def MBOOM_ENTRY(__REQ__, __RSP__):
              u'case "c": zbank.xml has no trade W999', None),
             ({"document": "zbank.xml", "cases": [Case("c", {}, {"acct.Nothing": {"answer": 1}})]},
              u'case "c": a stub for acct.Nothing, which the script never calls', None),
+            ({"document": "zbank.xml", "cases": [Case("c", {}, {"acct.GetBalanse": {"answer": 1}})]},
+             u'case "c": a stub for acct.GetBalanse, which the script never calls: '
+             u'did you mean acct.GetBalance?', None),
+            ({"document": "zbank.xml", "cases": [Case("c", {"calls": {"acct.GetBalanse": 0}})]},
+             u'case "c": expect.calls of acct.GetBalanse, which the script never calls: '
+             u'did you mean acct.GetBalance?', None),
+            ({"document": "zbank.xml",
+              "cases": [Case("c", {}, {"acct.GetBalance": {"answer": 1, "answers": [1]}})]},
+             u"the stub for acct.GetBalance gives both answer and answers; give one", None),
             ({"document": "zbank.xml", "cases": [dict(good, request=[1])]},
              u'case "c": request must be a JSON object', None),
             ({"document": "broken.xml", "cases": [good]}, u"broken.xml does not compile:",
              u"ERROR: CODE="),
             ({"document": "zbank.xml", "options": ["-x"], "cases": [good]},
              u"options take -vt, -p3 and -w WORDS, not -x", None),
+            ('{"document": "zbank.xml", "cases": %s}' % ("[" * 1000 + "]" * 1000),
+             u"cases.json: nests deeper than 64", None),
+            ({"document": "zbank.xml", "cases": [Case(u"\ud800", {})]},
+             u'a text holds a lone surrogate ("\\ud800")', None),
+            ({"document": u"zb\u0000ank.xml", "cases": [good]},
+             u'the path "zb\\u0000ank.xml" holds a NUL', None),
         ]
-        self.dir.File("broken.xml", open(os.path.join(EXAMPLES, "zbank.xml"), "rb").read()
-                      .replace(b"<Type>2</Type>", b"<Type>99</Type>"))
+        with open(os.path.join(EXAMPLES, "zbank.xml"), "rb") as handle:
+            self.dir.File("broken.xml", handle.read().replace(b"<Type>2</Type>", b"<Type>99</Type>"))
         for data, piece, other in table:
             text = data if not isinstance(data, dict) else json.dumps(data)
             path = self.dir.File("cases.json", text.encode("utf-8"))
@@ -400,10 +489,19 @@ def MBOOM_ENTRY(__REQ__, __RSP__):
         notCoverage = self.dir.File("other.json", '{"format": "something else"}')
         for words, line in [(["--frobnicate"], u"unknown option --frobnicate"),
                             (["--fail-under", "most", "x.json"],
-                             u"--fail-under takes a percentage, not most"),
+                             u"--fail-under takes a percentage from 0 to 100, not most"),
+                            (["--fail-under", "150", "x.json"],
+                             u"--fail-under takes a percentage from 0 to 100, not 150"),
+                            (["--fail-under=-5", "x.json"],
+                             u"--fail-under takes a percentage from 0 to 100, not -5"),
+                            (["--timeout", "-1", "x.json"], u"--timeout takes seconds, 0 or more"),
+                            (["--max-visits", "0", "x.json"],
+                             u"--max-visits takes a whole number of at least 1, not 0"),
                             (["--combine", "out.json", notCoverage],
                              u"%s: not a zemtest coverage file" % notCoverage),
-                            ([os.path.join(self.dir.path, "none.json")], u"none.json: cannot read")]:
+                            ([os.path.join(self.dir.path, "none.json")], u"none.json: cannot read"),
+                            (["/dev/zero"], u"/dev/zero: not a regular file"),
+                            ([self.dir.path], u"%s: not a regular file" % self.dir.path)]:
             result = Zemtest(*words)
             self.assertEqual(2, result.status, result.err)
             self.assertEqual(1, result.err.count(u"\n"), result.err)

@@ -19,12 +19,17 @@ EXAMPLES = os.path.join(SOURCE_DIR, "examples")
 PYTHON_OPTION = ["--python", "3"] if "-p3" in FLAVOUR_OPTIONS else []
 
 
+def Bytes(path):
+    with open(path, "rb") as handle:
+        return handle.read()
+
+
 class OutputsTest(unittest.TestCase):
     def setUp(self):
         self.dir = TempDir()
         shutil.copytree(EXAMPLES, self.Path("bank"), ignore=shutil.ignore_patterns("*.pyc"))
         self.cases = self.Path("bank/zbank.tests.json")
-        data = json.loads(open(self.cases, "rb").read().decode("utf-8"))
+        data = json.loads(Bytes(self.cases).decode("utf-8"))
         data["options"] = FLAVOUR_OPTIONS
         self.dir.File("bank/zbank.tests.json", json.dumps(data).encode("utf-8"))
         os.symlink(self.cases, self.Path("link.json"))
@@ -42,14 +47,14 @@ class OutputsTest(unittest.TestCase):
         return path
 
     def assertRefused(self, words, piece, kept):
-        before = open(kept, "rb").read() if os.path.isfile(kept) else None
+        before = Bytes(kept) if os.path.isfile(kept) else None
         result = test_zemtest.Zemtest(*words)
         self.assertEqual(2, result.status, (words, result.out, result.err))
         self.assertEqual(1, len(result.err.splitlines()), (words, result.err))
         self.assertIn(piece, result.err, words)
         self.assertNotIn(u"Traceback", result.err)
         if before is not None:
-            self.assertEqual(before, open(kept, "rb").read(), words)
+            self.assertEqual(before, Bytes(kept), words)
 
     def testNoOutputOptionNamesAnInputOfTheRun(self):
         document, package = self.Path("bank/zbank.xml"), self.Path("bank/bankpkg.xml")
@@ -114,7 +119,7 @@ class OutputsTest(unittest.TestCase):
             result = test_zemtest.Zemtest(*(explore + words))
             self.assertEqual(0, result.status, result.out + result.err)
         self.assertEqual(u"zemtest --explore",
-                         json.loads(open(other, "rb").read().decode("utf-8"))["recorded"])
+                         json.loads(Bytes(other).decode("utf-8"))["recorded"])
         replay = test_zemtest.Zemtest(recorded, "-q")
         self.assertEqual(0, replay.status, replay.out + replay.err)
         # written whole: a temporary name beside it, none left behind
