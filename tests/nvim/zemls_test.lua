@@ -115,7 +115,7 @@ local function run(offer_utf8)
   result = request('workspace/symbol', { query = 'Debit' }, bank)
   local named = false
   for _, symbol in ipairs(result or {}) do
-    if symbol.name == 'Component Debit' then named = true end
+    if symbol.name == 'Component(Debit)' then named = true end
   end
   check(named, 'workspace symbols name the package components')
 
