@@ -141,7 +141,10 @@ local function run(offer_utf8)
   vim.cmd('bufdo bwipeout!')
 end
 
-run(false)
-run(true)
+-- A Lua error must end Neovim too, or headless Neovim would wait forever.
+for _, offer_utf8 in ipairs({ false, true }) do
+  local ok, why = pcall(run, offer_utf8)
+  check(ok, tostring(why))
+end
 io.stderr:write(string.format('%d failed\n', failures))
 vim.cmd('cquit ' .. math.min(failures, 100))
