@@ -230,6 +230,7 @@ bool ReadFlowDocument(const char* path, const FlowReading& reading,
   CompileRequest request;
   request.path = path;
   request.document.virtualMode = reading.virtualMode;
+  request.document.flavour = reading.flavour;
   request.package = reading.package;
   std::shared_ptr<CompileSession> session = CompileSession::Run(request);
   if (session->scriptless()) {
@@ -242,6 +243,10 @@ bool ReadFlowDocument(const char* path, const FlowReading& reading,
     return false;
   }
   document->session = session;
+  document->flavour = reading.flavour;
+  if (reading.flavour == ScriptFlavour::kPython3) {
+    document->readAs = "as zemc -p3 reads it (Python 3)";
+  }
   if (session->project() != nullptr) {
     AddSession(*session, *session->project(), reading, errors, document);
   } else {

@@ -64,6 +64,9 @@ struct FlowDocument {
   std::string author;  // projects only
   std::string created;
   std::string modified;
+  // How the document was read, when not as for Python 2.7: "zemc -p3".
+  std::string readAs;
+  ScriptFlavour flavour = ScriptFlavour::kPython2;
   std::vector<DiagramGroup> groups;
   std::vector<Diagram> diagrams;                   // in document order
   std::vector<std::vector<FindingLine>> findings;  // one list per diagram
@@ -84,6 +87,9 @@ struct FlowDocument {
 
 struct FlowReading {
   bool virtualMode = false;  // projects only
+  // As zemc -p3 reads it: Python 3's keywords refused as names, and the
+  // user's Python checked for what Python 3 reads otherwise.
+  ScriptFlavour flavour = ScriptFlavour::kPython2;
   bool text = false;         // also render the document as text
   bool json = false;         // also render its model as JSON
   // A document whose root is no Project is read as a Package, and one

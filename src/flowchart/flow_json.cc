@@ -511,6 +511,7 @@ std::string ModelJson(const FlowDocument& document, const std::string& path,
   top["name"] = document.name;
   top["description"] = document.description;
   top["virtual"] = virtualMode;
+  top["python"] = document.flavour == ScriptFlavour::kPython3 ? 3 : 2;
   std::vector<bool> isChosen(document.diagrams.size(), false);
   for (size_t index : chosen) isChosen[index] = true;
   const bool all = chosen.size() == document.diagrams.size();

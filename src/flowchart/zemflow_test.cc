@@ -228,6 +228,39 @@ TEST(ZemflowTest, PageBesideTheDocumentByDefault) {
   EXPECT_EQ(0u, CountOccurrences(page, " stub\""));
 }
 
+// -p3 reads the document as zemc -p3 does: a name only Python 3 keeps for
+// itself stops the reading, the user's Python is checked for Python 3,
+// and what is written says how the document was read.
+TEST(ZemflowTest, PythonThreeReadsAsZemcDoes) {
+  const std::string cases = std::string(ZEMC_SOURCE_DIR) + "/tests/cases/";
+  const std::string keyword = cases + "package-names-python3-keyword/source.xml";
+  const std::string migrate = cases + "py3-migration-warnings/source.xml";
+  TempDir dir;
+  const struct {
+    std::vector<std::string> words;
+    int status;
+    const char* held;  // in standard output, or standard error on failure
+    const char* absent;
+  } runs[] = {
+      {{keyword, "--format", "json"}, 0, "\"python\": 2,", "cannot form"},
+      {{keyword, "--format", "json", "-p3"}, 1, "Target(m.True) cannot form "
+       "a Python name", "\"python\""},
+      {{keyword, "--format", "json", "-p", "2"}, 0, "\"python\": 2,", "W2"},
+      {{migrate, "--format", "json", "-vt"}, 0, "\"python\": 2,", "\"W201\""},
+      {{migrate, "--format", "json", "-vt", "-p3"}, 0, "\"W201\"", "\"python\": 2"},
+      {{migrate, "-vt", "-p3", "-o", "-"}, 0, "as zemc -p3 reads it", "W999"},
+      {{migrate, "-vt", "-o", "-"}, 0, "<svg", "as zemc -p3 reads it"},
+  };
+  for (const auto& run : runs) {
+    const ProcessResult result = Zemflow(run.words);
+    SCOPED_TRACE(run.words.back());
+    EXPECT_EQ(run.status, result.status) << result.err;
+    const std::string& shown = run.status == 0 ? result.out : result.err;
+    EXPECT_NE(std::string::npos, shown.find(run.held)) << shown.substr(0, 2000);
+    EXPECT_EQ(std::string::npos, shown.find(run.absent));
+  }
+}
+
 TEST(ZemflowTest, EachFormatHoldsWhatItShould) {
   TempDir dir;
   struct {
