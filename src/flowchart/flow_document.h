@@ -16,7 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "diag/line_index.h"
-#include "flow/flow_checks.h"
+#include "checks/flow_checks.h"
 #include "flowchart/diagram.h"
 #include "flowchart/node_details.h"
 #include "pipeline/compile_session.h"

@@ -27,7 +27,7 @@
 
 #include "base/script_lines.h"
 #include "diag/diagnostic.h"
-#include "flow/flow_checks.h"
+#include "checks/flow_checks.h"
 #include "model/package.h"
 #include "model/project.h"
 #include "pipeline/document_session.h"
