@@ -4,7 +4,8 @@
 # `xmllint --stream --noout`, then zemflow on steps, trades and a
 # component of growing size, then zemtest on many cases and a large
 # trade, then zembuild on a workspace of 1,000 documents
-# (bench/workspace.sh). Usage: sh bench/run.sh BUILD_DIR
+# (bench/workspace.sh), then zemdoc's edits (bench/zemdoc_bench.sh).
+# Usage: sh bench/run.sh BUILD_DIR
 set -eu
 
 build=${1:-build}
@@ -145,3 +146,6 @@ python3 "$(dirname "$0")/zemtest_bench.py" "$build" | tee "$docs/zemtest-results
 
 # zembuild on a workspace of generated documents (bench/workspace.sh).
 sh "$(dirname "$0")/workspace.sh" "$build"
+
+# zemdoc's edits on growing projects (bench/zemdoc_bench.sh).
+sh "$(dirname "$0")/zemdoc_bench.sh" "$build"

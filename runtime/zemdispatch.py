@@ -55,6 +55,7 @@ class WorkerRun(object):
         self.done = self.python is None or (not cases and explore is None)
         self.process = None
         self.reader = None
+        self.halted = lambda: False  # whether the run as a whole has ended (-x)
 
     # -- the worker's life --
 
@@ -114,7 +115,7 @@ class WorkerRun(object):
             self._Lost()
             return
         self.buffer += data
-        while b"\n" in self.buffer and not self.done:
+        while b"\n" in self.buffer and not self.done and not self.halted():
             line, self.buffer = self.buffer.split(b"\n", 1)
             self._Event(json.loads(line.decode("ascii")))
 
@@ -273,14 +274,20 @@ def _Locate(caseFile, output):
                 place, syntax["type"], syntax["text"], os.path.basename(script))
 
 
-def Drive(runs, jobs=1):
-    """Runs the workers, at most `jobs` at once, until each is done."""
+def Drive(runs, jobs=1, stopped=None):
+    """Runs the workers, at most `jobs` at once, until each is done or
+    `stopped()` says the run ends (-x): then those running are ended and
+    the others never start."""
     waiting = list(runs)
     active = []
     try:
         while waiting or active:
+            if stopped is not None and stopped():
+                break
             while waiting and len(active) < jobs:
                 run = waiting.pop(0)
+                if stopped is not None:
+                    run.halted = stopped
                 run.Start()
                 active.append(run)
             active = [run for run in active if not run.done]

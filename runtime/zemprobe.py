@@ -141,6 +141,7 @@ class Document(object):
         self.owners = []      # trades and components, in document order
         self.elements = []    # every element, in document order
         self.targets = {}     # target as the document writes it -> the name the script calls
+        self.inline = set()   # the targets that are inline functions of the document
         for segment in model.get("segments", []):
             for function in segment.get("functions", []):
                 self._Add(Element("function", function, self))
@@ -181,6 +182,7 @@ class Document(object):
             target = node.get("target")
             if node.get("type") == INLINE and target:
                 target = target.split(".")[-1]
+                self.inline.add(target)
             element = self._AddCaller(Element("node", node, self, owner), target)
             element.jumps = [(jump, functionOf.get(jump["to"]), self.Key(jump))
                              for jump in node.get("jumps", [])]

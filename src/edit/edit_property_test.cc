@@ -52,19 +52,6 @@ class Random {
   uint32_t state_;
 };
 
-// The Ids of a list in document order, as a map from the old document's
-// to the edited one's: what a renumber did, read back from the result.
-template <class T, class IdOf>
-std::vector<std::pair<std::string, std::string>> Pairs(const std::vector<T>& a,
-                                                       const std::vector<T>& b,
-                                                       IdOf id) {
-  std::vector<std::pair<std::string, std::string>> pairs;
-  for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
-    pairs.emplace_back(id(a[i]), id(b[i]));
-  }
-  return pairs;
-}
-
 struct Edit {
   std::vector<std::string> args;  // after the command's DOC
   std::string command;
@@ -90,9 +77,7 @@ std::vector<Edit> DrawProjectEdits(const FlowPlaces& places, Random* random) {
   if (tradeNames.count(name + "R") == 0) {
     Edit edit{{"Trade(" + name + ")", name + "R"}, "rename",
               {"Trade(" + name + ")", name}, {}, false, name, -1};
-    edit.names.exact = {{"M" + name + "_ENTRY", "M" + name + "R_ENTRY"}};
-    edit.names.prefixes = {{"T" + name + "_STEP", "T" + name + "R_STEP"}};
-    edit.names.words = {{name, name + "R"}};
+    edit.names = TradeNames(name, name + "R");
     edits.push_back(edit);
   }
   const auto& drawnStep =
@@ -109,9 +94,8 @@ std::vector<Edit> DrawProjectEdits(const FlowPlaces& places, Random* random) {
       Edit edit{{"Trade(" + name + ").Step[" + s + "]", std::to_string(freeStep)},
                 "rename", {"Trade(" + name + ").Step[" + s + "]", s}, {}, false,
                 name, -1};
-      edit.names.prefixes = {{"T" + name + "_STEP" + s + "_",
-                              "T" + name + "_STEP" + std::to_string(freeStep) + "_"}};
-      edit.names.words = {{s, std::to_string(freeStep)}};
+      edit.names = StepNames(name, static_cast<int>(step.id.Number()),
+                             static_cast<int>(freeStep));
       edits.push_back(edit);
     }
     if (!step.nodes.nodes.empty()) {
@@ -125,9 +109,9 @@ std::vector<Edit> DrawProjectEdits(const FlowPlaces& places, Random* random) {
           "Trade(" + name + ").Step[" + s + "].Node[" + node.id.text + "]";
       Edit edit{{label, std::to_string(freeNode)}, "rename",
                 {label, node.id.text}, {}, false, name, -1};
-      const std::string prefix = "T" + name + "_STEP" + s + "_NODE";
-      edit.names.exact = {{prefix + node.id.text, prefix + std::to_string(freeNode)}};
-      edit.names.words = {{node.id.text, std::to_string(freeNode)}};
+      edit.names = NodeNames(name, static_cast<int>(step.id.Number()),
+                             static_cast<int>(node.id.Number()),
+                             static_cast<int>(freeNode));
       edits.push_back(edit);
     }
     Edit nodes{{"--trade", name, "--step", s}, "renumber", {}, {}, true, name,
@@ -141,8 +125,7 @@ std::vector<Edit> DrawProjectEdits(const FlowPlaces& places, Random* random) {
     const std::string fn = f.name.text;
     Edit edit{{"PyFunction(" + fn + ")", fn + "R"}, "rename",
               {"PyFunction(" + fn + ")", fn}, {}, false, "", -1};
-    edit.names.exact = {{"INLINE_" + fn, "INLINE_" + fn + "R"}};
-    edit.names.words = {{fn, fn + "R"}};
+    edit.names = InlineNames(fn, fn + "R");
     bool free = true;
     for (const auto& other : places.functions) free = free && other.name.text != fn + "R";
     if (free) edits.push_back(edit);
@@ -158,10 +141,7 @@ std::vector<Edit> DrawPackageEdits(const FlowPlaces& places, Random* random) {
   if (c.empty()) return edits;
   Edit rename{{"Component(" + c + ")", c + "R"}, "rename",
               {"Component(" + c + ")", c}, {}, false, "", -1};
-  rename.names.infixes = {{"_" + c + "_NODE", "_" + c + "R_NODE"}};
-  // Another package's component of the same name keeps its entry.
-  rename.names.words = {{c, c + "R"},
-                        {"COMP_" + c + "_ENTRY", "COMP_" + c + "R_ENTRY"}};
+  rename.names = ComponentNames("", c, c + "R");
   edits.push_back(rename);
   if (!component.nodes.nodes.empty()) {
     const auto& node = component.nodes.nodes[random->Below(component.nodes.nodes.size())];
@@ -173,9 +153,8 @@ std::vector<Edit> DrawPackageEdits(const FlowPlaces& places, Random* random) {
     const std::string label = "Component(" + c + ").Node[" + node.id.text + "]";
     Edit edit{{label, std::to_string(freeNode)}, "rename", {label, node.id.text},
               {}, false, "", -1};
-    edit.names.suffixes = {{"_" + c + "_NODE" + node.id.text,
-                            "_" + c + "_NODE" + std::to_string(freeNode)}};
-    edit.names.words = {{node.id.text, std::to_string(freeNode)}};
+    edit.names = ComponentNodeNames(c, static_cast<int>(node.id.Number()),
+                                    static_cast<int>(freeNode));
     edits.push_back(edit);
   }
   return edits;
@@ -189,22 +168,19 @@ NameMap RenumberNames(const Edit& edit, const FlowPlaces& before,
     const auto& a = before.trades[t];
     if (a.name.text != edit.trade) continue;
     const auto& b = after.trades[t];
-    const std::string prefix = "T" + edit.trade + "_STEP";
     for (size_t s = 0; s < a.stepList.size() && s < b.stepList.size(); ++s) {
       const auto& sa = a.stepList[s];
       const auto& sb = b.stepList[s];
+      const int step = static_cast<int>(sa.id.Number());
       if (edit.step < 0) {
-        names.prefixes.push_back({prefix + sa.id.text + "_", prefix + sb.id.text + "_"});
-        names.words[sa.id.text] = sb.id.text;
+        AddStepRename(&names, edit.trade, step, static_cast<int>(sb.id.Number()));
         continue;
       }
-      if (sa.id.Number() != edit.step) continue;
-      for (const auto& [from, to] :
-           Pairs(sa.nodes.nodes, sb.nodes.nodes,
-                 [](const zemc::NodePlace& n) { return n.id.text; })) {
-        names.exact.push_back({prefix + sa.id.text + "_NODE" + from,
-                               prefix + sa.id.text + "_NODE" + to});
-        names.words[from] = to;
+      if (step != edit.step) continue;
+      for (size_t n = 0; n < sa.nodes.nodes.size() && n < sb.nodes.nodes.size(); ++n) {
+        AddNodeRename(&names, edit.trade, step,
+                      static_cast<int>(sa.nodes.nodes[n].id.Number()),
+                      static_cast<int>(sb.nodes.nodes[n].id.Number()));
       }
     }
   }

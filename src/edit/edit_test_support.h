@@ -32,6 +32,20 @@ struct NameMap {
   std::string Rename(const std::string& token) const;
 };
 
+// What the renames of each kind do to the script's names, built by the
+// identity module as the writers build them. A renumber adds one rename of
+// a node or step per member.
+NameMap NodeNames(const std::string& trade, int step, int from, int to);
+NameMap StepNames(const std::string& trade, int from, int to);
+NameMap TradeNames(const std::string& from, const std::string& to);
+NameMap InlineNames(const std::string& from, const std::string& to);
+NameMap ComponentNames(const std::string& module, const std::string& from,
+                       const std::string& to);
+NameMap ComponentNodeNames(const std::string& component, int from, int to);
+void AddNodeRename(NameMap* names, const std::string& trade, int step,
+                   int from, int to);
+void AddStepRename(NameMap* names, const std::string& trade, int from, int to);
+
 // Empty when the documents differ only inside element values: line for
 // line, with every ">value<" emptied, the texts are equal, line ends
 // included. Else the first line that differs otherwise. `*changedLines`

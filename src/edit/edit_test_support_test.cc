@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "harness/harness.h"
+#include "model/identity.h"
 
 namespace zemc_test {
 namespace {
@@ -100,6 +101,121 @@ ProcessResult Zemdoc(const std::vector<std::string>& args) {
   std::vector<std::string> argv = {"zemdoc"};
   argv.insert(argv.end(), args.begin(), args.end());
   return RunProcess(ZEMDOC_BINARY, argv);
+}
+
+namespace {
+
+// The common beginning of two names.
+std::string CommonPrefix(const std::string& a, const std::string& b) {
+  size_t n = 0;
+  while (n < a.size() && n < b.size() && a[n] == b[n]) ++n;
+  return a.substr(0, n);
+}
+
+struct StepRecord {
+  zemc::Trade trade = {};
+  zemc::Step step = {};
+  std::string name;
+  StepRecord(const std::string& tradeName, int id) : name(tradeName) {
+    trade.Name = name.data();
+    step.Id = static_cast<uint32_t>(id);
+  }
+};
+
+std::string StepNodeName(const std::string& trade, int step, int node) {
+  const StepRecord r(trade, step);
+  return zemc::NodeFunctionName(zemc::StepNodePrefix(r.trade, r.step),
+                                static_cast<uint32_t>(node));
+}
+
+// What every function of a step's begins with.
+std::string StepPrefix(const std::string& trade, int step) {
+  const StepRecord r(trade, step);
+  return CommonPrefix(zemc::StepFunctionName(r.trade, r.step),
+                      zemc::StepNodePrefix(r.trade, r.step));
+}
+
+// What every function of a trade's steps begins with.
+std::string TradePrefix(const std::string& trade) {
+  const StepRecord one(trade, 1);
+  const StepRecord two(trade, 2);
+  return CommonPrefix(zemc::StepFunctionName(one.trade, one.step),
+                      zemc::StepFunctionName(two.trade, two.step));
+}
+
+// What a component's node functions hold after their unique name.
+std::string ComponentNodeInfix(const std::string& refImpl) {
+  std::string name = refImpl;
+  std::string unique;
+  zemc::Component component = {};
+  component.RefImpl = name.data();
+  component.UniqueName = unique.data();
+  return zemc::ComponentNodePrefix(component);
+}
+
+}  // namespace
+
+void AddNodeRename(NameMap* names, const std::string& trade, int step,
+                   int from, int to) {
+  names->exact.push_back(
+      {StepNodeName(trade, step, from), StepNodeName(trade, step, to)});
+  names->words[std::to_string(from)] = std::to_string(to);
+}
+
+void AddStepRename(NameMap* names, const std::string& trade, int from, int to) {
+  names->prefixes.push_back({StepPrefix(trade, from), StepPrefix(trade, to)});
+  names->words[std::to_string(from)] = std::to_string(to);
+}
+
+NameMap NodeNames(const std::string& trade, int step, int from, int to) {
+  NameMap names;
+  AddNodeRename(&names, trade, step, from, to);
+  return names;
+}
+
+NameMap StepNames(const std::string& trade, int from, int to) {
+  NameMap names;
+  AddStepRename(&names, trade, from, to);
+  return names;
+}
+
+NameMap TradeNames(const std::string& from, const std::string& to) {
+  NameMap names;
+  names.exact = {{zemc::TradeEntryName(from.c_str()), zemc::TradeEntryName(to.c_str())}};
+  names.prefixes = {{TradePrefix(from), TradePrefix(to)}};
+  // The user's own code may hold the name in a text of its own.
+  names.words = {{from, to}};
+  return names;
+}
+
+NameMap InlineNames(const std::string& from, const std::string& to) {
+  NameMap names;
+  names.exact = {{zemc::InlineFunctionName(from.c_str()),
+                  zemc::InlineFunctionName(to.c_str())}};
+  names.words = {{from, to}};
+  return names;
+}
+
+NameMap ComponentNames(const std::string& module, const std::string& from,
+                       const std::string& to) {
+  NameMap names;
+  names.exact = {{zemc::ImportedName(module.c_str(), from.c_str()),
+                  zemc::ImportedName(module.c_str(), to.c_str())}};
+  names.infixes = {{ComponentNodeInfix(from), ComponentNodeInfix(to)}};
+  // Another package's component of the same name keeps its entry.
+  names.words = {{from, to},
+                 {zemc::ComponentEntryName(from.c_str()),
+                  zemc::ComponentEntryName(to.c_str())}};
+  return names;
+}
+
+NameMap ComponentNodeNames(const std::string& component, int from, int to) {
+  NameMap names;
+  const std::string infix = ComponentNodeInfix(component);
+  names.suffixes = {{zemc::NodeFunctionName(infix, static_cast<uint32_t>(from)),
+                     zemc::NodeFunctionName(infix, static_cast<uint32_t>(to))}};
+  names.words = {{std::to_string(from), std::to_string(to)}};
+  return names;
 }
 
 std::string NameMap::Rename(const std::string& token) const {

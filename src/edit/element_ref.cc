@@ -38,12 +38,30 @@ bool TakeIndex(std::string_view* text, std::string_view word, int64_t* n) {
 
 }  // namespace
 
+int64_t ParseId(std::string_view text) {
+  if (text.empty() || text.size() > 9) return -1;
+  int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
 bool ParseElementRef(std::string_view text, ElementRef* ref,
                      std::string* why) {
   ref->label = std::string(text);
   std::string_view rest = text;
   if (TakeOwner(&rest, "PyFunction", &ref->owner) && rest.empty()) {
     ref->kind = ElementRef::Kind::kPyFunction;
+    return true;
+  }
+  // As the compiler's lines name a function: "PyFunction Check".
+  constexpr std::string_view kFunction = "PyFunction ";
+  if (text.substr(0, kFunction.size()) == kFunction &&
+      text.size() > kFunction.size()) {
+    ref->kind = ElementRef::Kind::kPyFunction;
+    ref->owner = std::string(text.substr(kFunction.size()));
     return true;
   }
   if (TakeOwner(&rest, "Component", &ref->owner)) {

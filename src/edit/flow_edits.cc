@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "base/python_text.h"
+#include "base/source_encoding.h"
 #include "edit/inline_source.h"
+#include "model/identity.h"
 #include "model/project.h"
 
 namespace zemc {
@@ -17,14 +19,6 @@ bool Refuse(std::string* why, const std::string& label,
             const std::string& reason) {
   *why = label + ": " + reason;
   return false;
-}
-
-// An Id given on the command line; -1 when it is no plain number.
-int64_t IdOf(std::string_view text) {
-  ValuePlace value;
-  value.element = 0;
-  value.text = std::string(text);
-  return value.Number();
 }
 
 bool IsNamePart(std::string_view name) {
@@ -248,7 +242,7 @@ bool RenameNode(EditedDocument* document, const ElementRef& what,
     found = found || node.id.Number() == what.node;
   }
   if (!found) return Refuse(why, what.label, "no such node");
-  const int64_t id = IdOf(to);
+  const int64_t id = ParseId(to);
   if (id == what.node) return true;
   if (id < 1 || id >= kNodeIdLimit) {
     return Refuse(why, what.label,
@@ -267,7 +261,7 @@ bool RenameStep(EditedDocument* document, const ElementRef& what,
       !OneStep(*trade, what, &step, why)) {
     return false;
   }
-  const int64_t id = IdOf(to);
+  const int64_t id = ParseId(to);
   if (id == what.step) return true;
   if (id < 1 || id >= kStepIdLimit) {
     return Refuse(why, what.label,
@@ -309,8 +303,8 @@ bool RenameInlineSource(const PyFunctionPlace& function, std::string_view to,
   }
   uint32_t count = 0;
   const std::string renamed =
-      RenamePythonName(source, "INLINE_" + function.name.text,
-                       "INLINE_" + std::string(to), &count);
+      RenamePythonName(source, InlineFunctionName(function.name.text.c_str()),
+                       InlineFunctionName(std::string(to).c_str()), &count);
   if (count != 0) {
     edit->Replace(function.data.range,
                   EncodeInlineSource(renamed, function.data.text));
@@ -495,6 +489,8 @@ bool OpenEditedDocument(const std::string& path, std::string bytes,
                         EditedDocument* edited, std::string* why) {
   edited->path = path;
   edited->module = ModuleOf(path);
+  edited->utf8 = DeclaredCharset(bytes.data(), static_cast<uint32_t>(bytes.size())) ==
+                 SourceCharset::kUtf8;
   std::string reason;
   if (!edited->document.Parse(std::move(bytes), &reason) ||
       !FindFlowPlaces(edited->document, &edited->places, &reason)) {
@@ -539,6 +535,20 @@ bool RenameElement(const std::vector<EditedDocument*>& documents,
   }
   if (!done) *why = document->path + ": " + reason;
   return done;
+}
+
+bool SetInlineSource(EditedDocument* document, const PyFunctionPlace& function,
+                     const std::string& gbk, std::string* why) {
+  if (!function.data.present()) {
+    *why = document->path + ": " + PyFunctionLabel(function) +
+           ": it has no Data element";
+    return false;
+  }
+  std::string old;
+  if (DecodeInlineSource(function.data.text, &old) && old == gbk) return true;
+  document->edit.Replace(function.data.range,
+                         EncodeInlineSource(gbk, function.data.text));
+  return true;
 }
 
 bool RenumberElement(EditedDocument* document, const ElementRef& what,

@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 
+#include "edit/element_ref.h"
+#include "model/identity.h"
+
 namespace zemc {
 namespace {
 
@@ -146,13 +149,7 @@ void FindPackagePlaces(const EditDocument& document, uint32_t root,
 }  // namespace
 
 int64_t ValuePlace::Number() const {
-  if (!present() || text.empty() || text.size() > 9) return -1;
-  int64_t n = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return -1;
-    n = n * 10 + (c - '0');
-  }
-  return n;
+  return present() ? ParseId(text) : -1;
 }
 
 bool FindFlowPlaces(const EditDocument& document, FlowPlaces* places,
@@ -179,20 +176,29 @@ bool FindFlowPlaces(const EditDocument& document, FlowPlaces* places,
   return false;
 }
 
+// An Id as the reader takes it (atoi), for the label the compiler gives.
+uint32_t IdAsRead(const ValuePlace& id) {
+  return static_cast<uint32_t>(std::atoi(id.text.c_str()));
+}
+
 std::string TradeLabel(const TradePlace& trade) {
-  return "Trade(" + trade.name.text + ")";
+  return TradeLabel(trade.name.text.c_str());
 }
 
 std::string StepLabel(const TradePlace& trade, const StepPlace& step) {
-  return TradeLabel(trade) + ".Step[" + step.id.text + "]";
+  return StepLabel(TradeLabel(trade), IdAsRead(step.id));
 }
 
 std::string NodeLabel(const std::string& owner, const NodePlace& node) {
-  return owner + ".Node[" + node.id.text + "]";
+  return NodeLabel(owner, IdAsRead(node.id));
 }
 
 std::string ComponentLabel(const ComponentPlace& component) {
-  return "Component(" + component.refImpl.text + ")";
+  return ComponentLabel(component.refImpl.text.c_str());
+}
+
+std::string PyFunctionLabel(const PyFunctionPlace& function) {
+  return PyFunctionLabel(function.name.text.c_str());
 }
 
 }  // namespace zemc

@@ -97,11 +97,13 @@ struct FlowPlaces {
 bool FindFlowPlaces(const EditDocument& document, FlowPlaces* places,
                     std::string* why);
 
-// Labels of elements in messages, as the compiler's lines name them.
+// Labels of elements in messages, as the compiler's lines name them (the
+// identity module's forms).
 std::string TradeLabel(const TradePlace& trade);
 std::string StepLabel(const TradePlace& trade, const StepPlace& step);
 std::string NodeLabel(const std::string& owner, const NodePlace& node);
 std::string ComponentLabel(const ComponentPlace& component);
+std::string PyFunctionLabel(const PyFunctionPlace& function);
 
 }  // namespace zemc
 

@@ -4,9 +4,9 @@
 #include <set>
 #include <utility>
 
-#include "base/source_encoding.h"
 #include "edit/inline_source.h"
 #include "edit/python_rewrites.h"
+#include "model/identity.h"
 #include "model/jump_rules.h"
 
 namespace zemc {
@@ -235,7 +235,7 @@ class FixFinder {
             : ChildIndent(siblings.back(), doc.Find(siblings.back(), "Name"));
     const std::string le(doc.LineEnd());
     const std::string source =
-        "def INLINE_" + name + "(__REQ__,__RSP__):\n    return 1\n";
+        "def " + InlineFunctionName(name.c_str()) + "(__REQ__,__RSP__):\n    return 1\n";
     std::string like;  // the siblings' Data, for the case of its digits
     if (!siblings.empty()) {
       const uint32_t data = doc.Find(siblings.back(), "Data");
@@ -285,7 +285,7 @@ class FixFinder {
       if (!f.data.present() || !DecodeInlineSource(f.data.text, &source)) continue;
       const std::vector<PythonRewrite> rewrites = MigrationRewrites(source);
       if (rewrites.empty()) continue;
-      QuickFix& fix = Add(QuickFix::Kind::kPython3, "PyFunction(" + f.name.text + ")",
+      QuickFix& fix = Add(QuickFix::Kind::kPython3, PyFunctionLabel(f),
                           Titles(rewrites), f.data.element);
       fix.edit.Replace(f.data.range,
                        EncodeInlineSource(ApplyRewrites(source, rewrites), f.data.text));
@@ -305,8 +305,7 @@ class FixFinder {
   // the reader reads them: "&lt;" and "&gt;" are '<' and '>'.
   void UserCode(const NodePlace& node, const std::string& label) {
     const EditDocument& doc = document_.document;
-    const bool utf8 = DeclaredCharset(text_.data(), static_cast<uint32_t>(text_.size())) ==
-                      SourceCharset::kUtf8;
+    const bool utf8 = document_.utf8;
     std::vector<uint32_t> texts;
     const uint32_t in = doc.Find(node.element, "InArgs");
     if (in != EditDocument::kNone) texts = doc.FindAll(in, "Arg");

@@ -50,6 +50,7 @@ bool ReadWholeFile(const std::string& path, std::string* bytes,
     return Fail(why, path, "cannot read (not a regular file)");
   }
   std::string text;
+  text.reserve(static_cast<size_t>(info.st_size));
   char buffer[1 << 16];
   for (;;) {
     const ssize_t n = read(fd, buffer, sizeof buffer);

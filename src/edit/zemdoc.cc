@@ -11,16 +11,15 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "base/python_text.h"
-#include "diag/warning_policy.h"
 #include "edit/edit_check.h"
 #include "edit/element_ref.h"
 #include "edit/flow_edits.h"
 #include "edit/inline_source.h"
 #include "edit/quick_fixes.h"
+#include "edit/settings_file.h"
 #include "edit/whole_file.h"
+#include "model/identity.h"
 
 namespace zemc {
 namespace {
@@ -242,19 +241,26 @@ int Zemdoc::Rename() {
 
 int Zemdoc::Renumber() {
   if (options_.positional.size() != 1) return Usage("renumber takes one DOC");
-  std::string label;
+  ElementRef what;
   if (!options_.component.empty() && options_.trade.empty() &&
       options_.step.empty()) {
-    label = "Component(" + options_.component + ")";
+    what.kind = ElementRef::Kind::kComponent;
+    what.owner = options_.component;
+    what.label = ComponentLabel(what.owner.c_str());
   } else if (!options_.trade.empty() && options_.component.empty()) {
-    label = "Trade(" + options_.trade + ")";
-    if (!options_.step.empty()) label += ".Step[" + options_.step + "]";
+    what.kind = ElementRef::Kind::kTrade;
+    what.owner = options_.trade;
+    what.label = TradeLabel(what.owner.c_str());
+    if (!options_.step.empty()) {
+      what.kind = ElementRef::Kind::kStep;
+      what.step = ParseId(options_.step);
+      if (what.step < 0) return Usage("--step takes a step Id");
+      what.label = StepLabel(what.label, static_cast<uint32_t>(what.step));
+    }
   } else {
     return Usage("renumber takes --trade T [--step N] or --component C");
   }
-  ElementRef what;
   std::string why;
-  if (!ParseElementRef(label, &what, &why)) return Usage(why);
   if (const int status = Load(options_.positional)) return status;
   if (!RenumberElement(documents_.front().get(), what, &why)) {
     return Say(kZemdocRefused, why);
@@ -266,9 +272,9 @@ int Zemdoc::PrintSource(const PyFunctionPlace& function) {
   std::string source;
   if (!function.data.present() ||
       !DecodeInlineSource(function.data.text, &source)) {
-    return Say(kZemdocRefused, documents_.front()->path + ": PyFunction(" +
-                                   function.name.text +
-                                   "): its Data is missing or not hexadecimal");
+    return Say(kZemdocRefused, documents_.front()->path + ": " +
+                                   PyFunctionLabel(function) +
+                                   ": its Data is missing or not hexadecimal");
   }
   const std::string file = InlineSourceAsFile(source);
   std::fwrite(file.data(), 1, file.size(), out_);
@@ -278,7 +284,6 @@ int Zemdoc::PrintSource(const PyFunctionPlace& function) {
 bool Zemdoc::SetSource(EditedDocument* document,
                        const PyFunctionPlace& function, const std::string& file,
                        std::string* why) {
-  const std::string label = "PyFunction(" + function.name.text + ")";
   std::string bytes;
   if (!ReadWholeFile(file, &bytes, why)) return false;
   std::string gbk;
@@ -288,16 +293,7 @@ bool Zemdoc::SetSource(EditedDocument* document,
            ": a character GBK cannot hold (the script is GBK)";
     return false;
   }
-  if (!function.data.present()) {
-    *why = document->path + ": " + label + ": it has no Data element";
-    return false;
-  }
-  std::string old;
-  // An unchanged source keeps the Data as it is written, whatever its case.
-  if (DecodeInlineSource(function.data.text, &old) && old == gbk) return true;
-  document->edit.Replace(function.data.range,
-                         EncodeInlineSource(gbk, function.data.text));
-  return true;
+  return SetInlineSource(document, function, gbk, why);
 }
 
 // The file of an inline function inside `folder`; empty for a name that
@@ -313,7 +309,7 @@ int Zemdoc::Extract(const EditedDocument& document) {
   }
   std::vector<std::string> written;
   for (const PyFunctionPlace& function : document.places.functions) {
-    const std::string label = "PyFunction(" + function.name.text + ")";
+    const std::string label = PyFunctionLabel(function);
     const std::string file = SourceFileOf(options_.extract, function.name.text);
     std::string source;
     if (file.empty()) {
@@ -374,15 +370,16 @@ int Zemdoc::Python() {
     if (f.name.text == name && function == nullptr) function = &f;
   }
   if (function == nullptr) {
-    return Say(kZemdocRefused,
-               document->path + ": PyFunction(" + name + "): no such PyFunction");
+    return Say(kZemdocRefused, document->path + ": " +
+                                   PyFunctionLabel(name.c_str()) +
+                                   ": no such PyFunction");
   }
   if (options_.set.empty()) return PrintSource(*function);
   std::string why;
   if (!SetSource(document, *function, options_.set, &why)) {
     return Say(kZemdocRefused, why);
   }
-  return Finish("PyFunction(" + name + ")");
+  return Finish(PyFunctionLabel(name.c_str()));
 }
 
 // The kinds --only names; without it, every kind but the Python 3
@@ -467,43 +464,14 @@ int Zemdoc::Fix() {
 // file the language server reads.
 int Zemdoc::Suppress() {
   if (options_.positional.size() != 1) return Usage("suppress takes one W<code>");
-  const std::string& code = options_.positional.front();
-  WarningPolicy policy;
-  std::string_view refused;
-  if (code.size() < 2 || code[0] != 'W' ||
-      !policy.Apply("no-" + code, &refused)) {
-    return Usage(code + ": not a warning code zemc takes");
-  }
-  const std::string& path = options_.settingsFile;
-  nlohmann::json settings = nlohmann::json::object();
-  struct stat info;
-  if (lstat(path.c_str(), &info) == 0) {
-    std::string text;
-    std::string why;
-    if (!ReadWholeFile(path, &text, &why)) return Say(kZemdocFileFailed, why);
-    settings = nlohmann::json::parse(text, nullptr, false);
-    if (!settings.is_object()) {
-      return Say(kZemdocRefused, path + ": not a JSON object; left as it is");
-    }
-  }
-  const auto found = settings.find("warnings");
-  std::string words = "all";
-  if (found != settings.end()) {
-    if (!found->is_string()) {
-      return Say(kZemdocRefused, path + ": \"warnings\" is not a text; left as it is");
-    }
-    words = found->get<std::string>();
-  }
-  const std::string word = "no-" + code;
-  if (("," + words + ",").find("," + word + ",") != std::string::npos) {
-    return kZemdocDone;
-  }
-  settings["warnings"] = words.empty() ? word : words + "," + word;
   std::string why;
-  if (!WriteWholeFile(path, settings.dump(2) + "\n", {}, "", &why)) {
-    return Say(kZemdocFileFailed, why);
+  switch (SuppressWarning(options_.settingsFile, options_.positional.front(), &why)) {
+    case SuppressStatus::kDone: return kZemdocDone;
+    case SuppressStatus::kBadCode: return Usage(why);
+    case SuppressStatus::kRefused: return Say(kZemdocRefused, why);
+    case SuppressStatus::kFailed: break;
   }
-  return kZemdocDone;
+  return Say(kZemdocFileFailed, why);
 }
 
 int Zemdoc::Run(int argc, const char* const* argv) {

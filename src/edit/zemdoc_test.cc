@@ -42,56 +42,6 @@ std::string Compile(const TempDir& dir, const std::string& document,
   return ReadFileBytes(script);
 }
 
-NameMap NodeNames(const std::string& trade, int step, int from, int to) {
-  NameMap names;
-  const std::string prefix = "T" + trade + "_STEP" + std::to_string(step);
-  names.exact = {{prefix + "_NODE" + std::to_string(from),
-                  prefix + "_NODE" + std::to_string(to)}};
-  names.words = {{std::to_string(from), std::to_string(to)}};
-  return names;
-}
-
-NameMap StepNames(const std::string& trade, int from, int to) {
-  NameMap names;
-  names.prefixes = {{"T" + trade + "_STEP" + std::to_string(from) + "_",
-                     "T" + trade + "_STEP" + std::to_string(to) + "_"}};
-  names.words = {{std::to_string(from), std::to_string(to)}};
-  return names;
-}
-
-NameMap TradeNames(const std::string& from, const std::string& to) {
-  NameMap names;
-  names.exact = {{"M" + from + "_ENTRY", "M" + to + "_ENTRY"}};
-  names.prefixes = {{"T" + from + "_STEP", "T" + to + "_STEP"}};
-  // The user's own code may hold the name in a text of its own.
-  names.words = {{from, to}};
-  return names;
-}
-
-NameMap InlineNames(const std::string& from, const std::string& to) {
-  NameMap names;
-  names.exact = {{"INLINE_" + from, "INLINE_" + to}, {from, to}};
-  return names;
-}
-
-NameMap ComponentNames(const std::string& module, const std::string& from,
-                       const std::string& to) {
-  NameMap names;
-  names.exact = {{"COMP_" + from + "_ENTRY", "COMP_" + to + "_ENTRY"},
-                 {module + "_" + from, module + "_" + to},
-                 {from, to}};
-  names.infixes = {{"_" + from + "_NODE", "_" + to + "_NODE"}};
-  return names;
-}
-
-NameMap ComponentNodeNames(const std::string& component, int from, int to) {
-  NameMap names;
-  names.suffixes = {{"_" + component + "_NODE" + std::to_string(from),
-                     "_" + component + "_NODE" + std::to_string(to)}};
-  names.words = {{std::to_string(from), std::to_string(to)}};
-  return names;
-}
-
 // Runs one edit of `document` into a file and checks the three
 // guarantees; `lines` is how many lines it must change (0: any).
 void CheckEdit(const std::string& document, std::vector<std::string> args,
@@ -165,20 +115,14 @@ TEST(ZemdocTest, RenamesOfTheBankExamplesKeepBytesAndMeaning) {
 
 TEST(ZemdocTest, RenumbersStepsAndNodesInDocumentOrder) {
   const std::string bank = Example("zbank.xml");
-  NameMap steps;
-  steps.prefixes = {{"TW200_STEP9_", "TW200_STEP4_"}};
-  steps.words = {{"9", "4"}};
+  const NameMap steps = StepNames("W200", 9, 4);
   CheckEdit(bank, {"renumber", "--trade", "W200"}, steps, 3);
   // Entry 1, then the others as they stand, the exits last.
   NameMap nodes;
   const std::vector<std::pair<int, int>> order = {
       {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7},
       {20, 8}, {21, 9}, {30, 10}, {8, 11}, {9, 12}};
-  for (const auto& [from, to] : order) {
-    nodes.exact.push_back({"TW200_STEP2_NODE" + std::to_string(from),
-                           "TW200_STEP2_NODE" + std::to_string(to)});
-    nodes.words[std::to_string(from)] = std::to_string(to);
-  }
+  for (const auto& [from, to] : order) AddNodeRename(&nodes, "W200", 2, from, to);
   CheckEdit(bank, {"renumber", "--trade", "W200", "--step", "2"}, nodes);
   // Renumbering what is numbered already changes nothing.
   TempDir dir;
@@ -232,7 +176,7 @@ TEST(ZemdocTest, RefusesEditsThatWouldChangeTheFlow) {
       {{"rename", bank, "Trade(W200)", "Q100"}, "another trade is named Q100"},
       {{"rename", bank, "Trade(W200)", "W-1"},
        "Trade(W200): a trade name is ASCII letters, digits and '_' only"},
-      {{"rename", bank, "PyFunction(CheckAmount)", "IsLargeAmount"},
+      {{"rename", bank, "PyFunction CheckAmount", "IsLargeAmount"},
        "another PyFunction is named IsLargeAmount"},
       {{"rename", bank, "PyFunction(Nothing)", "X"}, "no such PyFunction"},
       {{"rename", bank, "Component(Debit)", "X"},
@@ -377,7 +321,7 @@ TEST(ZemdocTest, InlinePythonRoundTripsThroughFiles) {
   }
   const ProcessResult missing = Zemdoc({"python", bank, "Nothing"});
   EXPECT_EQ(1, missing.status);
-  EXPECT_NE(std::string::npos, missing.err.find("PyFunction(Nothing): no such PyFunction"));
+  EXPECT_NE(std::string::npos, missing.err.find("PyFunction Nothing: no such PyFunction"));
 }
 
 }  // namespace

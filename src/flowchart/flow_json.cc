@@ -227,6 +227,7 @@ Json RequestFields(const Trade& trade) {
       item["name"] = Gbk(field->Name);
       item["type"] = field->Type;
       item["default"] = Gbk(field->Default);
+      item["optional"] = field->Optional == 1;
       fields.push_back(std::move(item));
     }
   }

@@ -1,12 +1,16 @@
 #include "flowchart/page_writer.h"
 
+#include <cctype>
+#include <cmath>
 #include <cstring>
+#include <nlohmann/json.hpp>
 #include <unordered_map>
 
 #include "flowchart/box_style.h"
 #include "flowchart/coverage_paint.h"
 #include "flowchart/html_writer.h"
 #include "flowchart/page_assets.h"
+#include "flowchart/svg_assembly.h"
 
 namespace zemc {
 namespace {
@@ -333,6 +337,38 @@ void AddLegend(const Used& used, Html* out) {
   out->Markup("</ul>\n</section>\n");
 }
 
+// A diagram's SVG waits as the text of a script element, which the
+// browser neither parses nor lays out, unless its text would end the
+// element (it never does: Graphviz escapes '<' in texts).
+bool CanWait(const std::string& svg) {
+  for (size_t at = svg.find("</"); at != std::string::npos;
+       at = svg.find("</", at + 2)) {
+    std::string name = svg.substr(at + 2, 6);
+    for (char& c : name) c = static_cast<char>(std::tolower(c));
+    if (name == "script") return false;
+  }
+  return true;
+}
+
+// A figure of the diagram's size whose drawing the page's script puts
+// in when it comes near the window.
+void AddLazyFigure(const std::string& svg, Html* out) {
+  // Graphviz measures in points, the page in pixels.
+  const Size size = SvgSize(svg);
+  const long height = std::lround(size.height * 4 / 3);
+  out->Open("figure",
+            {{"class", "lazy"},
+             {"style", "height: min(85vh, " + std::to_string(height) + "px)"}})
+      .Markup("\n")
+      .Open("script", {{"type", "text/x-zemflow-svg"}, {"class", "drawing"}})
+      .Embed(InlineSvg(svg))
+      .Close("script")
+      .Markup(
+          "\n<p class=\"lazy\">This page is large: the diagram is drawn "
+          "when scrolled to, by the page's script. Without script, zemflow "
+          "-o DIR/ writes a page per trade.</p>\n</figure>\n");
+}
+
 // The boxes and steps of a diagram by their ids: their titles, counts and
 // the edges that lead into them.
 class BoxIndex {
@@ -504,7 +540,8 @@ class PageBuilder {
     out->Markup("</nav>\n");
   }
 
-  void AddDiagram(const RenderedDiagram& shown, Html* out) const {
+  // `lazy`: the diagram is drawn when it comes near the window.
+  void AddDiagram(const RenderedDiagram& shown, bool lazy, Html* out) const {
     const Diagram& diagram = document_.diagrams[shown.diagram];
     out->Open("section", {{"class", "diagram"},
                           {"id", SectionId(diagram)},
@@ -520,9 +557,11 @@ class PageBuilder {
     if (!diagram.nothingToDraw.empty()) {
       out->Element("p", diagram.nothingToDraw, {{"class", "empty"}})
           .Markup("\n");
+    } else if (lazy && CanWait(shown.svg)) {
+      AddLazyFigure(shown.svg, out);
     } else {
       out->Markup("<figure>\n")
-          .Drawing(InlineSvg(shown.svg))
+          .Embed(InlineSvg(shown.svg))
           .Markup("</figure>\n");
     }
     AddBoxes(shown.diagram, out);
@@ -742,6 +781,49 @@ class PageBuilder {
   std::vector<bool> present_;  // on this page, or on a page of the set
 };
 
+// Every box of every page of the set, for the index page's search: its
+// page, id, title, where it is ("Trade W200 · Step 2 · ") and what it
+// calls, as JSON in an element the script reads.
+void AddSearchIndex(const FlowDocument& document, const PageSet& set,
+                    Html* out) {
+  nlohmann::json rows = nlohmann::json::array();
+  for (size_t index : set.pages) {
+    const std::vector<BoxDetails>& all = DetailsOf(document, index);
+    if (all.empty()) continue;
+    const Diagram& diagram = document.diagrams[index];
+    const std::string page = PageName(diagram);
+    const std::string trade =
+        std::string(DiagramKind(document)) + " " + diagram.name + " \xC2\xB7 ";
+    std::unordered_map<std::string, const std::string*> calls;
+    for (const DiagramBox& box : diagram.boxes) calls[box.id] = &box.detail;
+    for (const StepGroup& group : GroupByStep(diagram, all)) {
+      for (size_t at : group.details) {
+        const bool inStep = at != group.stepDetails && !group.step.empty();
+        const auto call = calls.find(all[at].id);
+        rows.push_back({page, all[at].id, all[at].title,
+                        trade + (inStep ? group.step + " \xC2\xB7 " : ""),
+                        call == calls.end() ? "" : *call->second});
+      }
+    }
+  }
+  // Inside a script element only "</script" would end it; with every '<'
+  // written as an escape no text can.
+  std::string json =
+      rows.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  std::string safe;
+  safe.reserve(json.size());
+  for (char c : json) {
+    if (c == '<') {
+      safe += "\\u003c";
+    } else {
+      safe += c;
+    }
+  }
+  out->Markup("<script type=\"application/json\" id=\"search-index\">")
+      .Embed(safe)
+      .Markup("</script>\n");
+}
+
 }  // namespace
 
 std::string InlineSvg(const std::string& svg) {
@@ -775,8 +857,12 @@ std::string WritePage(const FlowDocument& document,
   AddLegend(UsedBy(document, shown), &page);
   if (!split) AddDocumentFindings(document, &page);
   page.Markup("<main>\n");
+  // The diagrams at the top of a large page are drawn as it opens, the
+  // others when scrolled to.
+  size_t drawn = 0;
   for (const RenderedDiagram& rendered : shown) {
-    builder.AddDiagram(rendered, &page);
+    builder.AddDiagram(rendered, drawn > kEagerSvgBytes, &page);
+    drawn += rendered.svg.size();
   }
   page.Markup("</main>\n");
   if (split && !shown.empty()) builder.AddPageLinks(shown[0].diagram, &page);
@@ -792,6 +878,7 @@ std::string WriteIndexPage(const FlowDocument& document, const PageSet& set) {
   AddDocumentErrors(document, &page);
   builder.AddContents(&page);
   AddDocumentFindings(document, &page);
+  AddSearchIndex(document, set, &page);
   PageEnd(&page);
   return page.Take();
 }

@@ -88,6 +88,19 @@ std::string Text(const FlowDocument& document,
   return text;
 }
 
+// A page this large still opens, its lower diagrams drawn when scrolled
+// to, but its search and its details are those of the whole document:
+// the reader is told how to have a page per trade. The page is still
+// written where it was asked for, as scripts and editors that open it
+// expect.
+void WarnLargePage(const std::string& page) {
+  std::fprintf(stderr,
+               "zemflow: warning: the page is %zu MB, slow for a browser to "
+               "open: -o DIR/ writes an index and a page per trade or "
+               "component\n",
+               (page.size() + (1u << 19)) >> 20);
+}
+
 bool Draw(const FlowDocument& document, const std::vector<size_t>& chosen,
           const FlowOptions& options, const PageSet& set, std::string* out,
           std::string* error) {
@@ -127,6 +140,7 @@ bool Draw(const FlowDocument& document, const std::vector<size_t>& chosen,
     }
   }
   *out = WritePage(document, shown, set);
+  if (set.pages.empty() && out->size() > kLargePageBytes) WarnLargePage(*out);
   return true;
 }
 
@@ -335,7 +349,8 @@ int RunZemflow(const std::vector<std::string>& words) {
   if (!wrongName.empty()) return BadCommandLine(wrongName);
   std::string error;
   if (!options.coverage.empty() &&
-      !PaintCoverage(options.coverage, options.document, &document, &error)) {
+      !PaintCoverage(options.coverage, options.document, &document, &error,
+                     options.allowVersions)) {
     return RefusedOutput(error);
   }
   FlowDocument package;

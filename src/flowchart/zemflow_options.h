@@ -69,6 +69,7 @@ struct FlowOptions {
   std::string component;
   std::string package;  // --package DOC
   std::string coverage;  // --coverage FILE
+  bool allowVersions = false;  // --allow-versions: paint counts of any version
   bool virtualMode = false;
   ScriptFlavour flavour = ScriptFlavour::kPython2;  // -p, as zemc takes it
   bool help = false;
