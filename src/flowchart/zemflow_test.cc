@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "harness/harness.h"
 
 namespace zemc_test {
@@ -620,6 +622,34 @@ TEST(ZemflowTest, NothingToDrawIsSaidInWords) {
 // The text of a small document, written out whole; standard output and a
 // file get the same, and --trade keeps the head, the segment and the one
 // trade.
+// Each step's jumps in the model are its own, whatever its Id shares with
+// another's: step 1 lists its True and False, step 10 its end alone.
+TEST(ZemflowTest, ModelListsEachStepsOwnJumps) {
+  TempDir dir;
+  const std::string document = dir.File("doc.xml");
+  WriteFileBytes(document,
+                 ProjectXml(TradeXml("T1",
+                                     StepXml(1, 10, 0, FourNodes()) +
+                                         StepXml(10, 0, 0, FourNodes()),
+                                     2),
+                            TradeXml("T2", "", 0), "def INLINE_F(r):\n"));
+  const ProcessResult run = Zemflow({document, "--format", "json"});
+  ASSERT_EQ(0, run.status) << run.err;
+  const nlohmann::json model = nlohmann::json::parse(run.out);
+  const nlohmann::json& steps = model["trades"][0]["steps"];
+  ASSERT_EQ(2u, steps.size());
+  std::vector<std::string> jumps[2];
+  for (size_t i = 0; i < 2; ++i) {
+    for (const nlohmann::json& jump : steps[i]["jumps"]) {
+      jumps[i].push_back(jump["kind"].get<std::string>() + " " +
+                         jump["to"].get<std::string>());
+    }
+  }
+  EXPECT_EQ((std::vector<std::string>{"true t1_s10", "false t1_s1_end"}),
+            jumps[0]);
+  EXPECT_EQ((std::vector<std::string>{"end t1_s10_end"}), jumps[1]);
+}
+
 TEST(ZemflowTest, TextIsALinePerTradeStepAndNode) {
   TempDir dir;
   const std::string document = dir.File("doc.xml");
@@ -627,8 +657,10 @@ TEST(ZemflowTest, TextIsALinePerTradeStepAndNode) {
       document,
       ProjectXml(TradeXml("T1", StepXml(3, 0, 7,
                                         NodeXml(1, 2, "<RET1>2</RET1>") +
-                                            NodeXml(2, 1, "<RET0>9</RET0>",
-                                                    "say \"hi\"\tnow") +
+                                            NodeXml(2, 1,
+                                                    "<RET0>9</RET0>"
+                                                    "<RET7>9</RET7>",
+                                                    "say \"hi\"\tnow\x7F") +
                                             NodeXml(9, 4, ""),
                                         3)),
                  TradeXml("T2", "", 0),
@@ -644,8 +676,8 @@ TEST(ZemflowTest, TextIsALinePerTradeStepAndNode) {
       "  Trade \"T1\" desp=\"d\"\n"
       "    Step 3 desp=\"s3\" true=0 false=7 quote=0 usage=1\n"
       "      Node 1 type=2 desp=\"n\" level=0 style=0 in=() out=() RET1=2\n"
-      "      Node 2 type=1 desp=\"say \\\"hi\\\"\\tnow\" target=\"m.f2\" "
-      "level=0 style=0 in=() out=() RET0=9\n"
+      "      Node 2 type=1 desp=\"say \\\"hi\\\"\\tnow\\x7F\" "
+      "target=\"m.f2\" level=0 style=0 in=() out=() RET0=9 RET7=9\n"
       "      Node 9 type=4 desp=\"n\" level=0 style=0 in=() out=()\n";
   const std::string t2 =
       "  Trade \"T2\" desp=\"d\"\n"
