@@ -232,6 +232,7 @@ bool ReadFlowDocument(const char* path, const FlowReading& reading,
   request.document.virtualMode = reading.virtualMode;
   request.document.flavour = reading.flavour;
   request.package = reading.package;
+  request.mapScript = reading.json;
   std::shared_ptr<CompileSession> session = CompileSession::Run(request);
   if (session->scriptless()) {
     std::fprintf(errors, "zemflow: no /dev/null and no temporary file for "
