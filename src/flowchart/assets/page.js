@@ -316,19 +316,25 @@
     var holder = section && section.querySelector("div.lazy");
     if (holder) render(holder);
   }
-  var lazy = all("div.lazy");
-  if (lazy.length && "IntersectionObserver" in window) {
+  // A diagram is drawn a window ahead of the reader; what boxes hold, a
+  // long list, only once its place is in the window.
+  function watch(holders, margin) {
+    if (!holders.length) return;
+    if (!("IntersectionObserver" in window)) {
+      holders.forEach(render);
+      return;
+    }
     var observer = new IntersectionObserver(function (seen) {
       seen.forEach(function (entry) {
         if (!entry.isIntersecting) return;
         observer.unobserve(entry.target);
         render(entry.target);
       });
-    }, {rootMargin: "100% 0px"});
-    lazy.forEach(function (holder) { observer.observe(holder); });
-  } else {
-    lazy.forEach(render);
+    }, {rootMargin: margin});
+    holders.forEach(function (holder) { observer.observe(holder); });
   }
+  watch(all("div.lazy.drawing"), "100% 0px");
+  watch(all("div.lazy.details"), "0px");
   all("section.diagram figure").forEach(setUp);
   window.addEventListener("resize", function () {
     views.forEach(function (view) { if (view.fitted) view.fit(true); });
