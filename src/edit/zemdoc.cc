@@ -407,15 +407,6 @@ bool SelectedKinds(const std::string& only, std::set<std::string>* kinds,
   return true;
 }
 
-std::string Today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm utc = {};
-  gmtime_r(&now, &utc);
-  char date[16];
-  std::strftime(date, sizeof date, "%Y-%m-%d", &utc);
-  return date;
-}
-
 int Zemdoc::Fix() {
   if (options_.positional.size() != 1) return Usage("fix takes one DOC");
   std::set<std::string> kinds;
@@ -423,7 +414,7 @@ int Zemdoc::Fix() {
   if (!SelectedKinds(options_.only, &kinds, &why)) return Usage(why);
   if (const int status = Load(options_.positional)) return status;
   EditedDocument* document = documents_.front().get();
-  const std::vector<QuickFix> fixes = FindQuickFixes(*document, Today());
+  const std::vector<QuickFix> fixes = FindQuickFixes(*document, TodaysDate());
   std::vector<ByteRange> taken;
   uint32_t left = 0;
   for (const QuickFix& fix : fixes) {

@@ -160,13 +160,21 @@ __RST__ = "N"; __ECD__ = "UNDEF"; __MSG__ = ""
 def MBOOM_ENTRY(__REQ__, __RSP__):
     __RSP__["before"] = "一"
     raise ValueError("boom")
+def pack_BuildReply(__REQ__, __RSP__):
+    return [1, None, None]
+def MCALLS_ENTRY(__REQ__, __RSP__):
+    pack_BuildReply(__REQ__, __RSP__)
+    return pack_BuildReply(__REQ__, __RSP__)
 """)
         cases = [{"name": "raises", "trade": "BOOM", "expect": {"raises": "boom",
                                                                 "response": {"before": u"一"}}},
-                 {"name": "unexpected", "trade": "BOOM", "expect": {}}]
+                 {"name": "unexpected", "trade": "BOOM", "expect": {}},
+                 # what the script calls itself is counted too
+                 {"name": "calls", "trade": "CALLS", "expect": {"calls": {"pack.BuildReply": 2}}}]
         result = Zemtest(self.CaseFile(cases, script="boom.py", document=None))
         self.assertEqual(1, result.status, result.out + result.err)
         self.assertIn(u"PASS raises\nFAIL unexpected\n    raised ValueError: boom\n", result.out)
+        self.assertIn(u"PASS calls\n", result.out)
         self.assertIn(u"boom.py line 5 in MBOOM_ENTRY", result.out)
 
     # -- stubs --
