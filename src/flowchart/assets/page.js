@@ -287,9 +287,15 @@
     view.update = update;
   }
 
+  // A panel closed leaves the address naming its box, not the panel.
   function watchToggle(details) {
     details.addEventListener("toggle", function () {
-      if (!details.open) details.classList.remove("panel");
+      if (details.open) return;
+      details.classList.remove("panel");
+      var box = details.getAttribute("data-box");
+      if (location.hash === "#details-" + box) {
+        history.replaceState(null, "", "#" + box);
+      }
     });
   }
 
