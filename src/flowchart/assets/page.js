@@ -605,10 +605,33 @@
       mark(null);
       return;
     }
+    // Matches on other pages are listed; Enter goes to the first.
+    if (matches[0].href) {
+      count.textContent = matches.length + (matches.length === 1 ?
+          " match" : " matches");
+      return;
+    }
     go(1, false);
   }
-  input.addEventListener("input", search);
+  // Among many boxes, a search waits for a pause in the typing.
+  var pending = null;
+  input.addEventListener("input", function () {
+    if (entries.length < 5000) {
+      search();
+      return;
+    }
+    clearTimeout(pending);
+    pending = setTimeout(function () {
+      pending = null;
+      search();
+    }, 150);
+  });
   input.addEventListener("keydown", function (event) {
+    if (event.key === "Enter" && pending !== null) {
+      clearTimeout(pending);
+      pending = null;
+      search();
+    }
     if (event.key === "Enter") go(event.shiftKey ? -1 : 1, true);
     if (event.key === "Escape") input.blur();
   });
