@@ -119,6 +119,11 @@ TEST(QuickFixesTest, ChoicesAreOfferedNotApplied) {
   const ProcessResult fix = Zemdoc({"fix", broken});
   ASSERT_EQ(0, fix.status) << fix.err;
   EXPECT_TRUE(fix.out == ReadFileBytes(broken));
+  // A document with nothing to fix comes back byte for byte.
+  const std::string bank = std::string(ZEMC_SOURCE_DIR) + "/examples/zbank.xml";
+  const ProcessResult clean = Zemdoc({"fix", bank, "--only", "total,jump,duplicate,function,python3"});
+  ASSERT_EQ(0, clean.status) << clean.err;
+  EXPECT_TRUE(clean.out == Bank());
   EXPECT_EQ(2, Zemdoc({"fix", broken, "--only", "everything"}).status);
 }
 

@@ -124,6 +124,20 @@ TEST(ZemdocTest, RenumbersStepsAndNodesInDocumentOrder) {
       {20, 8}, {21, 9}, {30, 10}, {8, 11}, {9, 12}};
   for (const auto& [from, to] : order) AddNodeRename(&nodes, "W200", 2, from, to);
   CheckEdit(bank, {"renumber", "--trade", "W200", "--step", "2"}, nodes);
+  // A component's nodes: only Ids and jumps change, and the result
+  // compiles; renumbering it again changes nothing.
+  TempDir packageDir;
+  const std::string renumbered = packageDir.File("bankpkg.xml");
+  const ProcessResult component = Zemdoc({"renumber", Example("bankpkg.xml"),
+                                          "--component", "Debit", "-o", renumbered});
+  ASSERT_EQ(0, component.status) << component.err;
+  size_t changed = 0;
+  EXPECT_EQ("", LocalityFault(ReadFileBytes(Example("bankpkg.xml")),
+                              ReadFileBytes(renumbered), &changed));
+  EXPECT_NE(0u, changed);
+  EXPECT_NE("", Compile(packageDir, renumbered));
+  CheckIdentity(renumbered, {"renumber", "--component", "Debit"});
+
   // Renumbering what is numbered already changes nothing.
   TempDir dir;
   const ProcessResult once = Zemdoc(
