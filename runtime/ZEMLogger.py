@@ -133,6 +133,8 @@ def _WriteLine(line):
 
 def _Log(kind, text):
     try:
+        if not sinks and _Level() < _KIND_RANK[kind]:
+            return  # nobody reads it: a run that logs nothing pays for no stamp
         stamp = _Stamp()
         data = _AsText(text)
         for sink in list(sinks):

@@ -3,17 +3,22 @@
 and modelled, what their cases name checked against the models."""
 
 import difflib
+import hashlib
 import json
-import json.scanner
 import os
+import re
 
-from zemkit import IsPython3Script, OneLine, TEXT
+from zemkit import IsPython3Script, PathOf, PathsOf, TEXT
+from zeminput import ReadJson
 from zemoutput import BadInput
 from zemprograms import Compile, ModelOf
 
-FILE_KEYS = ("document", "script", "options", "path", "packages", "cases", "recorded")
+FILE_KEYS = ("document", "script", "options", "path", "packages", "stubs", "request", "cases",
+             "recorded")
 CASE_KEYS = ("name", "trade", "component", "request", "response", "send", "receive",
-             "stubs", "expect")
+             "stubs", "expect", "each")
+# What a row of "each" may give its case.
+ROW_KEYS = ("request", "response", "send", "receive", "stubs", "expect")
 STUB_KEYS = ("answer", "answers", "raise", "set")
 EXPECT_KEYS = ("result", "response", "outcome", "steps", "nodes", "calls", "raises")
 
@@ -94,33 +99,9 @@ def CheckCase(case, index, name):
     _CheckExpect(case.get("expect", {}), where)
 
 
-def _JsonError(text, error):
-    """The error with its line: Python 2's C scanner leaves the line out of
-    some, which its Python scanner names."""
-    if "line" in str(error):
-        return OneLine(error)
-    decoder = json.JSONDecoder()
-    decoder.scan_once = json.scanner.py_make_scanner(decoder)
-    try:
-        decoder.decode(text)
-    except ValueError as again:
-        return OneLine(again)
-    return OneLine(error)
-
-
 def LoadCaseFile(path):
     name = path
-    try:
-        with open(path, "rb") as handle:
-            data = handle.read()
-    except (IOError, OSError) as error:
-        raise BadInput("%s: cannot read: %s" % (name, getattr(error, "strerror", error)))
-    try:
-        cases = json.loads(data.decode("utf-8"))
-    except UnicodeDecodeError:
-        raise BadInput("%s: not UTF-8 text" % name)
-    except ValueError as error:
-        raise BadInput("%s: not JSON: %s" % (name, _JsonError(data.decode("utf-8"), error)))
+    cases = ReadJson(path)
     _Object(cases, "the case file", name)
     _Known(cases, FILE_KEYS, "the case file", name)
     if ("document" in cases) == ("script" in cases):
@@ -129,9 +110,19 @@ def LoadCaseFile(path):
         raise BadInput("%s: the document or script must be a path" % name)
     for key in ("options", "path", "packages"):
         _Texts(cases.get(key, []), key, name)
+    for text in [cases.get("document", cases.get("script"))] + cases.get("path", []) \
+            + cases.get("packages", []):
+        if u"\x00" in text:
+            raise BadInput("%s: the path %s holds a NUL" % (name, json.dumps(text)))
     _CheckOptions(cases.get("options", []), name)
     if not isinstance(cases.get("cases"), list) or not cases["cases"]:
         raise BadInput("%s: \"cases\" must be a list of at least one case" % name)
+    shared = _Shared(cases, name)
+    expanded = []
+    for index, case in enumerate(cases["cases"]):
+        expanded.extend(_Rows(_Object(case, "a case", "%s: case %d" % (name, index + 1)),
+                              index, name, shared))
+    cases["cases"] = expanded
     seen = set()
     for index, case in enumerate(cases["cases"]):
         CheckCase(case, index, name)
@@ -139,6 +130,70 @@ def LoadCaseFile(path):
             raise BadInput("%s: case \"%s\" is there twice" % (name, case["name"]))
         seen.add(case["name"])
     return cases
+
+
+def _Shared(cases, name):
+    """The stubs and request that every case of the file starts from."""
+    shared = {}
+    for target, spec in _Object(cases.get("stubs", {}), "stubs", name).items():
+        _CheckStub(target, spec, name)
+    for key in ("stubs", "request"):
+        if key in cases:
+            shared[key] = _Object(cases[key], key, name)
+    return shared
+
+
+def _Merged(base, more):
+    """An object of `base` with the keys of `more` put over it; a value
+    that is no object replaces."""
+    if isinstance(base, dict) and isinstance(more, dict):
+        merged = dict(base)
+        merged.update(more)
+        return merged
+    return more
+
+
+def _Rows(case, index, name, shared):
+    """The cases a case stands for: itself over the file's stubs and
+    request, or with "each", a case per row, named from the row."""
+    for key, value in shared.items():
+        case = dict(case, **{key: _Merged(value, case.get(key, {}))})
+    if "each" not in case:
+        return [case]
+    where = "%s: case \"%s\"" % (name, case.get("name"))
+    rows = case.pop("each")
+    if not isinstance(rows, list) or not rows:
+        raise BadInput("%s: each must be a list of at least one row" % where)
+    cases = []
+    for number, row in enumerate(rows):
+        _Object(row, "a row of each", where)
+        _Known(row, ROW_KEYS, "a row of each", where)
+        made = dict(case)
+        for key, value in row.items():
+            made[key] = _Merged(case.get(key), value)
+        made["name"] = _RowName(case.get("name"), made, number + 1, where)
+        cases.append(made)
+    return cases
+
+
+def _RowName(template, case, number, where):
+    """The case's name with each {field} the value of that field of its
+    request, {index} its row's number; without either, the number added."""
+    if not isinstance(template, TEXT):
+        return template
+    request = case.get("request") if isinstance(case.get("request"), dict) else {}
+
+    def Value(match):
+        field = match.group(1)
+        if field == "index":
+            return u"%d" % number
+        if field not in request:
+            raise BadInput("%s: {%s} names no field of the request of row %d"
+                           % (where, field, number))
+        value = request[field]
+        return value if isinstance(value, TEXT) else json.dumps(value)
+    named = re.sub(u"\\{(\\w+)\\}", Value, template)
+    return named if named != template else u"%s [%d]" % (template, number)
 
 
 def _CheckOptions(options, name):
@@ -168,23 +223,24 @@ class CaseFile(object):
         here = self.here = os.path.dirname(os.path.abspath(path))
         self.options = self.data.get("options", []) + [option for option in extra
                                                        if option not in self.data.get("options", [])]
-        self.paths = [os.path.join(here, folder) for folder in self.data.get("path", [])]
+        self.paths = [os.path.join(here, folder) for folder in PathsOf(self.data.get("path", []))]
         self.models = []   # (shown path, model)
         self.sources = []  # (script, document) of each model
+        self.identities = []  # (resolved path, SHA-256) of each model's document
         self.packages = []
         folder = os.path.join(work, str(len(os.listdir(work))))
         os.makedirs(os.path.join(folder, "packages"))
         for document in self.data.get("packages", []):
-            self.packages.append(self._Prepare(os.path.join(here, document), document,
+            self.packages.append(self._Prepare(os.path.join(here, PathOf(document)), document,
                                                os.path.join(folder, "packages"), "package"))
         if self.packages:
             self.paths.insert(0, os.path.join(folder, "packages"))
         if "document" in self.data:
-            self.script, _ = self._Prepare(os.path.join(here, self.data["document"]),
+            self.script, _ = self._Prepare(os.path.join(here, PathOf(self.data["document"])),
                                            self.data["document"], folder, None)
             self.model = self.models[-1]
         else:
-            self.script = os.path.join(here, self.data["script"])
+            self.script = os.path.join(here, PathOf(self.data["script"]))
             if not os.path.isfile(self.script):
                 raise BadInput("%s: no script %s" % (self.name, self.data["script"]))
             self.model = None
@@ -200,7 +256,7 @@ class CaseFile(object):
             outputs.Input("the document", document)
         if self.model is None:
             outputs.Input("the script", self.script)
-        for folder in self.data.get("path", []):
+        for folder in PathsOf(self.data.get("path", [])):
             outputs.InputFolder(os.path.join(self.here, folder))
 
     def _Prepare(self, document, shown, folder, kind):
@@ -213,6 +269,7 @@ class CaseFile(object):
         Compile(document, model.get("kind"), self.options, script, self.name)
         self.models.append((shown, model))
         self.sources.append((script, document))
+        self.identities.append(Identity(document))
         return script, (shown, model)
 
     def _CheckNames(self):
@@ -238,6 +295,14 @@ class CaseFile(object):
 
     def Cases(self, pattern):
         return [case for case in self.data["cases"] if pattern is None or pattern in case["name"]]
+
+
+def Identity(document):
+    """What tells a document from any other: its resolved path, and the
+    SHA-256 of its bytes, which tells its versions apart."""
+    with open(document, "rb") as handle:
+        digest = hashlib.sha256(handle.read()).hexdigest()
+    return os.path.realpath(document), digest
 
 
 def _Called(targets, target, what):

@@ -15,13 +15,25 @@ through the steps before the one whose answers it changes: at each step
 the trade enters, the watch keeps the state there (the dicts the steps
 are handed, the scripts' globals, what the run recorded so far), and the
 next run, once the entry hands it its first step, puts that state back
-and goes on from the step. A step sees of the steps before it only that
-state, so each path costs what its own steps cost, however long the
-trade. The case recorded for a path still runs from the entry: its
-answers are those given before the step as well as in and after it.
+and goes on from the step. The case recorded for a path still runs from
+the entry: its answers are those given before the step as well as in and
+after it.
+
+A run that enters a step in a state a run before it entered that step in
+has joined that run: everything the rest of the run can see (the four
+dicts, the scripts' globals, the error globals among them, the visits of
+the elements a loop can run again) is equal, and the explorer's answers
+from there on are its first ones, as they were then, so the rest of the
+run is known. Its later calls get no other answers. It ends there and
+takes the outcome of the run it joined, unless it had met a fault before
+(or its path is recorded): then it goes on, so that the fault is
+reported, with its path and answers, as the whole run it is.
 """
 
 import copy
+import hashlib
+import json
+import re
 import types
 
 from zemkit import FromScript, ToScript
@@ -31,6 +43,7 @@ from zemprobe import ARGUMENT_CALL, COMPONENT_CALL, INLINE, LIST_CALL, ProbeErro
 # answer provoked them.
 FAULT_CODES = ("ZEMC0009", "ZEMC0010", "ZEMC0E001", "RTM0E103")
 RAISE = object()
+_KEY = re.compile(u"^[A-Za-z_][A-Za-z0-9_]*$")
 EXPLORER_CODE = "XPL0001"
 EXPLORER_TEXT = "explorer answer"
 # What an argument call hands back for its out arguments: more values than
@@ -94,11 +107,12 @@ class Chooser(object):
     def __init__(self, prefix):
         self.prefix = prefix
         self.trail = []
+        self.frozen = False    # the run joined another: its later calls get their first answer only
 
     def Next(self, count):
         index = len(self.trail)
         chosen = self.prefix[index] if index < len(self.prefix) else 0
-        self.trail.append((count, chosen))
+        self.trail.append((1 if self.frozen else count, chosen))
         return chosen
 
     def Following(self):
@@ -116,25 +130,31 @@ class Watch(object):
     fault first arose; and, at each step of the trade a run enters, the
     state there, for the runs after it."""
 
-    def __init__(self, maxVisits):
+    def __init__(self, maxVisits, repeatable, goOn):
         self.maxVisits = maxVisits
-        self.ways = {}         # (step before, step) -> the choices made when first taken
+        self.repeatable = repeatable  # keys of the elements whose visits a later step can see
+        self.goOn = goOn       # a run that joins another still runs to its end
+        self.entered = {}      # (step key, digest of the state there) -> the run that first entered it
+        self.keep = []         # what a digest names by identity, kept so that no other takes its id
         self.saved = []        # (choices made, step, state) of the steps entered on the path
         self.globals = None    # the scripts' Globals, which a state holds
         self.record = None
+        self.runs = 0
         self.Start(Chooser([]))
+        self.runs = 0          # the walk's first run is the next
 
     def Start(self, chooser):
         """Begins a run making the choices of `chooser`; it starts at the
         last step entered before its first changed choice."""
         self.chooser = chooser
-        self.before = None     # the step that ran last
-        self.taken = set()     # the ways into steps this run took
-        self.pruned = False    # the run joined a way into a step already explored
+        self.run = self.runs
+        self.runs += 1
+        self.joined = None     # (the run joined, the step where) once the run joined one
+        self.resumed = None    # the step the run starts at, whose state is the saved one
         self.running = []
         self.visits = {}
         self.answers = []      # (target, Option, element)
-        self.fault = None      # (code, text, element)
+        self.fault = None      # (code, text, element, how many answers were given before it)
         self.endless = None    # the element that ran once too often
         self.error = (None, None)
         changed = len(chooser.prefix) - 1
@@ -145,17 +165,17 @@ class Watch(object):
     def Enter(self, element, function, args=()):
         """Sees an element start; for the trade's first step of a run that
         starts further on, returns the step to go to instead."""
-        if element.kind == "step" and element.owner is self.record.top:
+        step = element.kind == "step" and element.owner is self.record.top
+        if step:
             if self.ahead is not None:
                 return self._Ahead(element, function, args)
             self._Save(element, args)
+            self._Join(element, args)
         count = self.visits.get(element.key, 0) + 1
         self.visits[element.key] = count
         if count > self.maxVisits:
             self.endless = element
             raise Endless()
-        if element.kind == "step" and element.owner is self.record.top:
-            self._Join(element)
         self.running.append(element)
         return None
 
@@ -168,8 +188,8 @@ class Watch(object):
                  "globals": self.globals.Save(),
                  "path": record.path[:-1],  # the step's wrapper has put it there already
                  "answered": dict(record.answers), "calls": dict(record.calls),
-                 "trail": list(self.chooser.trail), "before": self.before,
-                 "taken": set(self.taken), "visits": dict(self.visits),
+                 "trail": list(self.chooser.trail),
+                 "visits": dict(self.visits),
                  "answers": list(self.answers), "fault": self.fault, "error": self.error}
         self.saved.append((made, step, state))
 
@@ -178,6 +198,7 @@ class Watch(object):
         names that step to the entry, which runs it next."""
         _, step, state = self.ahead
         self.ahead = None
+        self.resumed = step
         record = self.record
         record.hits[first.key] -= 1  # the first step did not run
         record.path[:] = state["path"]
@@ -186,8 +207,6 @@ class Watch(object):
         record.calls.clear()
         record.calls.update(state["calls"])
         self.chooser.trail = list(state["trail"])
-        self.before = state["before"]
-        self.taken = set(state["taken"])
         self.visits = dict(state["visits"])
         self.answers = list(state["answers"])
         self.fault = state["fault"]
@@ -199,19 +218,31 @@ class Watch(object):
                 arg.update(_Copy(saved))
         return function.__globals__[step.function]
 
-    def _Join(self, step):
-        """Ends the run when it takes a way into the step that another
-        choice of answers took before: what follows was explored then, as
-        a step sees of the steps before it only how they ended."""
-        way = (self.before, step.key)
-        self.before = step.key
-        if way in self.taken:
-            return  # a loop goes round on its own path until --max-visits
-        self.taken.add(way)
-        made = tuple(chosen for _, chosen in self.chooser.trail)
-        if self.ways.setdefault(way, made) != made:
-            self.pruned = True
+    def _Join(self, step, args):
+        """Notes the state the run enters the step in; a run entering it
+        in a state noted before joins the run that noted it."""
+        if self.joined is not None:
+            return  # its rest is that of the run it joined
+        if self.resumed is step:
+            self.resumed = None
+            return  # the state is the one saved, noted by the run it was saved in
+        key = (step.key, self._Digest(args))
+        first = self.entered.setdefault(key, self.run)
+        if first == self.run:
+            return
+        self.joined = (first, step)
+        self.chooser.frozen = True
+        if self.fault is None and not self.goOn:
             raise Stop()
+
+    def _Digest(self, args):
+        """What the rest of a run can see at a step, as a short text."""
+        visits = [(key, count) for key, count in sorted(self.visits.items())
+                  if key in self.repeatable]
+        form = (Canonical(list(args), self.keep), self.globals.Canonical(self.keep), visits)
+        text = repr(form)
+        return hashlib.sha1(text if isinstance(text, bytes)
+                            else text.encode("utf-8", "backslashreplace")).hexdigest()
 
     def Leave(self, element, function):
         self.running.pop()
@@ -221,8 +252,10 @@ class Watch(object):
             return
         self.error = error
         code = FromScript(error[0])
+        if self.joined is not None:
+            return  # a fault from here on is the joined run's, reported with it
         if self.fault is None and code in FAULT_CODES and not self._Provoked(element):
-            self.fault = (code, FromScript(error[1]), element)
+            self.fault = (code, FromScript(error[1]), element, len(self.answers))
 
     def _Provoked(self, element):
         """Whether the explorer's last answer, given in this element, was
@@ -258,14 +291,51 @@ def _Copy(value):
         return copy.copy(value)
 
 
+def Canonical(value, keep, depth=0):
+    """A form of the value, equal for values that a script cannot tell
+    apart: the type of each part written with it (True is not 1), dicts
+    and sets in the order they iterate in, code and objects by identity
+    (kept alive in `keep`, so that no later object takes the id) and an
+    object's attributes with it. Deeper than a state goes, or round a
+    ring, a part is named by identity too: two such states are then told
+    apart, never taken for equal."""
+    kind = type(value)
+    if value is None or kind in _PLAIN:
+        return (kind.__name__, value)
+    if kind is float:
+        return ("float", repr(value))  # nan never equals itself; -0.0 shows
+    if depth > 40:
+        keep.append(value)
+        return ("deep", id(value))
+    if kind in (list, tuple):
+        return (kind.__name__, tuple(Canonical(item, keep, depth + 1) for item in value))
+    if kind is dict:
+        return ("dict", tuple((Canonical(key, keep, depth + 1), Canonical(item, keep, depth + 1))
+                              for key, item in value.items()))
+    if kind in (set, frozenset):
+        return (kind.__name__, tuple(Canonical(item, keep, depth + 1) for item in value))
+    keep.append(value)
+    attributes = getattr(value, "__dict__", None)
+    if isinstance(value, _CODE) or not isinstance(attributes, dict):
+        return ("id", kind.__name__, id(value))
+    return ("object", kind.__name__, id(value), Canonical(attributes, keep, depth + 1))
+
+
+_PLAIN = tuple(set([bool, int, type(2 ** 64), str, bytes, type(u"")]))
+
+
 class Globals(object):
     """The globals of the scripts' modules that runs change: what is not
-    their code. Which those are is looked at again only when a module's
-    count of globals changes, so that keeping them costs the same however
-    long the script."""
+    their code (what they bound to functions, modules and classes when
+    they were imported). Which those are is looked at again only when a
+    module's count of globals changes, so that keeping them costs the same
+    however long the script."""
 
     def __init__(self, modules):
         self.modules = modules
+        self.code = [set(key for key, value in module.__dict__.items()
+                         if key == "__builtins__" or isinstance(value, _CODE))
+                     for module in modules]
         self.sizes = None
         self.names = None
 
@@ -273,14 +343,20 @@ class Globals(object):
         sizes = [len(module.__dict__) for module in self.modules]
         if sizes != self.sizes:
             self.sizes = sizes
-            self.names = [[key for key, value in module.__dict__.items()
-                           if key != "__builtins__" and not isinstance(value, _CODE)]
-                          for module in self.modules]
+            # a global that holds a function, such as the default exception
+            # node, is state as any other
+            self.names = [sorted(key for key in module.__dict__ if key not in code)
+                          for module, code in zip(self.modules, self.code)]
         return self.names
 
     def Save(self):
         """The globals as they are now."""
         return [dict((key, _Copy(module.__dict__[key])) for key in names if key in module.__dict__)
+                for module, names in zip(self.modules, self._Names())]
+
+    def Canonical(self, keep):
+        """The globals as they are now, in a form that compares them."""
+        return [Canonical([(key, module.__dict__.get(key, _UNSET)) for key in names], keep)
                 for module, names in zip(self.modules, self._Names())]
 
     def Put(self, saved):
@@ -294,8 +370,75 @@ class Globals(object):
                     globals_.pop(key, None)
 
 
+_UNSET = object()
 # What a module's globals hold that no run changes: its code.
 _CODE = (types.FunctionType, types.ModuleType, type)
+
+
+def Repeatable(document, top):
+    """The keys of the elements of the trade or component `top` that a
+    run can enter again: a step or node on a ring of jumps, and every node
+    of a step on one. Only their visits can end a later part of the run
+    at --max-visits, so only they are state."""
+    steps = [element for element in document.elements
+             if element.owner is top and element.kind == "step"]
+    repeatable = _OnRings(steps)
+    for owner in [top] + steps:
+        nodes = [element for element in document.elements
+                 if element.owner is owner and element.kind == "node"]
+        if owner.key in repeatable:
+            repeatable.update(node.key for node in nodes)
+        else:
+            repeatable.update(_OnRings(nodes))
+    return repeatable
+
+
+def _OnRings(elements):
+    """The keys of those of the elements that a path of their jumps leads
+    back to (Tarjan's strongly connected components, without recursion)."""
+    document = elements[0].document if elements else None
+    keys = set(element.key for element in elements)
+    following = dict((element.key, [key for key in (document.Key({"id": jump.get("to")})
+                                                    for jump, _, _ in element.jumps)
+                                    if key in keys])
+                     for element in elements)
+    index, low, stack, onStack, rings = {}, {}, [], set(), set()
+    for root in following:
+        if root in index:
+            continue
+        work = [(root, iter(following[root]))]
+        index[root] = low[root] = len(index)
+        stack.append(root)
+        onStack.add(root)
+        while work:
+            key, successors = work[-1]
+            advanced = False
+            for successor in successors:
+                if successor not in index:
+                    index[successor] = low[successor] = len(index)
+                    stack.append(successor)
+                    onStack.add(successor)
+                    work.append((successor, iter(following[successor])))
+                    advanced = True
+                    break
+                if successor in onStack:
+                    low[key] = min(low[key], index[successor])
+            if advanced:
+                continue
+            work.pop()
+            if work:
+                low[work[-1][0]] = min(low[work[-1][0]], low[key])
+            if low[key] == index[key]:
+                component = []
+                while True:
+                    member = stack.pop()
+                    onStack.discard(member)
+                    component.append(member)
+                    if member == key:
+                        break
+                if len(component) > 1 or key in following[key]:
+                    rings.update(component)
+    return rings
 
 
 class Path(object):
@@ -303,25 +446,16 @@ class Path(object):
     (its answers, elements, response) grows with the path: it is kept
     only for a path with a fault, or for all when they are recorded."""
 
-    def __init__(self, kind, name, request, watch, record, real, whole):
+    def __init__(self, kind, name, request, watch, record, builders, whole):
         self.data = {"kind": kind, "name": name, "outcome": record.outcome,
                      "result": FromScript(record.result), "exception": record.exception,
                      "fault": None}
-        fault = None
-        if watch.endless is not None:
-            fault = ["max-visits", "%s ran more than %d times (a possible endless loop)"
-                     % (watch.endless.label, watch.maxVisits), watch.endless]
-        elif record.exception is not None:
-            where = record.path[-1] if record.path else record.top
-            fault = ["exception", "escaped the entry: %s" % record.exception, where]
-        elif watch.fault is not None:
-            fault = list(watch.fault)
-        elif (any(target in record.calls for target in real)
-              and FromScript(record.response.get("__ECD__")) == "RTM0E103"):
-            fault = ["RTM0E103", "the reply builders ran and left no __SNDPCK__", record.top]
+        fault = self._Fault(watch, record, builders)
+        self.data["ended"] = _Ended(self.data, watch)
         if fault is not None:
             element = fault[2]
-            self.data["fault"] = {"code": fault[0], "text": fault[1],
+            given = watch.answers[:fault[3]] if len(fault) > 3 else watch.answers
+            self.data["fault"] = {"code": fault[0], "text": fault[1] + _AnsweredInline(given),
                                   "label": element.label if element else None,
                                   "place": element.place if element else None}
         if whole or fault is not None:
@@ -334,39 +468,281 @@ class Path(object):
                 "response": FromScript(record.response)})
 
 
-def Explore(probe, kind, name, request, real, maxPaths, maxVisits, hits, whole=True):
-    """Every path of the trade or component, up to maxPaths; returns
-    (paths as data, whether the budget ended first). `whole`: every path
-    with all it did, not only those with a fault."""
+    @staticmethod
+    def _Fault(watch, record, builders):
+        """(code, text, element[, answers before it]) of the path's own
+        fault, or None; what a path that joined another meets after it
+        joined is that one's."""
+        if watch.joined is not None:
+            return watch.fault
+        if watch.endless is not None:
+            return ("max-visits", "%s ran more than %d times (a possible endless loop)"
+                    % (watch.endless.label, watch.maxVisits), watch.endless)
+        if record.exception is not None:
+            where = record.path[-1] if record.path else record.top
+            return ("exception", "escaped the entry: %s" % record.exception, where)
+        if watch.fault is not None:
+            return watch.fault
+        # the explorer's answers build no reply: only a reply builder that
+        # ran for real leaves a missing reply to the document
+        if (any(target in record.calls for target in builders)
+                and FromScript(record.response.get("__ECD__")) == "RTM0E103"):
+            return ("RTM0E103", "the reply builders ran and left no __SNDPCK__", record.top)
+        return None
+
+
+def _AnsweredInline(answers):
+    """What a fault says of the inline function the explorer answered
+    before it, last: a path the document's own code might never take."""
+    for target, option, element in reversed(answers):
+        if element is not None and element.type == INLINE and element.call:
+            if option.value is RAISE:
+                return " (after %s raised by the explorer)" % element.call
+            return " (after %s answered %s by the explorer)" % (element.call,
+                                                              json.dumps(option.spec))
+    return ""
+
+
+def _Ended(data, watch):
+    """How the path ended, as the report counts paths."""
+    if watch.endless is not None:
+        return "stopped at --max-visits"
+    if data["exception"] is not None:
+        return "raised %s" % data["exception"].split(":")[0]
+    outcome = data["outcome"] or [None, None, None]
+    if outcome[0] == "N":
+        return "end N"
+    return "end %s %s" % (outcome[0], outcome[1])
+
+
+def Explore(probe, kind, name, settings, maxPaths, hits):
+    """Every path of the trade or component, up to maxPaths, under the
+    request given and the variants of it that lead somewhere new; returns
+    (paths as data, whether the budget ended first). `settings`: what
+    zemtest --explore was told (see RunExploreWorker)."""
     document = probe.main.document
-    if document.Owner(kind, name) is None:
+    top = document.Owner(kind, name)
+    if top is None:
         raise ProbeError("%s has no %s %s" % (document.path, kind, name))
+    real = settings["real"]
+    answered = document.inline if settings.get("answerInline") else set(settings.get("answer", []))
     # a name nothing defines is left to fail in its node, as it does
-    # wherever the path reaches it
+    # wherever the path reaches it; an inline function is the document's
+    # own code and runs as written unless the explorer is told to answer it
     absent = probe.Absent()
     targets = [target for target, call in document.targets.items()
-               if target not in real and call not in absent]
-    watch = Watch(maxVisits)
+               if target not in real and call not in absent
+               and (target not in document.inline or target in answered)]
+    whole = settings.get("record", True)
+    watch = Watch(settings["maxVisits"], Repeatable(document, top), whole)
     stubs = dict((target, watch.Answerer(target)) for target in targets)
     session = probe.Prepare(trade=name if kind == "trade" else None,
                             component=name if kind == "component" else None,
                             stubs=stubs, watch=watch)
+    calls = _InlineCalls(probe, top, answered)
+    contexts = _Contexts(session.modules[0], calls)
     watch.globals = Globals(session.modules)
-    imported = watch.globals.Save()
-    paths = []
-    prefix = []
-    exhausted = False
-    while prefix is not None:
-        if len(paths) >= maxPaths:
-            exhausted = True
+    walk = _Walk(probe, session, watch, kind, name, settings)
+    request = settings["requests"].get(name, {})
+    paths, exhausted = walk.Paths(request, maxPaths)
+    optional = settings.get("optional", {}).get(name, [])
+    keys = _KeysRead(probe, calls, request, real)
+    for variant, key, value in Variants(request, keys, optional):
+        if exhausted:
             break
-        watch.Start(Chooser(prefix))
-        watch.globals.Put(imported)
-        given = dict(request)
-        record = probe.Call(session, request=ToScript(request))
-        if not watch.pruned:
-            paths.append(Path(kind, name, given, watch, record, real, whole).data)
-        prefix = watch.chooser.Following()
+        if value is not _MISSING and not real and not contexts.Changed(key, value):
+            continue  # no inline function takes another branch for it: the walk would be the same
+        before = dict(session.record.hits)
+        more, exhausted = walk.Paths(variant, maxPaths - len(paths))
+        if not _Reached(before, session.record.hits):
+            session.record.hits.clear()  # in place: the wrappers hold it
+            session.record.hits.update(before)
+            continue
+        for path in more:
+            if "joined" in path:
+                path["joined"]["path"] += len(paths)
+        paths.extend(more)
     for key, count in session.record.hits.items():
         hits[key] = hits.get(key, 0) + count
     return paths, exhausted
+
+
+def _Reached(before, after):
+    """Whether a walk took an element or jump the walks before it did not."""
+    return any(key not in before for key in after)
+
+
+class _Walk(object):
+    """The walks of one trade or component, one per request: each is
+    every path under that request."""
+
+    def __init__(self, probe, session, watch, kind, name, settings):
+        self.probe = probe
+        self.session = session
+        self.watch = watch
+        self.kind = kind
+        self.name = name
+        self.builders = settings.get("replyBuilders", [])
+        self.whole = settings.get("record", True)
+        # what the entry is handed besides the request, as --response,
+        # --send, --receive give it (the two last for a component only)
+        self.given = dict((key, settings.get(key) or {}) for key in ("response", "send", "receive")
+                          if settings.get(key) and (key == "response" or kind == "component"))
+        self.imported = watch.globals.Save()
+
+    def Paths(self, request, maxPaths):
+        watch = self.watch
+        watch.entered.clear()  # no state under one request is one under another
+        watch.runs = 0
+        paths = []
+        prefix = []
+        while prefix is not None:
+            if len(paths) >= maxPaths:
+                return paths, True
+            watch.Start(Chooser(prefix))
+            watch.globals.Put(self.imported)
+            given = dict((key, ToScript(value)) for key, value in self.given.items())
+            record = self.probe.Call(self.session, request=ToScript(request), **given)
+            path = Path(self.kind, self.name, dict(request), watch, record, self.builders,
+                        self.whole).data
+            if self.given and "request" in path:
+                path["given"] = self.given
+            if watch.joined is not None:
+                _Joined(paths, watch, record, path)
+            paths.append(path)
+            prefix = watch.chooser.Following()
+        return paths, False
+
+
+# What a request variant leaves out of the request.
+_MISSING = object()
+# Numbers far above what a field of an amount allows, and one within
+# the range that amounts of the kind "large" take.
+_LARGE = (100000, 10 ** 15)
+
+
+def Variants(request, keys, optional):
+    """Requests that differ from `request` in one key: a key of `keys`
+    empty, zero, negative, large, of the other type, or missing where the
+    document lets it be (a field declared optional, a key it does not
+    declare); a field of `optional` missing."""
+    seen = set()
+    for key in keys + [key for key in optional if key not in keys]:
+        base = request.get(key, _MISSING)
+        values = []
+        if base is not _MISSING and key in optional:
+            values.append(_MISSING)
+        if key in keys:
+            values += _Values(base)
+        for value in values:
+            variant = dict(request)
+            if value is _MISSING:
+                variant.pop(key, None)
+            else:
+                variant[key] = value
+            form = repr(sorted((name, type(item).__name__, item) for name, item in variant.items()))
+            if variant != request and form not in seen:
+                seen.add(form)
+                yield variant, key, value
+
+
+def _Values(base):
+    """The values a key of the request is tried with besides `base`."""
+    if isinstance(base, (int, float)) and not isinstance(base, bool):
+        kind = type(base)
+        return [kind(0), kind(-1)] + [kind(large) for large in _LARGE] + [u"%s" % base]
+    return [u"", u"0", u"-1"] + [u"%d" % large for large in _LARGE] + [1]
+
+
+def _InlineCalls(probe, top, answered):
+    """The names the script calls the inline functions by that the owner's
+    nodes run for real."""
+    document = probe.main.document
+    skipped = set(document.targets.get(target) for target in answered)
+    return set(element.call for element in document.elements
+               if element.Top() is top and element.type == INLINE and element.call
+               and element.call not in skipped)
+
+
+def _KeysRead(probe, calls, request, real):
+    """The keys at which a variant of the request can change the path:
+    each text that the inline functions `calls` hold as a constant, as a
+    key of __REQ__ is written, and, where a target runs for real, every
+    key the request holds. An answered call does not look at what it is
+    handed."""
+    keys = sorted(request) if real else []
+    for code in _CodeObjects(probe.main.code):
+        if code.co_name not in calls:
+            continue
+        for constant in code.co_consts:
+            text = FromScript(constant) if isinstance(constant, (bytes, type(u""))) else None
+            if text and _KEY.match(text) and not text.startswith("__") and text not in keys:
+                keys.append(text)
+    return keys
+
+
+class _Contexts(object):
+    """What the inline functions run for real were handed, the first few
+    times each ran, so that a request variant is walked only where one of
+    them, handed it there, takes another branch."""
+
+    KEPT = 4
+
+    def __init__(self, module, calls):
+        self.module = module
+        self.seen = {}   # call -> [(its function, request, response)]
+        for call in calls:
+            function = module.__dict__.get(call)
+            if callable(function):
+                module.__dict__[call] = self._Keeper(call, function)
+
+    def _Keeper(self, call, function):
+        kept = self.seen.setdefault(call, [])
+
+        def Keep(*args):
+            if len(kept) < self.KEPT and len(args) == 2:
+                kept.append((function, _Copy(args[0]), _Copy(args[1])))
+            return function(*args)
+        Keep.__name__ = getattr(function, "__name__", call)
+        return Keep
+
+    def Changed(self, key, value):
+        """Whether an inline function takes another branch, in a context
+        it ran in, with the request's `key` holding `value`."""
+        key = ToScript(key)
+        for kept in self.seen.values():
+            for function, request, response in kept:
+                varied = _Copy(request)
+                varied[key] = ToScript(value)
+                if _Branch(function, request, response) != _Branch(function, varied, response):
+                    return True
+        return False
+
+
+def _Branch(function, request, response):
+    """The branch an inline node takes for what the function answers."""
+    try:
+        answer = function(_Copy(request), _Copy(response))
+    except Exception as error:
+        return ("raised", type(error).__name__)
+    if type(answer) is bool or type(answer) is int:
+        return answer > 0
+    return None
+
+
+def _CodeObjects(code):
+    """The code objects within a module's code, itself first."""
+    found = [code]
+    for item in found:
+        found.extend(constant for constant in item.co_consts if isinstance(constant, types.CodeType))
+    return found
+
+
+def _Joined(paths, watch, record, path):
+    """Notes which explored path the path joined, and where; one that
+    stopped there ends as that one did."""
+    first, step = watch.joined
+    path["joined"] = {"path": first + 1, "label": step.label, "place": step.place}
+    if record.stopped and watch.endless is None:
+        for key in ("outcome", "result", "exception", "ended"):
+            path[key] = paths[first][key]

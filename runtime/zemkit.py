@@ -40,6 +40,19 @@ def OneLine(error):
     return " ".join(text.split())
 
 
+def PathOf(text):
+    """A path from a JSON text (or the command line): UTF-8 bytes under
+    Python 2, whose os functions would encode a text in the locale's
+    encoding, ASCII under LANG=C."""
+    if PYTHON3 or isinstance(text, bytes):
+        return text
+    return text.encode("utf-8")
+
+
+def PathsOf(texts):
+    return [PathOf(text) for text in texts]
+
+
 def ToScript(value):
     """JSON values as a compiled script expects them: GBK byte strings under
     Python 2, str (as JSON gives them) under Python 3."""

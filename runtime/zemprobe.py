@@ -127,6 +127,7 @@ class Document(object):
         self.owners = []      # trades and components, in document order
         self.elements = []    # every element, in document order
         self.targets = {}     # target as the document writes it -> the name the script calls
+        self.inline = set()   # the targets that are inline functions of the document
         for segment in model.get("segments", []):
             for function in segment.get("functions", []):
                 self._Add(Element("function", function, self))
@@ -167,6 +168,7 @@ class Document(object):
             target = node.get("target")
             if node.get("type") == INLINE and target:
                 target = target.split(".")[-1]
+                self.inline.add(target)
             element = self._AddCaller(Element("node", node, self, owner), target)
             element.jumps = [(jump, functionOf.get(jump["to"]), self.Key(jump))
                              for jump in node.get("jumps", [])]
@@ -491,13 +493,15 @@ class Probe(object):
         return self.absent | self.undefined
 
     def Run(self, trade=None, component=None, request=None, response=None, send=None,
-            receive=None, stubs=None, trace=True, watch=None):
+            receive=None, stubs=None, trace=True, watch=None, counted=()):
         """Runs the trade (or component) once on fresh instances of the
-        scripts; returns its Record. Raises ProbeError when it cannot run."""
-        session = self.Prepare(trade, component, stubs, trace, watch)
+        scripts; returns its Record. Raises ProbeError when it cannot run.
+        `counted`: targets whose calls a script without a model counts."""
+        session = self.Prepare(trade, component, stubs, trace, watch, counted)
         return self.Call(session, request, response, send, receive)
 
-    def Prepare(self, trade=None, component=None, stubs=None, trace=True, watch=None):
+    def Prepare(self, trade=None, component=None, stubs=None, trace=True, watch=None,
+                counted=()):
         """Fresh instances of the scripts, instrumented for one record, to
         run the trade (or component) once or, by an explorer that puts
         their state back between runs, many times."""
@@ -518,7 +522,7 @@ class Probe(object):
             sys.modules[package.name] = module
             modules.append(module)
         module = self.main.Instance()
-        self._Instrument(module, document, record, stubs, trace)
+        self._Instrument(module, document, record, stubs, trace, counted)
         name = ("M%s_ENTRY" % trade) if trade else ("COMP_%s_ENTRY" % component)
         entry = getattr(module, name, None)
         if not callable(entry):
@@ -554,10 +558,12 @@ class Probe(object):
                               GlobalError(session.modules[0]))]
         return record
 
-    def _Instrument(self, module, document, record, stubs, trace):
+    def _Instrument(self, module, document, record, stubs, trace, counted=()):
         names = {}
         if document is not None:
             names = dict((call, target) for target, call in document.targets.items())
+        else:
+            names = dict((_CallName(module, target), target) for target in counted)
         for target, answer in stubs.items():
             call = document.targets.get(target) if document else None
             if call is None and document is None:

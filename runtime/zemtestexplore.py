@@ -10,7 +10,8 @@ import re
 from zemcasefile import CaseFile, TargetsOf, _Object
 from zemcommand import Parser, WholeNumber
 from zemcoverage import Coverage, Report
-from zemkit import OneLine
+from zeminput import ParseJson
+from zemprobe import Document
 from zemoutput import BadInput, EXIT_FAILED, EXIT_PASSED, Outputs, Say, Shown, Write
 from zemreport import JunitXml
 from zemdispatch import RunFile
@@ -19,19 +20,26 @@ from zemworker import FileRun
 # What a case file --record wrote holds as "recorded": the mark that lets
 # a later --record write over it.
 RECORDED = "zemtest --explore"
+# No path is faulty, but --max-paths ended the walk before every path ran:
+# not a pass, as the paths not run may hold one.
+EXIT_BUDGET = 3
 
 
 def ParseExplore(argv):
     parser = Parser(prog="zemtest --explore", add_help=False)
     parser.add_argument("--explore", action="store_true")
     parser.add_argument("--force", action="store_true")
+    parser.add_argument("--answer-inline", dest="answerInline", action="store_true")
     for option, dest in (("--trade", "trades"), ("--component", "components"),
-                         ("--real", "real"), ("--path", "paths")):
+                         ("--real", "real"), ("--path", "paths"), ("--answer", "answer"),
+                         ("--reply-builder", "replyBuilders")):
         parser.add_argument(option, dest=dest, action="append", default=[])
     for option, dest, default in (("--record", "record", None), ("--coverage", "coverage", None),
                                   ("--junit-xml", "junit", None), ("--python", "python", None),
                                   ("--max-paths", "maxPaths", "10000"),
-                                  ("--max-visits", "maxVisits", "3"), ("--request", "request", None)):
+                                  ("--max-visits", "maxVisits", "3"), ("--request", "request", None),
+                                  ("--response", "response", None), ("--send", "send", None),
+                                  ("--receive", "receive", None)):
         parser.add_argument(option, dest=dest, default=default)
     args, words = parser.Parse(argv)
     options = vars(args)
@@ -45,15 +53,16 @@ def ParseExplore(argv):
                        % options["python"])
     options["maxPaths"] = WholeNumber("--max-paths", options["maxPaths"], 1)
     options["maxVisits"] = WholeNumber("--max-visits", options["maxVisits"], 1)
-    if options["request"] is None:
-        options["request"] = {}
-    else:
-        try:
-            options["request"] = json.loads(options["request"])
-        except ValueError as error:
-            raise BadInput("--request: not JSON: %s" % OneLine(error))
-        _Object(options["request"], "the value of --request", "--request")
+    for option in ("request", "response", "send", "receive"):
+        options[option] = _Dictionary("--" + option, options[option])
     return options
+
+
+def _Dictionary(option, text):
+    """The JSON object an option gives, {} when not given."""
+    if text is None:
+        return {}
+    return _Object(ParseJson(text, option), "the value of %s" % option, option)
 
 
 def _Fields(document):
@@ -77,11 +86,12 @@ def _Fields(document):
         declared = fields.setdefault(name, [])
         for field in owner.findall("RefDicts/*/Request/Field"):
             declared.append(((field.findtext("Name") or "").strip(),
-                             (field.findtext("Type") or "").strip(), field.findtext("Default") or ""))
+                             (field.findtext("Type") or "").strip(), field.findtext("Default") or "",
+                             (field.findtext("Optional") or "").strip() == "1"))
         for argument in owner.iter("Arg"):
             for key in re.findall(u'__REQ__\\[\\s*"([^"]+)"\\s*\\]', argument.text or u""):
                 if key not in [field[0] for field in declared]:
-                    declared.append((key, "1", ""))
+                    declared.append((key, "1", "", False))
     return fields
 
 
@@ -89,7 +99,7 @@ def SampleRequest(fields):
     """A value fitting each declared field: its default, else a number for
     a number field, a text for the others."""
     request = {}
-    for name, kind, default in fields:
+    for name, kind, default, _ in fields:
         if not name:
             continue
         if default:
@@ -109,17 +119,6 @@ def _AnswerText(target, spec):
     return "%s=%s" % (target, Shown(spec))
 
 
-def _OutcomeClass(path):
-    if path["fault"] is not None and path["fault"]["code"] == "max-visits":
-        return "stopped at --max-visits"
-    if path["exception"] is not None:
-        return "raised %s" % path["exception"].split(":")[0]
-    outcome = path["outcome"] or [None, None, None]
-    if outcome[0] == "N":
-        return "end N"
-    return "end %s %s" % (outcome[0], outcome[1])
-
-
 def PathCase(path, index):
     """The case that replays the path: the explorer's answers as stubs,
     what the script did as expectations."""
@@ -135,6 +134,9 @@ def PathCase(path, index):
     case = {"name": "%s path %d" % (path["name"], index), path["kind"]: path["name"],
             "stubs": stubs, "expect": expect}
     case["request"] = path["request"]
+    for given in ("response", "send", "receive"):
+        if path.get("given", {}).get(given):
+            case[given] = path["given"][given]
     return case
 
 
@@ -180,46 +182,61 @@ def ExploreMain(argv, work):
     model = caseFile.model[1]
     owners = _Owners(options, model)
     targets = TargetsOf(model)
+    # a reply builder runs for real: the explorer's answers build no reply
+    options["real"] += [target for target in options["replyBuilders"]
+                        if target not in options["real"]]
     for target in options["real"]:
         if target not in targets:
             raise BadInput("--real %s: %s never calls it (it calls %s)"
                            % (target, document, ", ".join(sorted(targets)) or "nothing"))
+    inline = Document(model, document, 0).inline
+    for target in options["answer"]:
+        if target not in inline:
+            raise BadInput("--answer %s: not an inline function that %s calls (it calls %s)"
+                           % (target, document, ", ".join(sorted(inline)) or "none"))
     fields = _Fields(document)
     requests = {}
     for kind, name in owners:
         requests[name] = SampleRequest(fields.get(name, []))
         requests[name].update(options["request"])
+    optional = dict((name, [field[0] for field in fields.get(name, []) if field[3]])
+                    for _, name in owners)
     caseFile.data["cases"] = [{"name": "explore"}]
-    explore = {"owners": owners, "requests": requests, "real": options["real"],
+    explore = {"owners": owners, "requests": requests, "optional": optional,
+               "response": options["response"], "send": options["send"],
+               "receive": options["receive"],
+               "real": options["real"], "replyBuilders": options["replyBuilders"],
+               "answer": options["answer"],
+               "answerInline": options["answerInline"],
                "maxPaths": options["maxPaths"], "maxVisits": options["maxVisits"],
                "record": bool(options["record"])}
     output = RunFile(caseFile, None, work, explore=explore)
     if output.error:
         raise BadInput("%s: %s" % (document, output.error))
-    return ExploreReport(options, caseFile, output)
+    return ExploreReport(options, caseFile, output, owners)
 
 
-def ExploreReport(options, caseFile, output):
+def ExploreReport(options, caseFile, output, owners):
     paths = output.paths
     classes = {}
     for path in paths:
-        key = _OutcomeClass(path)
+        key = path["ended"]
         classes[key] = classes.get(key, 0) + 1
     for key in sorted(classes):
         Say("%6d paths %s" % (classes[key], key))
     faults = [path for path in paths if path["fault"] is not None]
     faults.sort(key=lambda path: (len(path["path"]), len(path["answers"])))
-    cases = []
+    faulty = []
     for path in faults:
         lines = FaultLines(path)
         for line in lines:
             Say(line)
-        cases.append({"name": "%s %s: %s" % (path["kind"], path["name"], lines[0]),
-                      "time": 0.0, "differences": lines[:1],
-                      "path": path["path"], "traceback": []})
-    coverage = Coverage(caseFile.models, output.hits)
+        faulty.append({"name": "%s %s: %s" % (path["kind"], path["name"], lines[0]),
+                       "time": 0.0, "differences": lines[:1],
+                       "path": path["path"], "traceback": []})
+    coverage = Coverage(caseFile.models, output.hits, caseFile.identities)
+    Report(coverage, Reasons(options, output, owners, caseFile.model[1]), bool(options["coverage"]))
     if options["coverage"]:
-        Report(coverage)
         if output.budget:
             Say("Not every jump may be taken: --max-paths ended the walk first")
         if options["real"]:
@@ -231,13 +248,72 @@ def ExploreReport(options, caseFile, output):
         Write(options["coverage"], json.dumps(coverage, indent=1, sort_keys=True) + "\n")
     if options["junit"]:
         reported = FileRun()
-        reported.cases = cases
+        reported.cases = OwnerCases(owners, paths, output.budget) + faulty
         Write(options["junit"], JunitXml([(os.path.basename(options["document"]), reported)]))
     if options["record"]:
         RecordCases(options, caseFile, paths)
     Say("%d paths, %d faults%s" % (len(paths), len(faults),
                                   ", budget exhausted" if output.budget else ""))
-    return EXIT_FAILED if faults else EXIT_PASSED
+    if faults:
+        return EXIT_FAILED
+    return EXIT_BUDGET if output.budget else EXIT_PASSED
+
+
+class Reasons(object):
+    """Why the exploration took no path through a jump of a trade or
+    component it explored, as the report lists it."""
+
+    def __init__(self, options, output, owners, model):
+        self.real = set(options["real"])
+        self.absent = set(output.absent)
+        self.answered = set(options["answer"])
+        self.answerInline = options["answerInline"]
+        self.budget = output.budget
+        self.explored = set(owners)
+        self.elements = {}
+        for owner in model.get("trades", []) + model.get("components", []):
+            for step in owner.get("steps", []):
+                self.elements[step["id"]] = step
+                self.elements.update((node["id"], node) for node in step.get("nodes", []))
+            self.elements.update((node["id"], node) for node in owner.get("nodes", []))
+
+    def __call__(self, owner, source, jump):
+        if ("trade" if "steps" in owner else "component", owner.get("name")) not in self.explored:
+            return None
+        data = self.elements.get(source.get("id"), {})
+        target = data.get("target") or data.get("component")
+        if data.get("reachable") is False:
+            return "unreachable: zemc -w says why"
+        if jump.get("kind") == "jump" and jump.get("to") not in self.elements:
+            return "it leads to no node: a path that takes it ends in ZEMC0009"
+        if not source["hits"]:
+            return "--max-paths ended the walk first" if self.budget else "never reached"
+        if target in self.real:
+            return "%s ran for real (--real)" % target
+        if target in self.absent:
+            return "%s is not defined: each call fails in its node" % target
+        if (data.get("type") == 5 and not self.answerInline
+                and target.split(".")[-1] not in self.answered):
+            return "%s ran for real and no request variant led there" % data.get("call")
+        if self.budget:
+            return "--max-paths ended the walk first"
+        return "no answer of the explorer led there"
+
+
+def OwnerCases(owners, paths, budget):
+    """A JUnit testcase per trade or component explored, failed when a
+    path of it is faulty, so that a walk without a fault still shows what
+    it proved."""
+    cases = []
+    for kind, name in owners:
+        own = [path for path in paths if path["kind"] == kind and path["name"] == name]
+        faults = len([path for path in own if path["fault"] is not None])
+        differences = ["%d of %d paths faulty" % (faults, len(own))] if faults else []
+        if budget and not own:
+            differences = ["not explored: --max-paths ended the walk first"]
+        cases.append({"name": "%s %s: %d paths" % (kind, name, len(own)), "time": 0.0,
+                      "differences": differences, "path": [], "traceback": []})
+    return cases
 
 
 def FaultLines(path):

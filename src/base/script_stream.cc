@@ -52,6 +52,9 @@ int ScriptStream::Open(const char* path) {
   if (IsOpen()) Close();
   used_ = 0;
   failed_ = false;
+  counted_ = 0;
+  lineEnds_ = 0;
+  endsLine_ = true;
   if (path == nullptr || buffer_ == nullptr) return -1;
   fd_ = open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   return fd_;
@@ -64,7 +67,26 @@ bool ScriptStream::Begin() {
   return !failed_;
 }
 
+void ScriptStream::CountTo(size_t used) {
+  for (size_t i = counted_; i < used; ++i) lineEnds_ += buffer_[i] == '\n';
+  if (used > counted_) endsLine_ = buffer_[used - 1] == '\n';
+  counted_ = used;
+}
+
+bool ScriptStream::atLineStart() {
+  CountTo(used_);
+  return endsLine_;
+}
+
+uint32_t ScriptStream::line() {
+  if (!counting_) return 0;
+  CountTo(used_);
+  return lineEnds_ + 1;
+}
+
 bool ScriptStream::Flush() {
+  if (counting_) CountTo(used_);
+  counted_ = 0;
   if (used_ > 0 && !WriteAll(fd_, buffer_, used_)) failed_ = true;
   used_ = 0;
   return !failed_;
@@ -75,6 +97,10 @@ bool ScriptStream::AppendSlowly(const char* bytes, size_t n) {
   if (n > kBufferSize - used_ && !Flush()) return false;
   if (n >= kBufferSize) {
     // Too large to be worth buffering: straight to the file.
+    if (counting_) {
+      for (size_t i = 0; i < n; ++i) lineEnds_ += bytes[i] == '\n';
+      endsLine_ = bytes[n - 1] == '\n';
+    }
     if (!WriteAll(fd_, bytes, n)) failed_ = true;
   } else {
     std::memcpy(buffer_ + used_, bytes, n);
@@ -183,6 +209,7 @@ bool ScriptStream::Close() {
   if (close(fd_) != 0) ok = false;
   fd_ = -1;
   used_ = 0;
+  counted_ = 0;
   if (!ok) failed_ = true;
   return ok;
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "base/script_lines.h"
 #include "base/script_template.h"
 
 namespace zemc {
@@ -91,6 +92,19 @@ class ScriptStream {
   // flush or the close failed, or when any earlier write had failed.
   bool Close();
 
+  // Lines are counted only for a caller that asks where each function of
+  // the script stands (a tool mapping script lines to the document): the
+  // count costs a pass over the text. line() is the number, from 1, of
+  // the line being written; 0 while not counting.
+  void MapLines(ScriptLines* lines) {
+    lines_ = lines;
+    counting_ = lines != nullptr;
+  }
+  ScriptLines* lines() const { return lines_; }
+  uint32_t line();
+  // True when what is written so far ends a line (or nothing is).
+  bool atLineStart();
+
   // Test hook: the n-th write call from now fails as a full disk would
   // (1 = the very next one); 0 turns injection off.
   void FailWriteAt(uint32_t n) { failCountdown_ = n; }
@@ -132,6 +146,12 @@ class ScriptStream {
   bool failed_ = false;
   uint32_t failCountdown_ = 0;
   ScriptFlavour flavour_ = ScriptFlavour::kPython2;
+  bool counting_ = false;
+  ScriptLines* lines_ = nullptr;
+  size_t counted_ = 0;      // bytes of the buffer whose lines are counted
+  uint32_t lineEnds_ = 0;  // line feeds written before those
+  bool endsLine_ = true;   // the last byte counted is a line feed
+  void CountTo(size_t used);
 };
 
 }  // namespace zemc

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "base/regular_file.h"
+#include "flowchart/content_hash.h"
 #include "flowchart/json_reader.h"
 
 namespace zemc {
@@ -39,8 +41,11 @@ bool Count(const JsonValue* value, int64_t* count) {
 class Painter {
  public:
   Painter(const std::string& path, const std::string& documentPath,
-          std::string* error)
-      : path_(path), documentPath_(documentPath), error_(error) {}
+          const std::string& documentHash, std::string* error)
+      : path_(path),
+        documentPath_(documentPath),
+        documentHash_(documentHash),
+        error_(error) {}
 
   bool Paint(const JsonValue& root, FlowDocument* document) {
     const JsonValue* format = Typed(root, "format", Type::kText);
@@ -58,6 +63,7 @@ class Painter {
     if (documents == nullptr) return Fail(root, "no list of \"documents\"");
     const JsonValue* counted = Find(*documents, *document);
     if (counted == nullptr) return false;
+    if (!SameVersion(*counted)) return false;
     const bool project = document->kind == DocumentKind::kProject;
     const JsonValue* owners =
         Typed(*counted, project ? "trades" : "components", Type::kArray);
@@ -78,8 +84,7 @@ class Painter {
     return false;
   }
 
-  // The document's entry: the one of its kind and Name, and of several,
-  // the one of its file name.
+  // The document's entry: the one of its kind and Name.
   const JsonValue* Find(const JsonValue& documents,
                         const FlowDocument& document) {
     const char* kind =
@@ -95,11 +100,7 @@ class Painter {
           type->text != kind) {
         continue;
       }
-      if (found == nullptr ||
-          (file != nullptr &&
-           BaseName(file->text) == BaseName(documentPath_))) {
-        found = &entry;
-      }
+      if (Better(entry, file, found)) found = &entry;
     }
     if (found != nullptr) return found;
     Fail(documents, std::string("counts no ") +
@@ -109,6 +110,38 @@ class Painter {
                         document.name + " (" + documentPath_ + "), only " +
                         (others.empty() ? "no document" : others));
     return nullptr;
+  }
+
+  // Of several entries of the document's kind and Name: the one counted on
+  // its bytes, else the one of its file name.
+  bool Better(const JsonValue& entry, const JsonValue* file,
+              const JsonValue* found) const {
+    if (found == nullptr) return true;
+    if (!documentHash_.empty()) {
+      if (Hash(*found) == documentHash_) return false;
+      if (Hash(entry) == documentHash_) return true;
+    }
+    return file != nullptr && BaseName(file->text) == BaseName(documentPath_);
+  }
+
+  static std::string Hash(const JsonValue& entry) {
+    const JsonValue* hash = Typed(entry, "sha256", Type::kText);
+    return hash != nullptr ? hash->text : "";
+  }
+
+  // Counts of another version of the document would be painted on boxes
+  // and jumps they never counted; a file without a hash is taken as it
+  // was before files had one.
+  bool SameVersion(const JsonValue& entry) {
+    const std::string counted = Hash(entry);
+    if (documentHash_.empty() || counted.empty() || counted == documentHash_) {
+      return true;
+    }
+    const JsonValue* hash = entry.Member("sha256");
+    return Fail(*hash, "counted on another version of " + documentPath_ +
+                           " (sha256 " + counted + ", the document's " +
+                           documentHash_ +
+                           "); --allow-versions paints it all the same");
   }
 
   // Where each id of the diagram keeps its count.
@@ -207,6 +240,7 @@ class Painter {
 
   const std::string& path_;
   const std::string& documentPath_;
+  const std::string& documentHash_;  // "" when not compared
   std::string* error_;
 };
 
@@ -229,7 +263,8 @@ std::string Part(const char* name, const Reached& reached) {
 
 bool PaintCoverageText(const std::string& text, const std::string& path,
                        const std::string& documentPath,
-                       FlowDocument* document, std::string* error) {
+                       FlowDocument* document, std::string* error,
+                       const std::string& documentHash) {
   JsonValue root;
   std::string what;
   uint32_t line = 0;
@@ -239,30 +274,44 @@ bool PaintCoverageText(const std::string& text, const std::string& path,
              ": not JSON: " + what;
     return false;
   }
-  return Painter(path, documentPath, error).Paint(root, document);
+  return Painter(path, documentPath, documentHash, error).Paint(root, document);
 }
 
-bool PaintCoverage(const std::string& path, const std::string& documentPath,
-                   FlowDocument* document, std::string* error) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  std::string text;
-  int why = file == nullptr ? errno : 0;
-  char buffer[65536];
-  while (why == 0) {
-    const size_t got = std::fread(buffer, 1, sizeof buffer, file);
-    text.append(buffer, got);
-    if (got < sizeof buffer) {
-      if (std::ferror(file)) why = errno != 0 ? errno : EIO;
-      break;
-    }
+namespace {
+
+// The file's bytes within `bound`; "" when it was read, else why not.
+std::string ReadBounded(const std::string& path, uint64_t bound,
+                        std::string* text) {
+  std::string why;
+  if (ReadRegularFile(path, {bound, true}, text, &why) == ReadOutcome::kRead) {
+    return "";
   }
-  if (file != nullptr) std::fclose(file);
-  if (why != 0) {
-    *error = "cannot read the coverage file " + path + ": " +
-             std::strerror(why);
+  return why;
+}
+
+}  // namespace
+
+bool PaintCoverage(const std::string& path, const std::string& documentPath,
+                   FlowDocument* document, std::string* error,
+                   bool allowVersions) {
+  std::string text;
+  std::string why = ReadBounded(path, kLargestCoverageFile, &text);
+  if (!why.empty()) {
+    *error = "cannot read the coverage file " + path + ": " + why;
     return false;
   }
-  return PaintCoverageText(text, path, documentPath, document, error);
+  std::string hash;
+  if (!allowVersions) {
+    std::string bytes;
+    // No document zemc loads is larger than its 32-bit length allows.
+    why = ReadBounded(documentPath, UINT32_MAX, &bytes);
+    if (!why.empty()) {
+      *error = "cannot read " + documentPath + ": " + why;
+      return false;
+    }
+    hash = Sha256Hex(bytes);
+  }
+  return PaintCoverageText(text, path, documentPath, document, error, hash);
 }
 
 std::string CoverageHeading(const DiagramCoverage& coverage) {

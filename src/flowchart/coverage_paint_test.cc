@@ -101,6 +101,47 @@ TEST(CoverageTest, NamesTheFileAndPlaceOfWhatCannotBeUsed) {
   }
 }
 
+// Counts of two versions of loop.xml: the one whose hash is the
+// document's is painted; of none, the file is refused at its hash unless
+// any version is taken.
+TEST(CoverageTest, PaintsOnlyTheVersionItsHashNames) {
+  std::string painted = kTrade;
+  const std::string step = "\"t1_s1\", \"hits\": 2";
+  painted.replace(painted.find(step), step.size(), "\"t1_s1\", \"hits\": 5");
+  const std::string text =
+      "{\"format\": \"zemtest-coverage\", \"version\": 1, \"documents\": [\n"
+      "{\"document\": \"loop.xml\", \"sha256\": \"aa\", \"kind\": \"project\", "
+      "\"name\": \"LOOP\", \"trades\": [" + std::string(kTrade) +
+      "], \"components\": []},\n"
+      "{\"document\": \"../x/loop.xml\", \"sha256\": \"bb\", \"kind\": "
+      "\"project\", \"name\": \"LOOP\", \"trades\": [" + painted +
+      "], \"components\": []}]}";
+  const struct {
+    std::string hash;
+    bool painted;
+    int64_t hits;
+    const char* error;
+  } cases[] = {
+      {"bb", true, 5, ""},
+      {"aa", true, 2, ""},
+      {"", true, 5, ""},  // any version: the last of the file name
+      {"cc", false, 0,
+       "c.json:8:41: counted on another version of dir/loop.xml (sha256 bb, "
+       "the document's cc); --allow-versions paints it all the same"},
+  };
+  for (const auto& c : cases) {
+    FlowDocument document = Loop();
+    std::string error;
+    EXPECT_EQ(c.painted, PaintCoverageText(text, "c.json", "dir/loop.xml",
+                                           &document, &error, c.hash))
+        << c.hash;
+    EXPECT_EQ(c.error, error) << c.hash;
+    if (c.painted) {
+      EXPECT_EQ(c.hits, document.diagrams[0].clusters[0].hits);
+    }
+  }
+}
+
 TEST(CoverageTest, AFileThatCannotBeReadIsNamed) {
   FlowDocument document = Loop();
   std::string error;

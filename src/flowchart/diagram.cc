@@ -81,10 +81,12 @@ size_t AddBox(Diagram* diagram, DiagramBox box) {
 }
 
 void AddEdge(Diagram* diagram, size_t from, size_t to, EdgeKind kind,
-             std::string label) {
+             std::string label, std::vector<uint32_t> codes = {}) {
   DiagramEdge edge;
+  edge.head = diagram->boxes[to].id;
   edge.id = diagram->boxes[from].id + "__" + EdgeKindToken(kind) + "__" +
-            diagram->boxes[to].id;
+            edge.head;
+  edge.codes = std::move(codes);
   edge.from = from;
   edge.to = to;
   edge.kind = kind;
@@ -156,21 +158,25 @@ class NodeDrawer {
 
   // Codes that go to the same node share one edge.
   void AddJumpsOf(const Node& node) {
-    std::map<uint32_t, std::string> codesByTarget;
+    std::map<uint32_t, std::vector<uint32_t>> codesByTarget;
     std::vector<uint32_t> order;
     const uint32_t codes = TakenJumpCodes(node);
     for (uint32_t code = 0; code < kLogicCodes; ++code) {
       if ((codes >> code & 1u) == 0 || !NamesJump(node, code, table_)) {
         continue;
       }
-      std::string& label = codesByTarget[node.Logic[code]];
-      if (label.empty()) order.push_back(node.Logic[code]);
-      label += (label.empty() ? "" : ",") + std::to_string(code);
+      std::vector<uint32_t>& taken = codesByTarget[node.Logic[code]];
+      if (taken.empty()) order.push_back(node.Logic[code]);
+      taken.push_back(code);
     }
     const size_t from = boxOfId_[node.Id];
     for (uint32_t target : order) {
+      std::string label;
+      for (uint32_t code : codesByTarget[target]) {
+        label += (label.empty() ? "" : ",") + std::to_string(code);
+      }
       AddEdge(diagram_, from, TargetBox(target), EdgeKind::kJump,
-              codesByTarget[target]);
+              std::move(label), std::move(codesByTarget[target]));
     }
     if (InstallsHandler(node) && NamesJump(node, kHandlerCode, table_)) {
       AddEdge(diagram_, from, TargetBox(node.Logic[kHandlerCode]),
@@ -310,9 +316,9 @@ class TradeDrawer {
       head = value != 0 ? MissingStep(value) : End(step);
     }
     DiagramEdge edge;
-    edge.id =
-        StepId(step.Id) + "__" + EdgeKindToken(kind) + "__" +
-        (target != nullptr ? StepId(target->Id) : diagram_->boxes[head].id);
+    edge.head =
+        target != nullptr ? StepId(target->Id) : diagram_->boxes[head].id;
+    edge.id = StepId(step.Id) + "__" + EdgeKindToken(kind) + "__" + edge.head;
     edge.from = tail;
     edge.to = head;
     edge.kind = kind;

@@ -87,6 +87,10 @@ struct DiagramEdge {
   size_t to = 0;
   EdgeKind kind = EdgeKind::kJump;
   std::string label;  // the result codes, or True / False
+  std::vector<uint32_t> codes;  // a jump's result codes
+  // The id of what the edge leads to: its head box, or the step drawn
+  // around it for a step's True or False.
+  std::string head;
   // Between steps an edge runs from a step's border to a step's border:
   // 1 + the cluster index it is clipped at, or 0.
   size_t tailCluster = 0;

@@ -211,7 +211,15 @@ void AddSession(CompileSession& session, const Model& model,
   }
   PlaceErrors(model, std::move(chains), places, document);
   if (reading.text) AddText(model, document);
-  if (reading.json) AddModelJson(model, locate, document);
+  if (reading.json) {
+    const SourceDocument* loaded = session.document();
+    ModelSources sources;
+    sources.locate = locate;
+    sources.text = loaded->source.text;
+    sources.length = loaded->source.length;
+    sources.lines = &session.scriptLines();
+    AddModelJson(model, sources, document);
+  }
 }
 
 }  // namespace

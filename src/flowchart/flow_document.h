@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "diag/line_index.h"
 #include "flow/flow_checks.h"
 #include "flowchart/diagram.h"
@@ -76,8 +78,8 @@ struct FlowDocument {
   std::vector<std::string> texts;
   // With FlowReading::json, as flow_json.h writes them: each group's and
   // each diagram's.
-  std::vector<std::string> groupJson;
-  std::vector<std::string> diagramJson;
+  std::vector<nlohmann::ordered_json> groupJson;
+  std::vector<nlohmann::ordered_json> diagramJson;
 };
 
 struct FlowReading {

@@ -1,119 +1,85 @@
 #include "flowchart/flow_json.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <map>
 #include <utility>
 
 #include "base/source_encoding.h"
-#include "flowchart/flow_text.h"
 #include "model/document_order.h"
+#include "model/identity.h"
 #include "model/jump_rules.h"
-#include "nodes/node_emitter.h"
-#include "nodes/node_frame.h"
-#include "package/package_writer.h"
-#include "trade/trade_writer.h"
 
 namespace zemc {
 namespace {
 
-// A JSON value built up and then written once, indented two spaces a
-// level; an array of plain values stays on one line.
-class Json {
- public:
-  static Json Object() { return Json(kObject, ""); }
-  static Json Array() { return Json(kArray, ""); }
-  static Json Null() { return Json(kPlain, "null"); }
-  static Json Text(const std::string& utf8) {
-    return Json(kPlain, Quote(utf8));
-  }
-  static Json Gbk(const char* text) {
-    return text == nullptr ? Null() : Text(Utf8FromGbk(text));
-  }
-  static Json Number(int64_t value) {
-    return Json(kPlain, std::to_string(value));
-  }
-  static Json Bool(bool value) { return Json(kPlain, value ? "true" : "false"); }
-  // A value written elsewhere, at `depth`.
-  static Json Written(std::string text) { return Json(kWritten, text); }
+using Json = nlohmann::ordered_json;
 
-  Json& Add(const char* key, Json value) {
-    keys_.emplace_back(key);
-    items_.push_back(std::move(value));
-    return *this;
-  }
-  Json& Push(Json value) {
-    items_.push_back(std::move(value));
-    return *this;
-  }
-  bool Empty() const { return items_.empty(); }
-
-  void Write(int depth, std::string* out) const {
-    if (kind_ == kPlain || kind_ == kWritten) {
-      *out += text_;
-      return;
-    }
-    const char* brackets = kind_ == kObject ? "{}" : "[]";
-    *out += brackets[0];
-    if (items_.empty()) {
-      *out += brackets[1];
-      return;
-    }
-    const bool inline_ = kind_ == kArray && AllPlain();
-    const std::string inner = inline_ ? " " : "\n" + Indent(depth + 1);
-    for (size_t i = 0; i < items_.size(); ++i) {
-      *out += i == 0 ? (inline_ ? "" : inner) : "," + inner;
-      if (kind_ == kObject) *out += Quote(keys_[i]) + ": ";
-      items_[i].Write(depth + 1, out);
-    }
-    if (!inline_) *out += "\n" + Indent(depth);
-    *out += brackets[1];
-  }
-
-  static std::string Indent(int depth) {
-    return std::string(static_cast<size_t>(depth) * 2, ' ');
-  }
-
- private:
-  enum Kind { kPlain, kWritten, kObject, kArray };
-  Json(Kind kind, std::string text) : kind_(kind), text_(std::move(text)) {}
-
-  bool AllPlain() const {
-    for (const Json& item : items_) {
-      if (item.kind_ != kPlain) return false;
-    }
-    return true;
-  }
-
-  static std::string Quote(const std::string& utf8) {
-    return "\"" + Escaped(utf8, "\\u%04X") + "\"";
-  }
-
-  Kind kind_;
-  std::string text_;
-  std::vector<std::string> keys_;
-  std::vector<Json> items_;
-};
-
-// The depth the groups and diagrams are written at: items of an array
-// that is a member of the top object.
-constexpr int kItemDepth = 2;
-
-std::string Serialized(const Json& value, int depth) {
-  std::string out;
-  value.Write(depth, &out);
-  return out;
+Json Gbk(const char* text) {
+  return text == nullptr ? Json(nullptr) : Json(Utf8FromGbk(text));
 }
 
-void AddPlace(const Locator& locate, uint32_t offset, Json* element) {
-  const SourcePosition at = locate(offset);
-  element->Add("line", Json::Number(at.line));
-  element->Add("column", Json::Number(at.column));
+Json GbkText(const std::string& text) {
+  return Json(Utf8FromGbk(text.data(), text.size()));
 }
 
 // A split Target or RefImpl whole again, as the document wrote it.
-std::string Joined(const char* module, const char* method) {
-  std::string joined = module != nullptr ? Utf8FromGbk(module) + "." : "";
-  return joined + Utf8FromGbk(method);
+Json Target(const char* module, const char* method) {
+  return GbkText(TargetText(module, method));
+}
+
+// The element's place: where its start tag begins and, for the elements
+// whose end the reader knows, where its end tag ends.
+void AddPlace(const ModelSources& sources, uint32_t offset, Json* element) {
+  const SourcePosition at = sources.locate(offset);
+  (*element)["line"] = at.line;
+  (*element)["column"] = at.column;
+}
+
+template <class Record>
+void AddPlaces(const ModelSources& sources, const Record& record,
+               Json* element) {
+  AddPlace(sources, record.Offset, element);
+  const SourcePosition end = sources.locate(record.End);
+  (*element)["end_line"] = end.line;
+  (*element)["end_column"] = end.column;
+}
+
+// The script's lines of the function, [first, last]; null when the script
+// has no such function (it was not written, or the compile stopped).
+Json ScriptLinesOf(const ModelSources& sources, const std::string& function) {
+  const ScriptLineRange* range =
+      sources.lines != nullptr ? sources.lines->Find(function) : nullptr;
+  if (range == nullptr || range->last < range->first) return nullptr;
+  return Json::array({range->first, range->last});
+}
+
+// The document line of each line of an inline function's code. Code kept
+// as written (its line feeds are the document's) maps line by line from
+// the line its text starts on; hex code, and text whose line feeds came
+// from character references, all stand on the Data element's lines, so
+// each of its lines maps to the line the Data starts on.
+Json CodeLines(const ModelSources& sources, const PyFunction& function) {
+  Json lines = Json::array();
+  if (function.Data == nullptr || sources.text == nullptr) return lines;
+  const uint32_t data = function.DataOffset;
+  uint32_t content = data;
+  while (content < sources.length && sources.text[content] != '>') ++content;
+  ++content;
+  uint32_t end = content;
+  uint32_t rawFeeds = 0;
+  while (end < sources.length && sources.text[end] != '<') {
+    rawFeeds += sources.text[end++] == '\n';
+  }
+  const std::string code = function.Data;
+  uint32_t feeds = 0;
+  for (char c : code) feeds += c == '\n';
+  const uint32_t first = sources.locate(content < end ? content : data).line;
+  const bool asWritten = rawFeeds == feeds;
+  // As Python counts them: a last line without a line feed counts too.
+  const uint32_t count =
+      feeds + (code.empty() || code.back() == '\n' ? 0u : 1u);
+  for (uint32_t i = 0; i < count; ++i) lines.push_back(first + (asWritten ? i : 0));
+  return lines;
 }
 
 // The diagram's edges by the box they leave, and its boxes by id.
@@ -150,37 +116,18 @@ class DiagramIndex {
     return edges;
   }
 
-  // The element an edge leads to: the part of its id after its kind.
-  static std::string Head(const DiagramEdge& edge) {
-    const std::string marker =
-        std::string("__") + EdgeKindToken(edge.kind) + "__";
-    const size_t at = edge.id.find(marker);
-    return at == std::string::npos ? "" : edge.id.substr(at + marker.size());
-  }
-
   // The jump as the model lists it: its id, its kind, where it leads and,
   // where the head is a marker, what kind of marker.
   Json Jump(const DiagramEdge& edge) const {
-    Json jump = Json::Object();
-    jump.Add("id", Json::Text(edge.id));
-    jump.Add("kind", Json::Text(edge.kind == EdgeKind::kFlow
-                                    ? "end"
-                                    : EdgeKindToken(edge.kind)));
-    if (edge.kind == EdgeKind::kJump) {
-      Json codes = Json::Array();
-      size_t start = 0;
-      while (start < edge.label.size()) {
-        size_t end = edge.label.find(',', start);
-        if (end == std::string::npos) end = edge.label.size();
-        codes.Push(Json::Number(std::stoll(edge.label.substr(start, end - start))));
-        start = end + 1;
-      }
-      jump.Add("codes", std::move(codes));
-    }
-    jump.Add("to", Json::Text(Head(edge)));
+    Json jump = Json::object();
+    jump["id"] = edge.id;
+    jump["kind"] =
+        edge.kind == EdgeKind::kFlow ? "end" : EdgeKindToken(edge.kind);
+    if (edge.kind == EdgeKind::kJump) jump["codes"] = edge.codes;
+    jump["to"] = edge.head;
     const BoxKind head = diagram_.boxes[edge.to].kind;
-    if (head == BoxKind::kEnd) jump.Add("end", Json::Bool(true));
-    if (head == BoxKind::kMissing) jump.Add("missing", Json::Bool(true));
+    if (head == BoxKind::kEnd) jump["end"] = true;
+    if (head == BoxKind::kMissing) jump["missing"] = true;
     return jump;
   }
 
@@ -199,22 +146,91 @@ void AddCall(const Node& node, Json* element) {
                       node.Type == kInlineNode ||
                       node.Type == kPlaceholderNode);
   if (!calls) {
-    element->Add("call", Json::Null());
+    (*element)["call"] = nullptr;
     return;
   }
   if (node.Type == kInlineNode) {
-    element->Add("call", Json::Gbk(InlineFunctionName(node.Method).c_str()));
+    (*element)["call"] = GbkText(InlineFunctionName(node.Method));
     return;
   }
-  element->Add("call", Json::Gbk(CallName(&node).c_str()));
+  (*element)["call"] = GbkText(ImportedName(node.Module, node.Method));
   if (node.Module == nullptr) return;
   const std::string name = node.Type == kComponentCallNode
                                ? ComponentEntryName(node.Method)
                                : std::string(node.Method);
-  Json from = Json::Object();
-  from.Add("module", Json::Gbk(node.Module));
-  from.Add("name", Json::Gbk(name.c_str()));
-  element->Add("import", std::move(from));
+  Json from = Json::object();
+  from["module"] = Gbk(node.Module);
+  from["name"] = GbkText(name);
+  (*element)["import"] = std::move(from);
+}
+
+// How the node's function reads what its call answers, as its writer
+// tests it: "list" takes the first item of a list of at least three as
+// the code, "truth" True as 1 and False as 0, "number" an int or bool
+// above 0 as 1 and any other as 0; null for a node that takes no answer.
+// Any other answer fails the node (its failure target), as a raise does.
+Json Answer(const Node& node) {
+  const char* form = nullptr;
+  switch (node.Type) {
+    case kListCallNode:
+    case kArgCallNode:
+      form = "list";
+      break;
+    case kComponentCallNode:
+      form = "truth";
+      break;
+    case kInlineNode:
+      form = "number";
+      break;
+    default:
+      break;
+  }
+  Json answer = Json::object();
+  answer["form"] = form != nullptr ? Json(form) : Json(nullptr);
+  Json codes = Json::array();
+  const uint32_t taken = TakenJumpCodes(node);
+  for (uint32_t code = 0; code < kLogicCodes; ++code) {
+    if ((taken >> code & 1u) != 0) codes.push_back(code);
+  }
+  answer["codes"] = std::move(codes);
+  return answer;
+}
+
+// The texts of the user's Python the node's function gets, each with its
+// label part, index and place: a debug stub's Code lines, else the
+// arguments it passes.
+Json UserCode(const Node& node, const ModelSources& sources) {
+  Json texts = Json::array();
+  const bool stub = node.IsDebug != 0;
+  const uint32_t count =
+      stub ? node.DebugCodeCount : std::min(node.InArgCount, kMaxArgs);
+  char* const* text = stub ? node.DebugCodes : node.InArgs;
+  for (uint32_t i = 0; i < count && text != nullptr; ++i) {
+    Json item = Json::object();
+    item["part"] = stub ? "Code" : "InArg";
+    item["index"] = i;
+    item["text"] = Gbk(text[i]);
+    if (node.UserCodeOffsets != nullptr) {
+      AddPlace(sources, node.UserCodeOffsets[i], &item);
+    }
+    texts.push_back(std::move(item));
+  }
+  return texts;
+}
+
+// The fields a trade's request declares, in document order.
+Json RequestFields(const Trade& trade) {
+  Json fields = Json::array();
+  for (const Context* context : InDocumentOrder(trade.RefDicts)) {
+    for (const Field* field : InDocumentOrder(context->Request)) {
+      Json item = Json::object();
+      item["name"] = Gbk(field->Name);
+      item["type"] = field->Type;
+      item["default"] = Gbk(field->Default);
+      fields.push_back(std::move(item));
+    }
+  }
+  return fields;
 }
 
 std::vector<const Node*> NodesOf(const NodeTable* table) {
@@ -227,73 +243,73 @@ std::vector<const Node*> NodesOf(const NodeTable* table) {
 
 // The nodes of a table in Id order, as the script defines their functions.
 Json NodesJson(const NodeTable* table, const std::string& owner,
+               const std::string& ownerLabel,
                const std::string& functionPrefix, const DiagramIndex& index,
-               const Locator& locate) {
-  Json nodes = Json::Array();
+               const ModelSources& sources) {
+  Json nodes = Json::array();
   for (const Node* node : NodesOf(table)) {
     const std::string id = NodeId(owner, node->Id);
     const DiagramBox* box = index.Box(id);
-    Json element = Json::Object();
-    element.Add("id", Json::Text(id));
-    element.Add("node", Json::Number(node->Id));
-    element.Add("type", Json::Number(node->Type));
-    element.Add("kind",
-                Json::Text(box != nullptr ? BoxKindToken(box->kind) : ""));
-    element.Add("description", Json::Gbk(node->Desp));
-    element.Add("target",
-                node->Method != nullptr
-                    ? Json::Text(Joined(node->Module, node->Method))
-                    : Json::Null());
+    Json element = Json::object();
+    element["id"] = id;
+    element["label"] = GbkText(NodeLabel(ownerLabel, node->Id));
+    element["node"] = node->Id;
+    element["type"] = node->Type;
+    element["kind"] = box != nullptr ? BoxKindToken(box->kind) : "";
+    element["description"] = Gbk(node->Desp);
+    element["target"] = node->Method != nullptr
+                            ? Target(node->Module, node->Method)
+                            : Json(nullptr);
     // A placeholder is written as a function only as a debug stub.
     const bool written = node->Type != kPlaceholderNode || node->IsDebug;
-    element.Add("function",
-                written ? Json::Gbk(
-                              NodeFunctionName(functionPrefix, node->Id).c_str())
-                        : Json::Null());
+    const std::string function = NodeFunctionName(functionPrefix, node->Id);
+    element["function"] = written ? GbkText(function) : Json(nullptr);
+    element["script_lines"] =
+        written ? ScriptLinesOf(sources, function) : Json(nullptr);
     AddCall(*node, &element);
-    element.Add("debug", Json::Bool(node->IsDebug != 0));
-    element.Add("reachable", Json::Bool(box != nullptr && !box->unreachable));
-    AddPlace(locate, node->Offset, &element);
-    Json jumps = Json::Array();
+    element["answer"] = Answer(*node);
+    element["user_code"] = UserCode(*node, sources);
+    element["debug"] = node->IsDebug != 0;
+    element["reachable"] = box != nullptr && !box->unreachable;
+    AddPlaces(sources, *node, &element);
+    Json jumps = Json::array();
     for (const DiagramEdge* edge :
          index.EdgesFrom(id, {EdgeKind::kJump, EdgeKind::kHandler})) {
       Json jump = index.Jump(*edge);
       const uint32_t code = edge->kind == EdgeKind::kHandler
                                 ? kHandlerCode
-                                : static_cast<uint32_t>(std::stoul(edge->label));
-      jump.Add("node", Json::Number(node->Logic[code % kLogicCodes]));
-      jumps.Push(std::move(jump));
+                                : (edge->codes.empty() ? 0 : edge->codes[0]);
+      jump["node"] = node->Logic[code % kLogicCodes];
+      jumps.push_back(std::move(jump));
     }
-    element.Add("jumps", std::move(jumps));
-    nodes.Push(std::move(element));
+    element["jumps"] = std::move(jumps);
+    nodes.push_back(std::move(element));
   }
   return nodes;
 }
 
 Json Findings(const std::vector<FindingLine>& findings) {
-  Json list = Json::Array();
+  Json list = Json::array();
   for (const FindingLine& finding : findings) {
-    Json item = Json::Object();
-    item.Add("code", Json::Text("W" + std::to_string(finding.code)));
-    item.Add("line", Json::Number(finding.line));
-    item.Add("column", Json::Number(finding.column));
-    item.Add("text", Json::Text(finding.text));
-    list.Push(std::move(item));
+    Json item = Json::object();
+    item["code"] = "W" + std::to_string(finding.code);
+    item["line"] = finding.line;
+    item["column"] = finding.column;
+    item["text"] = finding.text;
+    list.push_back(std::move(item));
   }
   return list;
 }
 
 Json Errors(const std::vector<ErrorChain>& chains) {
-  Json list = Json::Array();
+  Json list = Json::array();
   for (const ErrorChain& chain : chains) {
-    Json item = Json::Object();
-    item.Add("line", Json::Number(chain.line));
-    item.Add("column", Json::Number(chain.column));
-    Json lines = Json::Array();
-    for (const std::string& line : chain.lines) lines.Push(Json::Text(line));
-    item.Add("lines", std::move(lines));
-    item.Add("stops_compile", Json::Bool(chain.stopsCompile));
-    list.Push(std::move(item));
+    Json item = Json::object();
+    item["line"] = chain.line;
+    item["column"] = chain.column;
+    item["lines"] = chain.lines;
+    item["stops_compile"] = chain.stopsCompile;
+    list.push_back(std::move(item));
   }
   return list;
 }
@@ -302,196 +318,220 @@ Json Errors(const std::vector<ErrorChain>& chains) {
 // boxes its diagram leaves by.
 Json StepJumps(const Step& step, const DiagramIndex& index,
                const Diagram& diagram) {
-  Json jumps = Json::Array();
+  Json jumps = Json::array();
   for (const DiagramEdge& edge : diagram.edges) {
     if (edge.step != &step) continue;
     Json jump = index.Jump(edge);
     if (edge.kind != EdgeKind::kFlow) {
-      jump.Add("step", Json::Number(edge.kind == EdgeKind::kTrue ? step.True
-                                                                 : step.False));
+      jump["step"] = edge.kind == EdgeKind::kTrue ? step.True : step.False;
     }
-    jumps.Push(std::move(jump));
+    jumps.push_back(std::move(jump));
   }
   return jumps;
 }
 
 Json StepJson(const Trade& trade, const Step& step, const Diagram& diagram,
-              const DiagramIndex& index, const Locator& locate) {
+              const DiagramIndex& index, const ModelSources& sources) {
   const std::string id = StepId(diagram.id, step.Id);
-  Json element = Json::Object();
-  element.Add("id", Json::Text(id));
-  element.Add("step", Json::Number(step.Id));
-  element.Add("description", Json::Gbk(step.Desp));
-  element.Add("function", Json::Gbk(StepFunctionName(trade, step).c_str()));
+  const std::string label = StepLabel(TradeLabel(trade.Name), step.Id);
+  const std::string function = StepFunctionName(trade, step);
+  Json element = Json::object();
+  element["id"] = id;
+  element["label"] = GbkText(label);
+  element["step"] = step.Id;
+  element["description"] = Gbk(step.Desp);
+  element["function"] = GbkText(function);
+  element["script_lines"] = ScriptLinesOf(sources, function);
   const bool byComponent = !step.Usage && step.Quote && step.HasRef;
-  element.Add("component", byComponent ? Json::Text(Joined(step.RefModule,
-                                                           step.RefMethod))
-                                       : Json::Null());
+  element["component"] = byComponent ? Target(step.RefModule, step.RefMethod)
+                                     : Json(nullptr);
   if (byComponent && step.RefModule != nullptr && step.RefMethod != nullptr) {
-    element.Add("call", Json::Gbk(
-                            ImportedName(step.RefModule, step.RefMethod).c_str()));
-    Json from = Json::Object();
-    from.Add("module", Json::Gbk(step.RefModule));
-    from.Add("name", Json::Gbk(ComponentEntryName(step.RefMethod).c_str()));
-    element.Add("import", std::move(from));
+    element["call"] = GbkText(ImportedName(step.RefModule, step.RefMethod));
+    Json from = Json::object();
+    from["module"] = Gbk(step.RefModule);
+    from["name"] = GbkText(ComponentEntryName(step.RefMethod));
+    element["import"] = std::move(from);
   }
-  element.Add("true", Json::Number(step.True));
-  element.Add("false", Json::Number(step.False));
-  element.Add("final", Json::Bool(step.IsFinal != 0));
+  element["true"] = step.True;
+  element["false"] = step.False;
+  element["final"] = step.IsFinal != 0;
   const DiagramBox* box = index.Box(id);
   bool reachable = box != nullptr && !box->unreachable;
   for (const DiagramCluster& cluster : diagram.clusters) {
     if (cluster.id == id) reachable = !cluster.unreachable;
   }
-  element.Add("reachable", Json::Bool(reachable));
-  AddPlace(locate, step.Offset, &element);
-  element.Add("jumps", StepJumps(step, index, diagram));
-  element.Add("nodes",
-              step.Usage ? NodesJson(step.Nodes, id,
-                                     StepNodePrefix(trade, step), index, locate)
-                         : Json::Array());
+  element["reachable"] = reachable;
+  AddPlaces(sources, step, &element);
+  element["jumps"] = StepJumps(step, index, diagram);
+  element["nodes"] =
+      step.Usage ? NodesJson(step.Nodes, id, label, StepNodePrefix(trade, step),
+                             index, sources)
+                 : Json::array();
   return element;
 }
 
 Json TradeJson(const Trade& trade, const Segment& segment,
                const FlowDocument& document, size_t number,
-               const Locator& locate) {
+               const ModelSources& sources) {
   const Diagram& diagram = document.diagrams[number];
   const DiagramIndex index(diagram);
-  Json element = Json::Object();
-  element.Add("id", Json::Text(diagram.id));
-  element.Add("name", Json::Gbk(trade.Name));
-  element.Add("description", Json::Gbk(trade.Desp));
-  element.Add("segment", Json::Gbk(segment.Name));
-  element.Add("function", Json::Gbk(TradeEntryName(trade).c_str()));
-  AddPlace(locate, trade.Offset, &element);
+  const std::string function = TradeEntryName(trade);
+  Json element = Json::object();
+  element["id"] = diagram.id;
+  element["label"] = GbkText(TradeLabel(trade.Name));
+  element["name"] = Gbk(trade.Name);
+  element["description"] = Gbk(trade.Desp);
+  element["segment"] = Gbk(segment.Name);
+  element["function"] = GbkText(function);
+  element["script_lines"] = ScriptLinesOf(sources, function);
+  AddPlaces(sources, trade, &element);
+  element["request"] = RequestFields(trade);
   const StepTable* table = trade.Steps;
   const Step* first = table != nullptr ? FirstStep(*table) : nullptr;
-  element.Add("first_step",
-              first != nullptr ? Json::Number(first->Id) : Json::Null());
-  Json steps = Json::Array();
+  element["first_step"] = first != nullptr ? Json(first->Id) : Json(nullptr);
+  Json steps = Json::array();
   if (table != nullptr) {
     for (const Step* step : StepsInDocumentOrder(*table)) {
-      steps.Push(StepJson(trade, *step, diagram, index, locate));
+      steps.push_back(StepJson(trade, *step, diagram, index, sources));
     }
   }
-  element.Add("steps", std::move(steps));
-  element.Add("findings", Findings(document.findings[number]));
-  element.Add("errors", Errors(document.errors[number]));
+  element["steps"] = std::move(steps);
+  element["findings"] = Findings(document.findings[number]);
+  element["errors"] = Errors(document.errors[number]);
   return element;
 }
 
 Json ComponentJson(const Component& component, const FlowDocument& document,
-                   size_t number, const Locator& locate) {
+                   size_t number, const ModelSources& sources) {
   const Diagram& diagram = document.diagrams[number];
   const DiagramIndex index(diagram);
-  Json element = Json::Object();
-  element.Add("id", Json::Text(diagram.id));
-  element.Add("name", Json::Gbk(component.RefImpl));
-  element.Add("component", Json::Number(component.Id));
-  element.Add("description", Json::Gbk(component.Desp));
-  element.Add("usage", Json::Number(component.Usage));
-  element.Add("function",
-              Json::Gbk(component.RefImpl != nullptr
-                            ? ComponentEntryName(component).c_str()
-                            : nullptr));
-  AddPlace(locate, component.Offset, &element);
-  element.Add("nodes",
-              component.UniqueName != nullptr && component.RefImpl != nullptr
-                  ? NodesJson(component.Nodes, diagram.id,
-                              ComponentNodePrefix(component), index, locate)
-                  : Json::Array());
-  element.Add("findings", Findings(document.findings[number]));
-  element.Add("errors", Errors(document.errors[number]));
+  const std::string label = ComponentLabel(component.RefImpl);
+  Json element = Json::object();
+  element["id"] = diagram.id;
+  element["label"] = GbkText(label);
+  element["name"] = Gbk(component.RefImpl);
+  element["component"] = component.Id;
+  element["description"] = Gbk(component.Desp);
+  element["usage"] = component.Usage;
+  if (component.RefImpl != nullptr) {
+    const std::string function = ComponentEntryName(component);
+    element["function"] = GbkText(function);
+    element["script_lines"] = ScriptLinesOf(sources, function);
+  } else {
+    element["function"] = nullptr;
+    element["script_lines"] = nullptr;
+  }
+  AddPlaces(sources, component, &element);
+  element["nodes"] =
+      component.UniqueName != nullptr && component.RefImpl != nullptr
+          ? NodesJson(component.Nodes, diagram.id, label,
+                      ComponentNodePrefix(component), index, sources)
+          : Json::array();
+  element["findings"] = Findings(document.findings[number]);
+  element["errors"] = Errors(document.errors[number]);
   return element;
 }
 
+Json FunctionJson(const PyFunction& function, const ModelSources& sources) {
+  Json item = Json::object();
+  item["label"] = GbkText(PyFunctionLabel(function.Name));
+  item["name"] = Gbk(function.Name);
+  item["description"] = Gbk(function.Desp);
+  if (function.Name != nullptr) {
+    const std::string name = InlineFunctionName(function.Name);
+    item["function"] = GbkText(name);
+    // The script copies the code unchanged: its lines there are these.
+    item["script_lines"] = ScriptLinesOf(sources, name);
+  } else {
+    item["function"] = nullptr;
+    item["script_lines"] = nullptr;
+  }
+  AddPlaces(sources, function, &item);
+  Json data = Json::object();
+  AddPlace(sources, function.DataOffset, &data);
+  item["data"] = std::move(data);
+  item["code_lines"] = CodeLines(sources, function);
+  return item;
+}
+
 Json SegmentJson(const Segment& segment, const FlowDocument& document,
-                 size_t group, const Locator& locate) {
-  Json element = Json::Object();
-  element.Add("name", Json::Gbk(segment.Name));
-  element.Add("description", Json::Gbk(segment.Desp));
-  AddPlace(locate, segment.Offset, &element);
-  Json functions = Json::Array();
+                 size_t group, const ModelSources& sources) {
+  Json element = Json::object();
+  element["name"] = Gbk(segment.Name);
+  element["description"] = Gbk(segment.Desp);
+  AddPlace(sources, segment.Offset, &element);
+  Json functions = Json::array();
   for (const PyFunction* function : InDocumentOrder(segment.PyFunctions)) {
-    Json item = Json::Object();
-    item.Add("name", Json::Gbk(function->Name));
-    item.Add("description", Json::Gbk(function->Desp));
-    item.Add("function",
-             function->Name != nullptr
-                 ? Json::Gbk(InlineFunctionName(function->Name).c_str())
-                 : Json::Null());
-    AddPlace(locate, function->Offset, &item);
-    functions.Push(std::move(item));
+    functions.push_back(FunctionJson(*function, sources));
   }
-  element.Add("functions", std::move(functions));
-  Json trades = Json::Array();
+  element["functions"] = std::move(functions);
+  Json trades = Json::array();
   for (size_t index : document.groups[group].diagrams) {
-    trades.Push(Json::Text(document.diagrams[index].id));
+    trades.push_back(document.diagrams[index].id);
   }
-  element.Add("trades", std::move(trades));
+  element["trades"] = std::move(trades);
   return element;
 }
 
 }  // namespace
 
-void AddModelJson(const Project& project, const Locator& locate,
+void AddModelJson(const Project& project, const ModelSources& sources,
                   FlowDocument* document) {
   size_t group = 0;
   for (const Segment* segment : InDocumentOrder(project.Segments)) {
-    document->groupJson.push_back(Serialized(
-        SegmentJson(*segment, *document, group++, locate), kItemDepth));
+    document->groupJson.push_back(
+        SegmentJson(*segment, *document, group++, sources));
     for (const Trade* trade : InDocumentOrder(segment->TFDS)) {
       const size_t number = document->diagramJson.size();
-      document->diagramJson.push_back(Serialized(
-          TradeJson(*trade, *segment, *document, number, locate), kItemDepth));
+      document->diagramJson.push_back(
+          TradeJson(*trade, *segment, *document, number, sources));
     }
   }
 }
 
-void AddModelJson(const Package& package, const Locator& locate,
+void AddModelJson(const Package& package, const ModelSources& sources,
                   FlowDocument* document) {
   document->groupJson.emplace_back();
   for (const Component* component :
        InDocumentOrder<Component>(package.Components, package.Count)) {
     const size_t number = document->diagramJson.size();
-    document->diagramJson.push_back(Serialized(
-        ComponentJson(*component, *document, number, locate), kItemDepth));
+    document->diagramJson.push_back(
+        ComponentJson(*component, *document, number, sources));
   }
 }
 
 std::string ModelJson(const FlowDocument& document, const std::string& path,
                       bool virtualMode, const std::vector<size_t>& chosen) {
   const bool project = document.kind == DocumentKind::kProject;
-  Json top = Json::Object();
-  top.Add("format", Json::Text("zemflow-model"));
-  top.Add("version", Json::Number(kModelJsonVersion));
-  top.Add("document", Json::Text(path));
-  top.Add("kind", Json::Text(project ? "project" : "package"));
-  top.Add("name", Json::Text(document.name));
-  top.Add("description", Json::Text(document.description));
-  top.Add("virtual", Json::Bool(virtualMode));
+  Json top = Json::object();
+  top["format"] = "zemflow-model";
+  top["version"] = kModelJsonVersion;
+  top["document"] = path;
+  top["kind"] = project ? "project" : "package";
+  top["name"] = document.name;
+  top["description"] = document.description;
+  top["virtual"] = virtualMode;
   std::vector<bool> isChosen(document.diagrams.size(), false);
   for (size_t index : chosen) isChosen[index] = true;
   const bool all = chosen.size() == document.diagrams.size();
-  Json groups = Json::Array();
-  Json diagrams = Json::Array();
+  Json groups = Json::array();
+  Json diagrams = Json::array();
   for (size_t group = 0; group < document.groups.size(); ++group) {
     bool any = all;
     for (size_t index : document.groups[group].diagrams) {
       if (!isChosen[index]) continue;
       any = true;
-      diagrams.Push(Json::Written(document.diagramJson[index]));
+      diagrams.push_back(document.diagramJson[index]);
     }
-    if (project && any) groups.Push(Json::Written(document.groupJson[group]));
+    if (project && any) groups.push_back(document.groupJson[group]);
   }
-  top.Add("segments", std::move(groups));
-  top.Add(project ? "trades" : "components", std::move(diagrams));
-  top.Add("findings", Findings(document.documentFindings));
-  top.Add("errors", Errors(document.documentErrors));
-  std::string out;
-  top.Write(0, &out);
-  return out + "\n";
+  top["segments"] = std::move(groups);
+  top[project ? "trades" : "components"] = std::move(diagrams);
+  top["findings"] = Findings(document.documentFindings);
+  top["errors"] = Errors(document.documentErrors);
+  // Texts are the document's, turned into UTF-8 on reading; a byte that
+  // is none still comes out as a replacement character, not a failure.
+  return top.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace zemc

@@ -99,7 +99,7 @@ TEST(FlowJsonTest, TradeOptionKeepsOneTradeAndItsSegment) {
                                return name.compare(0, 1, "M") == 0;
                              }));
   EXPECT_EQ(1u, CountOccurrences(one.out, "\"format\": \"zemflow-model\""));
-  EXPECT_EQ(1u, CountOccurrences(one.out, "\"version\": 1,"));
+  EXPECT_EQ(1u, CountOccurrences(one.out, "\"version\": 2,"));
 }
 
 }  // namespace

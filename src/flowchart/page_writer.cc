@@ -1,12 +1,16 @@
 #include "flowchart/page_writer.h"
 
+#include <cctype>
+#include <cmath>
 #include <cstring>
+#include <nlohmann/json.hpp>
 #include <unordered_map>
 
 #include "flowchart/box_style.h"
 #include "flowchart/coverage_paint.h"
 #include "flowchart/html_writer.h"
 #include "flowchart/page_assets.h"
+#include "flowchart/svg_assembly.h"
 
 namespace zemc {
 namespace {
@@ -332,6 +336,39 @@ void AddLegend(const Used& used, Html* out) {
   out->Markup("</ul>\n</section>\n");
 }
 
+// A diagram and its details wait as the text of a script element, which
+// the browser neither parses nor lays out, unless that text would end the
+// element (it never does: the texts in it are escaped).
+bool CanWait(const std::string& svg) {
+  for (size_t at = svg.find("</"); at != std::string::npos;
+       at = svg.find("</", at + 2)) {
+    std::string name = svg.substr(at + 2, 6);
+    for (char& c : name) c = static_cast<char>(std::tolower(c));
+    if (name == "script") return false;
+  }
+  return true;
+}
+
+// The room of a diagram and its details, which the page's script fills
+// when it comes near the window; their search rows are there at once.
+void AddWaiting(const std::string& svg, const Html& body, Html* out) {
+  // Graphviz measures in points, the page in pixels.
+  const Size size = SvgSize(svg);
+  const long height = std::lround(size.height * 4 / 3);
+  out->Open("div",
+            {{"class", "lazy"},
+             {"style", "height: min(85vh, " + std::to_string(height) + "px)"}})
+      .Markup("\n")
+      .Open("script", {{"type", "text/x-zemflow-html"}, {"class", "drawing"}})
+      .Add(body)
+      .Close("script")
+      .Markup(
+          "\n<p class=\"lazy\">This page is large: the diagram and what "
+          "its boxes hold are shown when scrolled to, by the page's script. "
+          "Without script, zemflow -o DIR/ writes a page per trade.</p>\n"
+          "</div>\n");
+}
+
 // The boxes and steps of a diagram by their ids: their titles, counts and
 // the edges that lead into them.
 class BoxIndex {
@@ -445,6 +482,48 @@ std::vector<StepGroup> GroupByStep(const Diagram& diagram,
   return groups;
 }
 
+// The rows a search finds the boxes of a diagram by: the page they are
+// on ("" for this one), id, title, where it is ("Trade W200 · Step 2 · ")
+// and what it calls.
+void AddSearchRows(const FlowDocument& document, size_t index,
+                   const std::string& page, nlohmann::json* rows) {
+  const std::vector<BoxDetails>& all = DetailsOf(document, index);
+  if (all.empty()) return;
+  const Diagram& diagram = document.diagrams[index];
+  const std::string trade =
+      std::string(DiagramKind(document)) + " " + diagram.name + " \xC2\xB7 ";
+  std::unordered_map<std::string, const std::string*> calls;
+  for (const DiagramBox& box : diagram.boxes) calls[box.id] = &box.detail;
+  for (const StepGroup& group : GroupByStep(diagram, all)) {
+    for (size_t at : group.details) {
+      const bool inStep = at != group.stepDetails && !group.step.empty();
+      const auto call = calls.find(all[at].id);
+      rows->push_back({page, all[at].id, all[at].title,
+                       trade + (inStep ? group.step + " \xC2\xB7 " : ""),
+                       call == calls.end() ? "" : *call->second});
+    }
+  }
+}
+
+// JSON in a script element the page's script reads. Inside it only
+// "</script" would end it; with every '<' written as an escape no text
+// can.
+void AddJson(const nlohmann::json& data, Html::Attributes attributes,
+             Html* out) {
+  const std::string json =
+      data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  std::string safe;
+  safe.reserve(json.size());
+  for (char c : json) {
+    if (c == '<') {
+      safe += "\\u003c";
+    } else {
+      safe += c;
+    }
+  }
+  out->Open("script", attributes).Embed(safe).Close("script").Markup("\n");
+}
+
 // One page, or one page of a set: where each diagram of the document is,
 // and what a box's call of a component leads to.
 class PageBuilder {
@@ -503,7 +582,8 @@ class PageBuilder {
     out->Markup("</nav>\n");
   }
 
-  void AddDiagram(const RenderedDiagram& shown, Html* out) const {
+  // `lazy`: the diagram is drawn when it comes near the window.
+  void AddDiagram(const RenderedDiagram& shown, bool lazy, Html* out) const {
     const Diagram& diagram = document_.diagrams[shown.diagram];
     out->Open("section", {{"class", "diagram"},
                           {"id", SectionId(diagram)},
@@ -516,15 +596,25 @@ class PageBuilder {
     out->Markup("</h2>\n");
     const std::vector<ErrorChain>& errors = ErrorsOf(document_, shown.diagram);
     AddErrors(errors, out);
+    Html body;
     if (!diagram.nothingToDraw.empty()) {
-      out->Element("p", diagram.nothingToDraw, {{"class", "empty"}})
+      body.Element("p", diagram.nothingToDraw, {{"class", "empty"}})
           .Markup("\n");
     } else {
-      out->Markup("<figure>\n")
-          .Drawing(InlineSvg(shown.svg))
+      body.Markup("<figure>\n")
+          .Embed(InlineSvg(shown.svg))
           .Markup("</figure>\n");
     }
-    AddBoxes(shown.diagram, out);
+    AddBoxes(shown.diagram, &body);
+    if (lazy && diagram.nothingToDraw.empty() && CanWait(body.str())) {
+      AddWaiting(shown.svg, body, out);
+      nlohmann::json rows = nlohmann::json::array();
+      AddSearchRows(document_, shown.diagram, "", &rows);
+      AddJson(rows, {{"type", "application/json"}, {"class", "search-rows"}},
+              out);
+    } else {
+      out->Add(body);
+    }
     out->Markup("<section class=\"findings\">\n<h3>Findings</h3>\n");
     AddFindings(document_.findings[shown.diagram], &diagram, !errors.empty(),
                 out);
@@ -741,6 +831,15 @@ class PageBuilder {
   std::vector<bool> present_;  // on this page, or on a page of the set
 };
 
+void AddSearchIndex(const FlowDocument& document, const PageSet& set,
+                    Html* out) {
+  nlohmann::json rows = nlohmann::json::array();
+  for (size_t index : set.pages) {
+    AddSearchRows(document, index, PageName(document.diagrams[index]), &rows);
+  }
+  AddJson(rows, {{"type", "application/json"}, {"id", "search-index"}}, out);
+}
+
 }  // namespace
 
 std::string InlineSvg(const std::string& svg) {
@@ -774,8 +873,12 @@ std::string WritePage(const FlowDocument& document,
   AddLegend(UsedBy(document, shown), &page);
   if (!split) AddDocumentFindings(document, &page);
   page.Markup("<main>\n");
+  // The diagrams at the top of a large page are drawn as it opens, the
+  // others when scrolled to.
+  size_t drawn = 0;
   for (const RenderedDiagram& rendered : shown) {
-    builder.AddDiagram(rendered, &page);
+    builder.AddDiagram(rendered, drawn > kEagerSvgBytes, &page);
+    drawn += rendered.svg.size();
   }
   page.Markup("</main>\n");
   if (split && !shown.empty()) builder.AddPageLinks(shown[0].diagram, &page);
@@ -791,6 +894,7 @@ std::string WriteIndexPage(const FlowDocument& document, const PageSet& set) {
   AddDocumentErrors(document, &page);
   builder.AddContents(&page);
   AddDocumentFindings(document, &page);
+  AddSearchIndex(document, set, &page);
   PageEnd(&page);
   return page.Take();
 }

@@ -97,7 +97,9 @@ TEST(PageWriterTest, HeadContentsDiagramsAndFindings) {
   EXPECT_EQ(1u, CountOccurrences(page, "</script>\n</body>"));
   EXPECT_EQ(0u, CountOccurrences(page, "src="));
   EXPECT_EQ(0u, CountOccurrences(page, "fetch("));
-  EXPECT_EQ(0u, CountOccurrences(page, "max-width: 100%"));
+  // Diagrams are shrunk to fit only on paper.
+  EXPECT_EQ(0u, CountOccurrences(page.substr(0, page.find("@media print")),
+                                 "max-width: 100%"));
   EXPECT_EQ(0u, CountOccurrences(page, "href=\"http"));
   EXPECT_EQ(0u, CountOccurrences(page, "url("));
 }
@@ -325,7 +327,20 @@ TEST(PageWriterTest, PageSetLinksIndexAndPages) {
   document.documentFindings = {{7, 1, 1, "whole", ""}};
   PageSet set;
   set.pages = {0, 2};
+  // The index's search knows every box of the pages, whatever its text.
+  BoxDetails details;
+  details.id = "t3_s1";
+  details.title = "Step 1 </script><b>";
+  document.details = {{}, {}, {details}};
+  document.diagrams[2].clusters = {{"t3_s1", "1", "", false, nullptr, 0, -1}};
+  document.diagrams[2].boxes = {Box("t3_s1_n1", BoxKind::kEntry)};
+  document.diagrams[2].boxes[0].cluster = 1;
   const std::string index = WriteIndexPage(document, set);
+  EXPECT_EQ(1u, CountOccurrences(
+                    index,
+                    "<script type=\"application/json\" id=\"search-index\">"
+                    "[[\"t3.html\",\"t3_s1\",\"Step 1 \\u003c/script>"
+                    "\\u003cb>\",\"Trade X300 \xC2\xB7 \",\"\"]]</script>"));
   EXPECT_EQ(1u, CountOccurrences(index, "<a href=\"t1.html#diagram-t1\">Q100"));
   EXPECT_EQ(1u, CountOccurrences(index, "<a href=\"t3.html#diagram-t3\">X300"));
   EXPECT_EQ(0u, CountOccurrences(index, "t2.html"));

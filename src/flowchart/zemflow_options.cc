@@ -125,6 +125,9 @@ std::string Complete(FlowOptions* options) {
     return "--package links the components on a page: it needs the html "
            "format";
   }
+  if (options->allowVersions && options->coverage.empty()) {
+    return "--allow-versions goes with --coverage FILE";
+  }
   if (!options->coverage.empty() && (options->format == OutputFormat::kText ||
                                      options->format == OutputFormat::kJson)) {
     return "--coverage paints the pictures: it needs the html, svg or dot "
@@ -168,6 +171,8 @@ std::string ParseZemflowOptions(const std::vector<std::string>& words,
       options->help = true;
     } else if (word == "-vt") {
       options->virtualMode = true;
+    } else if (word == "--allow-versions") {
+      options->allowVersions = true;
     } else if ((taken = TakeValue(words, &i, "-o", &options->output)) != 0 ||
                (taken = TakeValue(words, &i, "--format",
                                   &options->formatName)) != 0 ||

@@ -63,6 +63,7 @@ struct FlowOptions {
   std::string component;
   std::string package;  // --package DOC
   std::string coverage;  // --coverage FILE
+  bool allowVersions = false;  // --allow-versions: paint counts of any version
   bool virtualMode = false;
   bool help = false;
 };

@@ -115,6 +115,7 @@ TEST(ZemflowOptionsTest, BadCommandLinesSayWhatIsWrong) {
       {{"a.xml", "--package", "p.xml", "-o", "a.dot"},
        "--package links the components on a page: it needs the html format"},
       {{"a.xml", "--coverage"}, "--coverage needs a value"},
+      {{"a.xml", "--allow-versions"}, "--allow-versions goes with --coverage FILE"},
       {{"a.xml", "--coverage", "c.json", "--format", "text"},
        "--coverage paints the pictures: it needs the html, svg or dot format"},
       {{"a.xml", "--coverage=c.json", "--format", "json"},

@@ -8,19 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "flowchart/zemflow_run_test.h"
 #include "harness/harness.h"
 
 namespace zemc_test {
 namespace {
-
-std::string Example(const char* name) {
-  return std::string(ZEMC_SOURCE_DIR) + "/examples/" + name;
-}
-
-ProcessResult Zemflow(std::vector<std::string> args) {
-  args.insert(args.begin(), "zemflow");
-  return RunProcess(ZEMFLOW_BINARY, args);
-}
 
 // zemc's output for a document without its progress lines: the chain
 // zemflow must print for it.

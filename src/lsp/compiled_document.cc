@@ -119,7 +119,13 @@ void CompiledDocument::TakeMessages(const WarningPolicy& warnings) {
     if (message.chain != 0 && message.chain == openChain &&
         !messages_.empty()) {
       CompileMessage& chain = messages_.back();
-      if (message.placesChain) chain.offset = message.begin;
+      // zemc places a chain at the line that names its element, which a
+      // bare line may come before.
+      if (message.placesChain) {
+        chain.offset = message.begin;
+        chain.text = Utf8FromGbk(message.text.c_str());
+        chain.code = CodeOf(message);
+      }
       chain.chain.push_back(Utf8FromGbk(LineOf(message).c_str()));
       continue;
     }

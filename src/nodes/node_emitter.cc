@@ -87,6 +87,7 @@ int WriteNodes(WriterContext& ctx, const NodeEmitterContext& context,
     const Node* node = NodeAt(table, id);
     if (node == nullptr) continue;
     ElementScope scope(ctx.diag, node->Offset, node->End);
+    const FunctionLines lines(ctx.out, names[id]);
     const NodeFunction function{ctx, context,   table,   node, handler,
                                 builtins, names[id], failure, names};
     if (!WriteNodeFunction(function)) return 0;

@@ -61,8 +61,9 @@ int WriteComponentEntry(WriterContext& ctx, const Component& component,
                         const BuiltinNames& builtins) {
   char stamp[kTimestampSize];
   FormatTimestamp(stamp);
-  std::string entry = ComponentEntryName(component);
+  const std::string entry = ComponentEntryName(component);
   ScriptStream& out = ctx.out;
+  const FunctionLines lines(out, entry);
   if (!out.Write(package_text::kComponentEntryComment,
                  InComment(component.RefImpl), entry.c_str(),
                  InComment(component.Desp), stamp)) {

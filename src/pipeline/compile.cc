@@ -49,6 +49,7 @@ bool WriteScript(DocumentSession<Kind>& session,
   ScriptStream stream;
   stream.SetFlavour(settings.document.flavour);
   stream.FailWriteAt(faults.failWriteAt);
+  stream.MapLines(settings.lines);
   if (stream.Open(settings.destinationPath) < 0) return false;
   WriterContext ctx{session.diag, stream, session.pool};
   const int written =

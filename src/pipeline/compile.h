@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "base/script_lines.h"
 #include "diag/diagnostics.h"
 #include "pipeline/document_session.h"
 
@@ -16,6 +17,8 @@ struct CompileSettings {
   const char* destinationPath = "";
   DocumentSettings document;
   WarningPolicy warnings;
+  // Where each function of the script is written, for a caller that asks.
+  ScriptLines* lines = nullptr;
 };
 
 struct ProjectDocument;

@@ -63,17 +63,20 @@ class ThrowawayScript {
 template <class Kind>
 std::unique_ptr<DocumentSession<Kind>> CompileIn(
     const CompileRequest& request, const ThrowawayScript& script,
-    DiagnosticConsumer& consumer, bool* compiled) {
+    DiagnosticConsumer& consumer, ScriptLines* lines, bool* compiled) {
   auto session = std::make_unique<DocumentSession<Kind>>(consumer);
   CompileSettings settings;
   settings.sourcePath = request.path.c_str();
   settings.destinationPath = script.path();
   settings.document = request.document;
+  // The tools read the places of the user's code from the session.
+  settings.document.userCodePlaces = true;
   if (request.warnings != nullptr && request.warnings->enabled()) {
     settings.warnings = *request.warnings;
   } else {
     settings.warnings.Apply("all", nullptr);
   }
+  settings.lines = lines;
   *compiled = Compile(*session, settings);
   return session;
 }
@@ -96,10 +99,12 @@ std::unique_ptr<CompileSession> CompileSession::Run(
   if (IsPackageDocument(as.path.c_str(), as.package)) {
     as.document.virtualMode = false;
     session->package_ = CompileIn<PackageDocument>(
-        as, script, session->recording_, &session->compiled_);
+        as, script, session->recording_, &session->lines_,
+        &session->compiled_);
   } else {
     session->project_ = CompileIn<ProjectDocument>(
-        as, script, session->recording_, &session->compiled_);
+        as, script, session->recording_, &session->lines_,
+        &session->compiled_);
   }
   return session;
 }

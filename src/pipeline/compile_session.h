@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "base/script_lines.h"
 #include "diag/diagnostic.h"
 #include "flow/flow_checks.h"
 #include "model/package.h"
@@ -76,6 +77,8 @@ class CompileSession {
   // Every finding of the flow checks (and with -p3 of the migration
   // checks) in document order; empty unless the model was read.
   const std::vector<Finding>& findings() const;
+  // Where each function of the script stands in it, by its name.
+  const ScriptLines& scriptLines() const { return lines_; }
   // The loaded text (GBK; a document written in UTF-8 is converted); null
   // when nothing was compiled.
   const SourceDocument* document() const;
@@ -88,6 +91,7 @@ class CompileSession {
 
   std::string path_;
   RecordingConsumer recording_;
+  ScriptLines lines_;
   std::unique_ptr<DocumentSession<ProjectDocument>> project_;
   std::unique_ptr<DocumentSession<PackageDocument>> package_;
   bool compiled_ = false;

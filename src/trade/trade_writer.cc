@@ -124,6 +124,8 @@ int WriteInlineFunction(WriterContext& ctx,
                      InComment(function.ModifyDate), stamp)) {
     return 0;
   }
+  // The body is the user's code alone, so its lines are the Data's.
+  const FunctionLines lines(*stream, name);
   return stream->Write(trade_text::kInlineFunctionBody, function.Data) ? 1
                                                                        : 0;
 }
@@ -175,7 +177,8 @@ int WriteStepFunction(WriterContext& ctx, const Trade& trade,
                                                 step.Id);
     return 0;
   }
-  std::string name = StepFunctionName(trade, step);
+  const std::string name = StepFunctionName(trade, step);
+  const FunctionLines lines(*stream, name);
   bool written =
       WriteStepOpening(*stream, trade, step, name) &&
       stream->Write(trade_text::kStepTrampoline, builtins.SetDefaultExceptNode,
@@ -189,7 +192,8 @@ int WriteStepFunction(WriterContext& ctx, const Trade& trade,
 int WriteRefStepFunction(WriterContext& ctx, const Trade& trade,
                          const Step& step, const BuiltinNames& builtins) {
   ScriptStream* stream = &ctx.out;
-  std::string name = StepFunctionName(trade, step);
+  const std::string name = StepFunctionName(trade, step);
+  const FunctionLines lines(*stream, name);
   if (!WriteStepOpening(*stream, trade, step, name)) return 0;
   if (IsEmpty(step.RefModule) || IsEmpty(step.RefMethod)) {
     ctx.diag.Report<Msg::kRefStepWithoutTarget>(trade.Name, trade.Desp,
@@ -210,11 +214,13 @@ int WriteTradeEntry(WriterContext& ctx, const Trade& trade,
   if (steps == nullptr || steps->Entry == nullptr) {
     return 0;
   }
+  const std::string name = TradeEntryName(trade);
+  const FunctionLines lines(*stream, name);
   bool written =
       stream->Write(trade_text::kEntryComment, InComment(trade.Name),
                     InComment(trade.Desp), InComment(trade.CreateDate),
                     InComment(trade.ModifyDate)) &&
-      stream->Write(trade_text::kEntryHead, TradeEntryName(trade).c_str(),
+      stream->Write(trade_text::kEntryHead, name.c_str(),
                     InString(trade.Name),
                     InString(trade.Desp), builtins.TradeInitialize,
                     builtins.CheckRequest) &&

@@ -27,17 +27,24 @@ constexpr char kNoDocuments[] = "no documents";
 constexpr char kPathTooLong[] = "%s: path longer than %s bytes";
 constexpr char kOverwrites[] = "%s: the script would overwrite the document";
 constexpr char kClash[] = "more than one document would write %s";
+// By device and inode, through any link.
+constexpr char kScriptIsDocument[] = "%s: the script %s is the document %s";
 
 // Before anything is compiled.
 constexpr char kNoZemc[] = "zemc not found beside zembuild or on PATH";
 constexpr char kCannotCreate[] = "cannot create %s";
-constexpr char kCannotWrite[] = "cannot write %s";
+constexpr char kCannotWrite[] = "cannot write %s: %s";
+constexpr char kCannotUse[] = "cannot use %s: %s";
+constexpr char kStateAfresh[] =
+    "%s is larger than its directory needs (%s bytes): started afresh";
 
 // One line per document, on standard output.
 constexpr char kReport[] = "%s -> %s: %s\n";
 constexpr char kUpToDate[] = "up to date";
 constexpr char kNoVerdict[] = "no verdict from zemc";
 constexpr char kMissing[] = "%s: no such document\n";
+constexpr char kCannotRead[] = "cannot read %s: %s\n";
+constexpr char kScriptNotWritten[] = "%s -> %s: cannot write the script: %s\n";
 constexpr char kWrongRoot[] =
     "%s: the root element is <%s>, neither <Project> nor <Package>\n";
 

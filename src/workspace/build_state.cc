@@ -1,22 +1,25 @@
 #include "workspace/build_state.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include "base/regular_file.h"
+#include "base/replacing_file.h"
 
 namespace zemc {
 namespace {
 
 constexpr char kHeaderStart[] = "zembuild-state 1 ";
 constexpr int kHeaderDigits = 12;
-// Appends allowed beyond twice the rewritten size before the next rewrite:
-// a small file is not rewritten after every build.
-constexpr int64_t kSlackBytes = 64 * 1024;
 constexpr size_t kRecordFields = 7;  // S, script .. zemc, then the words
 
 std::string Escaped(std::string_view text) {
@@ -60,15 +63,13 @@ std::vector<std::string_view> Fields(std::string_view line) {
   }
 }
 
+// A field too long for 64 bits is no number: the file is not ours.
 bool ParseNumber(std::string_view text, int64_t* number) {
-  if (text.empty() || text.size() > 19) return false;
   int64_t value = 0;
-  const bool negative = text[0] == '-';
-  for (size_t i = negative ? 1 : 0; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-    value = value * 10 + (text[i] - '0');
-  }
-  *number = negative ? -value : value;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || stop != end) return false;
+  *number = value;
   return true;
 }
 
@@ -148,12 +149,27 @@ bool ReadAll(int fd, std::string* text) {
 
 // Opens the state file and takes its lock. Another appender may have
 // replaced the file while this one waited: then the lock is on a file
-// nobody reads any more, and the new one is opened.
-int OpenLocked(const std::string& path) {
+// nobody reads any more, and the new one is opened. A link is not
+// followed, and only a regular file is taken (O_NONBLOCK: a FIFO must not
+// hold the open).
+int OpenLocked(const std::string& path, std::string* reason) {
   for (;;) {
-    const int fd =
-        open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) return -1;
+    const int fd = open(path.c_str(),
+                        O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW |
+                            O_NONBLOCK,
+                        0644);
+    if (fd < 0) {
+      *reason = errno == ELOOP    ? "not a regular file (a symbolic link)"
+                : errno == EISDIR ? "not a regular file (a directory)"
+                                  : std::strerror(errno);
+      return -1;
+    }
+    struct stat opened;
+    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+      *reason = "not a regular file (" + SpecialKindOf(path, false) + ")";
+      close(fd);
+      return -1;
+    }
     struct flock lock = {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
@@ -161,37 +177,41 @@ int OpenLocked(const std::string& path) {
     do {
       locked = fcntl(fd, F_SETLKW, &lock);
     } while (locked != 0 && errno == EINTR);
-    struct stat opened;
     struct stat named;
     if (locked == 0 && fstat(fd, &opened) == 0 &&
-        stat(path.c_str(), &named) == 0 && opened.st_ino == named.st_ino &&
+        lstat(path.c_str(), &named) == 0 && opened.st_ino == named.st_ino &&
         opened.st_dev == named.st_dev) {
       return fd;
     }
+    *reason = std::strerror(errno);
     close(fd);
     if (locked != 0) return -1;
   }
 }
 
+int64_t EntriesOf(const std::string& directory) {
+  DIR* dir = opendir(directory.c_str());
+  if (dir == nullptr) return 0;
+  int64_t entries = 0;
+  while (readdir(dir) != nullptr) ++entries;
+  closedir(dir);
+  return entries;
+}
+
 // Rewrites the file open in `fd` with its live records only, replacing it
-// by rename so that a reader sees the old file or the new one whole.
-void Rewrite(int fd, const std::string& path) {
+// whole so that a reader sees the old file or the new one.
+void Rewrite(int fd, const std::string& path, int64_t size, int64_t bound) {
   std::string text;
-  if (lseek(fd, 0, SEEK_SET) != 0 || !ReadAll(fd, &text)) return;
+  // Beyond its bound, nothing in it is read: it starts afresh.
+  if (size <= bound && (lseek(fd, 0, SEEK_SET) != 0 || !ReadAll(fd, &text))) {
+    return;
+  }
   ScriptRecords records;
   ReplayState(text, &records);
-  const std::string fresh = CompactState(records);
-  const std::string temporary = path + ".new";
-  const int out =
-      open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (out < 0) return;
-  const bool written = WriteAll(out, fresh);
-  if (close(out) == 0 && written) {
-    rename(temporary.c_str(), path.c_str());
-  } else {
-    unlink(temporary.c_str());
-  }
+  std::string error;
+  WriteWholeFile(path, CompactState(records), &error);
 }
+
 
 }  // namespace
 
@@ -264,26 +284,51 @@ std::string StatePathIn(const std::string& directory) {
   return directory + "/" + kStateFileName;
 }
 
-ScriptRecords ReadState(const std::string& directory) {
-  ScriptRecords records;
-  const int fd = open(StatePathIn(directory).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return records;
-  std::string text;
-  if (ReadAll(fd, &text)) ReplayState(text, &records);
-  close(fd);
-  return records;
+int64_t StateBound(int64_t entries) {
+  return kSlackBytes + 2 * (entries + 1) * kLongestRecord;
 }
 
-bool AppendToState(const std::string& directory, const std::string& lines) {
+StateReading ReadState(const std::string& directory) {
+  StateReading reading;
   const std::string path = StatePathIn(directory);
-  const int fd = OpenLocked(path);
+  struct stat status;
+  if (lstat(path.c_str(), &status) != 0) return reading;
+  // Counting the directory costs a pass over it: only for a file that
+  // could be too large.
+  const int64_t bound = status.st_size <= StateBound(0)
+                            ? StateBound(0)
+                            : StateBound(EntriesOf(directory));
+  std::string text;
+  std::string reason;
+  switch (ReadRegularFile(path, {static_cast<uint64_t>(bound), false}, &text,
+                          &reason)) {
+    case ReadOutcome::kRead:
+      ReplayState(text, &reading.records);
+      break;
+    case ReadOutcome::kTooLarge:
+      reading.oversize = status.st_size;
+      break;
+    case ReadOutcome::kNotRegular:
+      reading.refused = reason;
+      break;
+    case ReadOutcome::kMissing:
+    case ReadOutcome::kFailed:
+      break;
+  }
+  return reading;
+}
+
+bool AppendToState(const std::string& directory, const std::string& lines,
+                   bool fresh, std::string* reason) {
+  const std::string path = StatePathIn(directory);
+  const int fd = OpenLocked(path, reason);
   if (fd < 0) return false;
   char head[sizeof kHeaderStart + kHeaderDigits + 1] = {};
   const ssize_t got = pread(fd, head, sizeof head, 0);
   int64_t rewritten = RewrittenSize(
       std::string_view(head, got > 0 ? static_cast<size_t>(got) : 0));
   bool ok = true;
-  if (rewritten < 0) {
+  if (rewritten < 0 || fresh) {
     // New, or not a state file: nothing in it can be trusted.
     ok = ftruncate(fd, 0) == 0 && WriteAll(fd, Header(0));
     rewritten = 0;
@@ -292,9 +337,10 @@ bool AppendToState(const std::string& directory, const std::string& lines) {
   struct stat status;
   if (ok && fstat(fd, &status) == 0 &&
       status.st_size > 2 * rewritten + kSlackBytes) {
-    Rewrite(fd, path);
+    Rewrite(fd, path, status.st_size, StateBound(EntriesOf(directory)));
   }
   close(fd);
+  if (!ok) *reason = std::strerror(errno);
   return ok;
 }
 

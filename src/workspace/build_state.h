@@ -66,11 +66,33 @@ bool ReplayState(std::string_view text, ScriptRecords* records);
 std::string CompactState(const ScriptRecords& records);
 
 std::string StatePathIn(const std::string& directory);
+
+// The state file is never followed through a link nor read from anything
+// but a regular file, and never read beyond what the scripts of its
+// directory can need: a record is at most kLongestRecord bytes, and the
+// file is rewritten before it holds twice its records and kSlackBytes.
+constexpr int64_t kLongestRecord = 64 * 1024;
+constexpr int64_t kSlackBytes = 64 * 1024;
+
+struct StateReading {
+  ScriptRecords records;
+  // Not to be used (a link, a FIFO, a directory): why, as a phrase after
+  // the path; "" when it was read or is not there.
+  std::string refused;
+  // Larger than its directory can need: its size; the records are none,
+  // and the file is to be started afresh. 0 otherwise.
+  int64_t oversize = 0;
+};
+
 // The records of the state file in `directory`; none when it has none.
-ScriptRecords ReadState(const std::string& directory);
-// Appends `lines` to the state file in `directory`, creating it, and
-// rewrites it when it has grown enough; false when it cannot be written.
-bool AppendToState(const std::string& directory, const std::string& lines);
+StateReading ReadState(const std::string& directory);
+// The most a state file of `entries` directory entries can hold.
+int64_t StateBound(int64_t entries);
+// Appends `lines` to the state file in `directory`, creating it (afresh,
+// whatever it held, with `fresh`), and rewrites it when it has grown
+// enough; false, with `reason`, when it cannot be written.
+bool AppendToState(const std::string& directory, const std::string& lines,
+                   bool fresh, std::string* reason);
 
 }  // namespace zemc
 

@@ -1,8 +1,12 @@
 #include "workspace/build_targets.h"
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <cstdlib>
+#include <map>
 #include <unordered_set>
+#include <utility>
 
 #include "driver/command_line.h"
 #include "workspace/build_messages.h"
@@ -21,6 +25,44 @@ std::string Joined(const std::string& directory, const std::string& name) {
 std::string TooLong(const std::string& path) {
   if (path.size() <= kLongestPath) return "";
   return Text(build_text::kPathTooLong, {path, std::to_string(kLongestPath)});
+}
+
+using Identity = std::pair<dev_t, ino_t>;
+
+bool IdentityOf(const std::string& path, Identity* identity) {
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0) return false;
+  *identity = {status.st_dev, status.st_ino};
+  return true;
+}
+
+// The names compared above miss links: by device and inode, a script
+// that already is a document, or another script, of the run.
+std::string SameFiles(const std::vector<BuildTarget>& targets) {
+  std::map<Identity, const BuildTarget*> documents;
+  for (const BuildTarget& target : targets) {
+    Identity identity;
+    if (IdentityOf(target.document, &identity)) {
+      documents.emplace(identity, &target);
+    }
+  }
+  std::map<Identity, const BuildTarget*> scripts;
+  for (const BuildTarget& target : targets) {
+    Identity identity;
+    if (!IdentityOf(target.script, &identity)) continue;
+    const auto document = documents.find(identity);
+    if (document != documents.end()) {
+      if (document->second == &target) {
+        return Text(build_text::kOverwrites, {target.document});
+      }
+      return Text(build_text::kScriptIsDocument,
+                  {target.document, target.script, document->second->document});
+    }
+    if (!scripts.emplace(identity, &target).second) {
+      return Text(build_text::kClash, {target.resolvedScript});
+    }
+  }
+  return "";
 }
 
 }  // namespace
@@ -88,7 +130,7 @@ std::string PlanTargets(const std::vector<std::string>& documents,
       return Text(build_text::kClash, {target.resolvedScript});
     }
   }
-  return "";
+  return SameFiles(*targets);
 }
 
 }  // namespace zemc

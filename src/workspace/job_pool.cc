@@ -23,9 +23,9 @@ JobPool::~JobPool() {
 }
 
 bool JobPool::Start(size_t id, const std::string& program,
-                    const std::vector<std::string>& arguments) {
+                    const std::vector<std::string>& arguments, int script) {
   Job job{id, Child(), std::string()};
-  if (!StartChild(program, arguments, &job.child)) return false;
+  if (!StartChild(program, arguments, &job.child, script)) return false;
   jobs_.push_back(std::move(job));
   return true;
 }
@@ -75,11 +75,9 @@ int JobPool::Wait(std::vector<std::pair<size_t, std::string>>* finished) {
 
 std::vector<size_t> JobPool::StopAll() {
   std::vector<size_t> stopped;
-  for (Job& job : jobs_) kill(job.child.pid, SIGTERM);
+  for (Job& job : jobs_) kill(-job.child.pid, SIGTERM);
   for (Job& job : jobs_) {
-    close(job.child.output);
-    job.child.output = -1;
-    FinishChild(&job.child, &job.log);
+    StopChild(&job.child);
     stopped.push_back(job.id);
   }
   jobs_.clear();

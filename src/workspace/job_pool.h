@@ -23,9 +23,10 @@ class JobPool {
   JobPool(const JobPool&) = delete;
   JobPool& operator=(const JobPool&) = delete;
 
-  // False when the program could not be started.
+  // False when the program could not be started. `script`: as for
+  // StartChild.
   bool Start(size_t id, const std::string& program,
-             const std::vector<std::string>& arguments);
+             const std::vector<std::string>& arguments, int script = -1);
   size_t running() const { return jobs_.size(); }
 
   // Waits until jobs end, appending each with everything it printed to
@@ -33,7 +34,8 @@ class JobPool {
   int Wait(std::vector<std::pair<size_t, std::string>>* finished);
   // A signal that has come and not yet been returned; 0 when none.
   int Pending();
-  // Ends every running job and waits for it; their ids.
+  // Ends every running job and waits for it (a bounded wait: see
+  // StopChild); their ids.
   std::vector<size_t> StopAll();
 
  private:

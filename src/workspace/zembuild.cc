@@ -6,9 +6,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "base/regular_file.h"
+#include "base/replacing_file.h"
 
 #include "driver/command_line.h"
 #include "read/root_element.h"
@@ -45,7 +51,19 @@ bool MakeDirectories(const std::string& path) {
 
 bool StateFileExists(const std::string& directory) {
   struct stat status;
-  return stat(StatePathIn(directory).c_str(), &status) == 0;
+  return lstat(StatePathIn(directory).c_str(), &status) == 0;
+}
+
+// Why a document cannot be read now ("No such file or directory"); "" when
+// it can. Asked only once the root element could not be found, so that a
+// document that vanished mid-build is not reported as having none.
+std::string UnreadableBecause(const std::string& document) {
+  struct stat status;
+  if (stat(document.c_str(), &status) != 0) return std::strerror(errno);
+  const std::string kind = SpecialKindOf(document, true);
+  if (!kind.empty()) return "not a regular file (" + kind + ")";
+  if (access(document.c_str(), R_OK) != 0) return std::strerror(errno);
+  return "";
 }
 
 enum class Plan { kMissing, kUpToDate, kCompile };
@@ -58,6 +76,8 @@ struct Work {
   bool reported = false;
   bool failed = false;
   int mode = 0;  // the -m it was compiled with
+  // What zemc writes while it compiles; the script only after ZEMC:OK!.
+  std::unique_ptr<ReplacingFile> script;
 };
 
 class Build {
@@ -74,7 +94,7 @@ class Build {
   int Run();
 
  private:
-  void PlanAll();
+  bool PlanAll();
   bool AnyToCompile() const;
   bool DropRecords();
   void StartOrSettle(size_t index);
@@ -90,6 +110,7 @@ class Build {
   const std::string zemcIdentity_;
   std::vector<Work> work_;
   std::map<std::string, ScriptRecords> states_;
+  std::set<std::string> afresh_;  // directories whose state file restarts
   JobPool pool_;
   size_t printed_ = 0;
   bool anyFailed_ = false;
@@ -107,7 +128,8 @@ ScriptRecord Build::RecordOf(size_t index, int mode) const {
 }
 
 // Only stats and the state files: an up-to-date document is not read.
-void Build::PlanAll() {
+// False when a state file cannot be used at all.
+bool Build::PlanAll() {
   for (size_t i = 0; i < targets_.size(); ++i) {
     const BuildTarget& target = targets_[i];
     Work& work = work_[i];
@@ -119,9 +141,22 @@ void Build::PlanAll() {
     if (options_.rebuild) continue;
     auto state = states_.find(target.scriptDirectory);
     if (state == states_.end()) {
+      StateReading reading = ReadState(target.scriptDirectory);
+      const std::string path = StatePathIn(target.scriptDirectory);
+      if (!reading.refused.empty()) {
+        Failure(Text(build_text::kCannotUse, {path, reading.refused}));
+        return false;
+      }
+      if (reading.oversize != 0) {
+        std::fputs(Text(build_text::kProblem,
+                        {Text(build_text::kStateAfresh,
+                              {path, std::to_string(reading.oversize)})})
+                       .c_str(),
+                   stderr);
+        afresh_.insert(target.scriptDirectory);
+      }
       state = states_
-                  .emplace(target.scriptDirectory,
-                           ReadState(target.scriptDirectory))
+                  .emplace(target.scriptDirectory, std::move(reading.records))
                   .first;
     }
     const auto record = state->second.find(target.scriptName);
@@ -132,6 +167,7 @@ void Build::PlanAll() {
       work.plan = Plan::kUpToDate;
     }
   }
+  return true;
 }
 
 bool Build::AnyToCompile() const {
@@ -151,10 +187,13 @@ bool Build::DropRecords() {
     if (!work.recorded && !options_.rebuild) continue;
     drops[targets_[i].scriptDirectory] += DropLine(targets_[i].scriptName);
   }
+  for (const std::string& directory : afresh_) drops[directory];
   for (const auto& [directory, lines] : drops) {
-    if (options_.rebuild && !StateFileExists(directory)) continue;
-    if (!AppendToState(directory, lines)) {
-      Failure(Text(build_text::kCannotWrite, {StatePathIn(directory)}));
+    const bool fresh = afresh_.count(directory) != 0;
+    if (options_.rebuild && !fresh && !StateFileExists(directory)) continue;
+    std::string reason;
+    if (!AppendToState(directory, lines, fresh, &reason)) {
+      Failure(Text(build_text::kCannotWrite, {StatePathIn(directory), reason}));
       return false;
     }
   }
@@ -171,9 +210,17 @@ void Build::Settle(size_t index, std::string report, bool failed) {
 void Build::StartOrSettle(size_t index) {
   const BuildTarget& target = targets_[index];
   switch (work_[index].plan) {
-    case Plan::kMissing:
-      Settle(index, MissingLine(target), true);
+    case Plan::kMissing: {
+      // A FIFO, a device or a directory is there, but is no document.
+      const std::string kind = SpecialKindOf(target.document, true);
+      Settle(index,
+             kind.empty() ? MissingLine(target)
+                          : Text(build_text::kCannotRead,
+                                 {target.document,
+                                  "not a regular file (" + kind + ")"}),
+             true);
       return;
+    }
     case Plan::kUpToDate:
       Settle(index, UpToDateLine(target), false);
       return;
@@ -181,11 +228,30 @@ void Build::StartOrSettle(size_t index) {
       break;
   }
   const std::string root = RootElementOf(target.document.c_str());
+  const std::string unreadable = root.empty() ? UnreadableBecause(target.document) : "";
+  if (!unreadable.empty()) {
+    // Its record is gone already; the script of a document that is not
+    // there any more goes with it.
+    unlink(target.script.c_str());
+    Settle(index, Text(build_text::kCannotRead, {target.document, unreadable}),
+           true);
+    return;
+  }
   const int mode = root == "Project"   ? kProjectMode
                    : root == "Package" ? kPackageMode
                                        : 0;
   if (mode == 0) {
     Settle(index, WrongRootLine(target, root), true);
+    return;
+  }
+  auto script = std::make_unique<ReplacingFile>();
+  std::string error;
+  // zemc makes a new script readable by its owner only: so does this.
+  if (!script->Open(target.script, 0600, &error)) {
+    Settle(index,
+           Text(build_text::kScriptNotWritten,
+                {target.document, target.script, error}),
+           true);
     return;
   }
   // The paths go attached to their letters: as the next word, one that
@@ -196,21 +262,46 @@ void Build::StartOrSettle(size_t index) {
   arguments.insert(arguments.end(), options_.zemcWords.begin(),
                    options_.zemcWords.end());
   arguments.push_back("-s" + target.document);
-  arguments.push_back("-d" + target.script);
+  arguments.push_back(std::string("-d") + kHandedScript);
   work_[index].mode = mode;
-  if (!pool_.Start(index, zemc_, arguments)) Complete(index, "");
+  const int fd = script->fd();
+  work_[index].script = std::move(script);
+  if (!pool_.Start(index, zemc_, arguments, fd)) Complete(index, "");
+}
+
+// zemc's own line naming its destination names the script, not the file
+// it was handed.
+std::string WithScriptPath(std::string log, const std::string& script) {
+  const std::string handed = std::string("ZEMC:DES = ") + kHandedScript + "\n";
+  const size_t at = log.find(handed);
+  if (at != std::string::npos && (at == 0 || log[at - 1] == '\n')) {
+    log.replace(at, handed.size(), "ZEMC:DES = " + script + "\n");
+  }
+  return log;
 }
 
 void Build::Complete(size_t index, const std::string& log) {
   const BuildTarget& target = targets_[index];
-  CompileReport report = ReportCompile(target, log);
+  CompileReport report =
+      ReportCompile(target, WithScriptPath(log, target.script));
+  std::unique_ptr<ReplacingFile> script = std::move(work_[index].script);
+  std::string error;
+  if (report.compiled && !script->Commit(&error)) {
+    report.compiled = false;
+    report.text = Text(build_text::kScriptNotWritten,
+                       {target.document, target.script, error});
+  }
   if (report.compiled) {
     // Unrecorded, the script is only compiled again next time.
+    std::string reason;
     AppendToState(
         target.scriptDirectory,
-        RecordLine(target.scriptName, RecordOf(index, work_[index].mode)));
+        RecordLine(target.scriptName, RecordOf(index, work_[index].mode)),
+        false, &reason);
   } else {
-    // zemc keeps a failed script: gone, it cannot pass for a built one.
+    // A document that fails loses its script: what was built from an
+    // older text must not pass for the script of this one.
+    script->Discard();
     unlink(target.script.c_str());
   }
   Settle(index, std::move(report.text), !report.compiled);
@@ -228,15 +319,16 @@ void Build::PrintSettled() {
   if (printed) std::fflush(stdout);
 }
 
-// The compiles still running are stopped and lose their scripts, which
-// zemc may have left half written.
+// The compiles still running are stopped; what they wrote is dropped,
+// and their scripts are left as they were (unrecorded, so compiled again
+// by the next run).
 int Build::Interrupted(int signal) {
-  for (size_t index : pool_.StopAll()) unlink(targets_[index].script.c_str());
+  for (size_t index : pool_.StopAll()) work_[index].script.reset();
   return kSignalStatusBase + signal;
 }
 
 int Build::Run() {
-  PlanAll();
+  if (!PlanAll()) return kBuildFailed;
   if (options_.warningsGiven && AnyToCompile()) {
     const std::string refused = RefusedWarnings(zemc_, options_.zemcWords);
     if (!refused.empty()) return BadCommandLine(refused);

@@ -2,7 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,6 +19,8 @@ extern char** environ;
 
 namespace zemc {
 namespace {
+
+constexpr int kScriptDescriptor = 3;  // as kHandedScript names it
 
 bool IsProgram(const std::string& path) {
   struct stat status;
@@ -42,39 +44,39 @@ std::string OnPath(const std::string& name, const char* pathVariable) {
   }
 }
 
-class SpawnSetup {
- public:
-  explicit SpawnSetup(int writeEnd) {
-    posix_spawn_file_actions_init(&actions_);
-    posix_spawn_file_actions_adddup2(&actions_, writeEnd, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions_, writeEnd, STDERR_FILENO);
-    posix_spawnattr_init(&attributes_);
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t taken;
-    sigemptyset(&taken);
-    sigaddset(&taken, SIGINT);
-    sigaddset(&taken, SIGTERM);
-    sigaddset(&taken, SIGPIPE);
-    posix_spawnattr_setsigmask(&attributes_, &none);
-    posix_spawnattr_setsigdefault(&attributes_, &taken);
-    posix_spawnattr_setflags(&attributes_,
-                             POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+// In the child between fork and exec: only async-signal-safe calls.
+[[noreturn]] void BecomeChild(const char* program, char* const* argv,
+                              int writeEnd, int script, pid_t parent) {
+  setpgid(0, 0);
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  // zembuild may have died before the line above.
+  if (getppid() != parent) _exit(127);
+  if (dup2(writeEnd, STDOUT_FILENO) < 0 || dup2(writeEnd, STDERR_FILENO) < 0) {
+    _exit(127);
   }
-  ~SpawnSetup() {
-    posix_spawn_file_actions_destroy(&actions_);
-    posix_spawnattr_destroy(&attributes_);
+  if (script >= 0) {
+    if (script == kScriptDescriptor) {
+      fcntl(script, F_SETFD, 0);
+    } else if (dup2(script, kScriptDescriptor) < 0) {
+      _exit(127);
+    }
   }
-  SpawnSetup(const SpawnSetup&) = delete;
-  SpawnSetup& operator=(const SpawnSetup&) = delete;
+  const int taken[] = {SIGINT, SIGTERM, SIGPIPE};
+  for (int signal : taken) ::signal(signal, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  execve(program, argv, environ);
+  _exit(127);
+}
 
-  const posix_spawn_file_actions_t* actions() const { return &actions_; }
-  const posix_spawnattr_t* attributes() const { return &attributes_; }
-
- private:
-  posix_spawn_file_actions_t actions_;
-  posix_spawnattr_t attributes_;
-};
+bool Reap(pid_t pid, int options) {
+  for (;;) {
+    const pid_t got = waitpid(pid, nullptr, options);
+    if (got < 0 && errno == EINTR) continue;
+    return got != 0;
+  }
+}
 
 }  // namespace
 
@@ -89,7 +91,8 @@ std::string FindZemc(const char* zembuildPath, const char* pathVariable) {
 }
 
 bool StartChild(const std::string& program,
-                const std::vector<std::string>& arguments, Child* child) {
+                const std::vector<std::string>& arguments, Child* child,
+                int script) {
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) return false;
   std::vector<char*> argv;
@@ -99,15 +102,18 @@ bool StartChild(const std::string& program,
     argv.push_back(const_cast<char*>(word.c_str()));
   }
   argv.push_back(nullptr);
-  SpawnSetup setup(ends[1]);
-  const int failed = posix_spawn(&child->pid, program.c_str(), setup.actions(),
-                                 setup.attributes(), argv.data(), environ);
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid == 0) BecomeChild(program.c_str(), argv.data(), ends[1], script, parent);
   close(ends[1]);
-  if (failed != 0) {
+  if (pid < 0) {
     close(ends[0]);
     child->pid = -1;
     return false;
   }
+  // Also here, so that a stop sent at once reaches the whole group.
+  setpgid(pid, pid);
+  child->pid = pid;
   child->output = ends[0];
   return true;
 }
@@ -135,6 +141,24 @@ void FinishChild(Child* child, std::string* log) {
     }
     child->pid = -1;
   }
+}
+
+void StopChild(Child* child) {
+  if (child->pid > 0) {
+    kill(-child->pid, SIGTERM);
+    bool ended = false;
+    for (int tick = 0; tick < 100 && !ended; ++tick) {
+      ended = Reap(child->pid, WNOHANG);
+      if (!ended) usleep(10 * 1000);
+    }
+    if (!ended) {
+      kill(-child->pid, SIGKILL);
+      Reap(child->pid, 0);
+    }
+    child->pid = -1;
+  }
+  if (child->output >= 0) close(child->output);
+  child->output = -1;
 }
 
 std::string RefusedWarnings(const std::string& zemc,

@@ -21,11 +21,24 @@ struct Child {
   int output = -1;  // the read end of its standard output and error
 };
 
+// The path zemc is given for its script: the file zembuild hands it open
+// (see StartChild), which takes the script's name only once zemc said
+// ZEMC:OK!. A compile cut short, or one that outlived zembuild, can never
+// leave a script that a record vouches for.
+constexpr char kHandedScript[] = "/dev/fd/3";
+
 // Starts `program` with `arguments` after argv[0]; false when it could not
 // be started. The child gets the default disposition of the signals
-// zembuild takes for itself.
+// zembuild takes for itself, a process group of its own (so that stopping
+// it stops all it started) and dies with zembuild, however zembuild ends.
+// `script`, when not -1, is open in the child as kHandedScript.
 bool StartChild(const std::string& program,
-                const std::vector<std::string>& arguments, Child* child);
+                const std::vector<std::string>& arguments, Child* child,
+                int script = -1);
+
+// Stops the child and all of its group: SIGTERM, then SIGKILL when it has
+// not ended within a second; then waits for it.
+void StopChild(Child* child);
 
 // Appends what is left to read from the child to `log`, then waits for it.
 void FinishChild(Child* child, std::string* log);

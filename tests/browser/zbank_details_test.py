@@ -23,100 +23,14 @@ missing.
 import json
 import os
 import shutil
-import subprocess
-import sys
 import tempfile
 import time
 
 from example_variants import with_calls
+from page_browser import (ActionBuilder, ActionChains, Browser, By, Keys, fail,
+                          report, zemflow)
 
 WIDTH, HEIGHT = 1400, 900
-
-
-def fail(message):
-    sys.stderr.write("zbank_details_test: %s\n" % message)
-    sys.exit(1)
-
-
-try:
-    from selenium import webdriver
-    from selenium.webdriver.chrome.options import Options
-    from selenium.webdriver.chrome.service import Service
-    from selenium.webdriver.common.action_chains import ActionChains
-    from selenium.webdriver.common.by import By
-    from selenium.webdriver.common.keys import Keys
-except ImportError as error:
-    fail("no selenium for %s (%s): install Debian's python3-selenium "
-         "(.ci/run does)" % (sys.executable, error))
-
-
-def find_program(names, package):
-    for name in names:
-        path = shutil.which(name)
-        if path:
-            return path
-    fail("no %s on PATH: install Debian's %s (.ci/run does)"
-         % (" or ".join(names), package))
-
-
-class Browser:
-    def __init__(self, profile, script=True):
-        options = Options()
-        options.binary_location = find_program(
-            ("chromium", "chromium-browser"), "chromium")
-        for argument in ("--headless", "--no-sandbox", "--disable-gpu",
-                         "--window-size=%d,%d" % (WIDTH, HEIGHT),
-                         "--user-data-dir=" + profile,
-                         "--force-device-scale-factor=1"):
-            options.add_argument(argument)
-        if not script:
-            options.add_argument("--blink-settings=scriptEnabled=false")
-        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-        service = Service(find_program(("chromedriver",), "chromium-driver"))
-        self.driver = webdriver.Chrome(service=service, options=options)
-
-    def open(self, page):
-        self.driver.get("file://" + page)
-
-    def js(self, script, *args):
-        return self.driver.execute_script(script, *args)
-
-    def find(self, selector):
-        return self.driver.find_element(By.CSS_SELECTOR, selector)
-
-    def click(self, element):
-        ActionChains(self.driver).scroll_to_element(element).perform()
-        element.click()
-        time.sleep(0.2)
-
-    def errors(self):
-        return [entry["message"] for entry in self.driver.get_log("browser")
-                if entry["level"] == "SEVERE"]
-
-    def in_view(self, element):
-        """Whether the element is inside the window and inside every frame
-        that scrolls it."""
-        return self.js("""
-            var box = arguments[0].getBoundingClientRect();
-            var x = (box.left + box.right) / 2, y = (box.top + box.bottom) / 2;
-            if (x < 0 || y < 0 || x > innerWidth || y > innerHeight) return false;
-            var frame = arguments[0].closest('figure');
-            if (!frame) return true;
-            var r = frame.getBoundingClientRect();
-            return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
-        """, element)
-
-    def quit(self):
-        self.driver.quit()
-
-
-def zemflow(*args):
-    run = subprocess.run([os.environ["ZEMFLOW_BINARY"]] + list(args),
-                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    if run.returncode != 0 or run.stderr:
-        fail("zemflow %s failed (%d): %s"
-             % (" ".join(args), run.returncode, run.stderr.decode()))
-    return run.stdout
 
 
 def coverage(document, path):
@@ -283,9 +197,14 @@ def check_size(browser, page, problems):
         problems.append("the wide diagram's frame does not scroll")
     fit = browser.find("#diagram-t1 div.tools button.fit")
     browser.click(fit)
+    # Fit fits the width, but no smaller than text stays legible.
     fitted = svg.rect["width"]
-    if fitted > frame or fit.get_attribute("aria-pressed") != "true":
-        problems.append("fit to window leaves the diagram %dpx wide" % fitted)
+    scale = browser.find("#diagram-t1 div.tools .scale").text
+    if not (fitted <= frame or (scale == "60%" and
+                                abs(fitted - natural * 0.6) < 2)) or \
+            fit.get_attribute("aria-pressed") != "true":
+        problems.append("fit to window leaves the diagram %dpx wide at %s"
+                        % (fitted, scale))
     browser.click(fit)
     if abs(svg.rect["width"] - natural) > 1:
         problems.append("fit toggled off leaves it %dpx" % svg.rect["width"])
@@ -296,8 +215,19 @@ def check_size(browser, page, problems):
         problems.append("zooming in makes it %dpx" % svg.rect["width"])
     frame_element = browser.find("#diagram-t1 figure")
     before = browser.js("return arguments[0].scrollLeft", frame_element)
-    ActionChains(browser.driver).move_to_element(frame_element) \
-        .click_and_hold().move_by_offset(-300, 0).release().perform()
+    # Held near the frame's top left corner, on the diagram's margin
+    # rather than on a box's link.
+    x, y = browser.js("""
+        arguments[0].scrollIntoView({block: 'start'});
+        var r = arguments[0].getBoundingClientRect();
+        return [Math.round(r.left + 6), Math.round(r.top + 6)];""",
+                      frame_element)
+    drag = ActionBuilder(browser.driver)
+    drag.pointer_action.move_to_location(x + 300, y)
+    drag.pointer_action.click_and_hold()
+    drag.pointer_action.move_to_location(x, y)
+    drag.pointer_action.release()
+    drag.perform()
     after = browser.js("return arguments[0].scrollLeft", frame_element)
     if after < before + 250:
         problems.append("dragging the diagram pans it from %d to %d"
@@ -416,12 +346,8 @@ def main():
         for browser in browsers:
             browser.quit()
         shutil.rmtree(work, ignore_errors=True)
-    for problem in problems:
-        sys.stderr.write("zbank_details_test: %s\n" % problem)
-    if problems:
-        sys.exit(1)
-    print("zbank_details_test: details, findings, size, search, pages and "
-          "coverage checked in Chromium at %dx%d" % (WIDTH, HEIGHT))
+    report(problems, "details, findings, size, search, pages and "
+           "coverage checked in Chromium at %dx%d" % (WIDTH, HEIGHT))
 
 
 if __name__ == "__main__":

@@ -79,7 +79,7 @@ for (const encoding of ENCODINGS) {
     let hover = await client.request('textDocument/hover',
       client.at(project, '<Type>11', 1, '<Target>acct.GetBalance'));
     assert.match(hover.contents.value, /argument call \(Type 11\): `acct.GetBalance`/);
-    assert.match(hover.contents.value, /RET1 → Node \d+/);
+    assert.match(hover.contents.value, /RET1 → Trade\(Q100\)\.Step\[1\]\.Node\[\d+\]/);
     // On a call target: the function's first lines, as the editor shows them.
     hover = await client.request('textDocument/hover', client.at(project, '<Target>acct.GetBalance', 9));
     assert.match(hover.contents.value, /def GetBalance\(acctNo\):/);
@@ -98,12 +98,12 @@ for (const encoding of ENCODINGS) {
     const symbols = await client.request('textDocument/documentSymbol', { textDocument: { uri: project.uri } });
     assert.strictEqual(symbols.length, 1);
     assert.deepStrictEqual(symbols[0].children.map((s) => s.name), ['Segment QUERY', 'Segment ACCOUNT']);
-    const trade = symbols[0].children[1].children.find((s) => s.name === 'Trade W200');
-    assert.ok(trade && trade.children[0].name === 'Step 1');
+    const trade = symbols[0].children[1].children.find((s) => s.name === 'Trade(W200)');
+    assert.ok(trade && trade.children[0].name === 'Trade(W200).Step[1]');
     assert.strictEqual(textAt(client, project.text, trade.selectionRange), '<Trade>');
     const everywhere = await client.request('workspace/symbol', { query: 'debit' });
-    assert.ok(everywhere.some((s) => s.name === 'Component Debit' && s.location.uri === pkg.uri));
-    assert.ok((await client.request('workspace/symbol', { query: 'W200' })).some((s) => s.name === 'Trade W200'));
+    assert.ok(everywhere.some((s) => s.name === 'Component(Debit)' && s.location.uri === pkg.uri));
+    assert.ok((await client.request('workspace/symbol', { query: 'W200' })).some((s) => s.name === 'Trade(W200)'));
 
     // Hints, lenses, folding.
     const hints = await client.request('textDocument/inlayHint', {

@@ -8,6 +8,7 @@ its arguments, since they are about zembuild alone.
 """
 
 import os
+import re
 import shutil
 import signal
 import stat
@@ -276,9 +277,11 @@ class CommandLineTest(BankWorkspaceTest):
         for flags, passed in cases:
             result = self.space.Run(*(flags + ["-o", "out", "zbank.xml", "bankpkg.xml"]))
             self.assertEqual(0, result.status, result.err)
-            self.assertEqual(["-m2"] + passed + ["-szbank.xml", "-dout/zbank.py"],
+            # zemc writes into a file zembuild hands it open, which becomes
+            # the script only once zemc said ZEMC:OK!.
+            self.assertEqual(["-m2"] + passed + ["-szbank.xml", "-d/dev/fd/3"],
                              self.space.Args("zbank.xml"), flags)
-            self.assertEqual(["-m3"] + passed + ["-sbankpkg.xml", "-dout/bankpkg.py"],
+            self.assertEqual(["-m3"] + passed + ["-sbankpkg.xml", "-d/dev/fd/3"],
                              self.space.Args("bankpkg.xml"), flags)
 
     def testRootElementAfterAnyPrologue(self):
@@ -507,8 +510,9 @@ class IncrementalTest(BankWorkspaceTest):
 
 
 class InterruptTest(unittest.TestCase):
-    """A build cut short: its half-written scripts go, and the next run
-    compiles them again, whatever stopped the build."""
+    """A build cut short: its compiles die with it, its scripts are left
+    whole as they were, and the next run compiles them again, whatever
+    stopped the build."""
 
     def setUp(self):
         self.space = Workspace(fake=True, zemc_text=WRITING_ZEMC)
@@ -562,11 +566,13 @@ class InterruptTest(unittest.TestCase):
             self.assertEqual(status, build.returncode, label)
             line = Compiled if flags else Skipped
             self.assertEqual([line("a.xml", "out/a.py")], out.decode().splitlines(), label)
-            if stop == signal.SIGKILL:
-                os.kill(zemc, signal.SIGKILL)
-            else:
-                self.assertFalse(self.Alive(zemc), label + ": zemc still runs")
-                self.assertFalse(os.path.exists(self.space.Path("out", "b.py")), label)
+            for attempt in range(200):
+                if not self.Alive(zemc):
+                    break
+                time.sleep(0.01)
+            self.assertFalse(self.Alive(zemc), label + ": zemc still runs")
+            with open(self.space.Path("out", "b.py")) as handle:
+                self.assertEqual("half of b.xml\nall of b.xml\n", handle.read(), label)
             again = self.space.Run(*everything)
             self.assertEqual(0, again.status, label)
             self.assertEqual([Skipped("a.xml", "out/a.py"), Compiled("b.xml", "out/b.py"),
@@ -596,6 +602,187 @@ class InterruptTest(unittest.TestCase):
             self.assertEqual(0, result.status, result.out + result.err)
             self.assertEqual([line("a.xml", "out/a.py")], result.lines)
 
+
+class NeverAnInputTest(BankWorkspaceTest):
+    """No script is written onto a file the run reads, by any name or link;
+    the state file is never followed through a link nor read from anything
+    but a regular file."""
+    FAKE = True
+
+    def testAScriptThatIsADocumentOrAnotherScriptIsRefused(self):
+        os.makedirs(self.space.Path("out"))
+        self.space.temp.File("docs/out/bankpkg.py", "an older script\n")
+        cases = [
+            ("zbank.py", "zbank.xml", [], "zbank.xml: the script would overwrite the document"),
+            ("out/zbank.py", "../bankpkg.xml", ["-o", "out"],
+             "zbank.xml: the script out/zbank.py is the document bankpkg.xml"),
+            ("out/zbank.py", "bankpkg.py", ["-o", "out"],
+             "more than one document would write"),
+        ]
+        for link, target, flags, reason in cases:
+            path = self.space.Path(link)
+            os.symlink(target, path)
+            result = self.space.Run(*(flags + ["zbank.xml", "bankpkg.xml"]))
+            os.remove(path)
+            self.assertEqual(2, result.status, link)
+            self.assertIn(reason, result.err.splitlines()[0], link)
+            self.assertEqual([], os.listdir(os.path.join(self.space.state, "args")), link)
+        with open(self.space.Path("bankpkg.xml"), "rb") as handle:
+            self.assertIn(b"<Package", handle.read())
+
+    def testAScriptLinkToAnotherFileIsReplacedNotWrittenThrough(self):
+        self.space.temp.File("elsewhere.py", "kept\n")
+        os.makedirs(self.space.Path("out"))
+        os.symlink(os.path.join(self.space.temp.path, "elsewhere.py"), self.space.Path("out", "zbank.py"))
+        result = self.space.Run("-o", "out", "zbank.xml")
+        self.assertEqual(0, result.status, result.err)
+        self.assertFalse(os.path.islink(self.space.Path("out", "zbank.py")))
+        with open(os.path.join(self.space.temp.path, "elsewhere.py")) as handle:
+            self.assertEqual("kept\n", handle.read())
+
+    def testAStateFileThatIsNoRegularFileStopsTheBuildAtOnce(self):
+        state = self.space.Path("out", ".zembuild_state")
+        cases = [
+            ("link to a document", lambda: os.symlink("../zbank.xml", state), "a symbolic link"),
+            ("link to /dev/zero", lambda: os.symlink("/dev/zero", state), "a symbolic link"),
+            ("FIFO", lambda: os.mkfifo(state), "a FIFO"),
+            ("directory", lambda: os.makedirs(state), "a directory"),
+        ]
+        for label, make, kind in cases:
+            for flags in ([], ["-B"]):
+                os.makedirs(self.space.Path("out"))
+                make()
+                started = time.time()
+                result = self.space.Run(*(flags + ["-o", "out", "zbank.xml"]))
+                self.assertLess(time.time() - started, 1.0, label)
+                self.assertEqual(1, result.status, label)
+                self.assertEqual("zembuild: cannot %s %s: not a regular file (%s)\n"
+                                 % ("write" if flags else "use", os.path.join(os.path.realpath(self.space.Path("out")), ".zembuild_state"), kind),
+                                 result.err, label)
+                shutil.rmtree(self.space.Path("out"))
+        with open(self.space.Path("zbank.xml"), "rb") as handle:
+            self.assertIn(b"<Project", handle.read())
+
+    def testAStateFileLargerThanItsDirectoryNeedsIsStartedAfresh(self):
+        first = self.space.Run("-o", "out", "zbank.xml")
+        self.assertEqual(0, first.status)
+        state = self.space.Path("out", ".zembuild_state")
+        with open(state, "ab") as handle:
+            handle.truncate(64 * 1024 * 1024)
+        result = self.space.Run("-o", "out", "zbank.xml")
+        self.assertEqual(0, result.status)
+        self.assertEqual(["zbank.xml -> out/zbank.py: ZEMC:OK!"], result.lines)
+        self.assertEqual("zembuild: %s is larger than its directory needs "
+                         "(67108864 bytes): started afresh\n" % os.path.realpath(state), result.err)
+        self.assertLess(os.path.getsize(state), 4096)
+        again = self.space.Run("-o", "out", "zbank.xml")
+        self.assertEqual(["zbank.xml -> out/zbank.py: up to date"], again.lines)
+
+    def testADocumentThatVanishesMidBuildLosesItsScript(self):
+        self.space.Document("slow.xml", "<Project/>")
+        self.space.Document("b.xml", "<Project/>")
+        first = self.space.Run("-o", "out", "b.xml")
+        self.assertEqual(0, first.status)
+        build = self.space.Start("-j", "1", "-B", "-o", "out", "slow.xml", "b.xml")
+        running = os.path.join(self.space.state, "running")
+        for attempt in range(500):
+            if os.listdir(running):
+                break
+            time.sleep(0.01)
+        os.remove(self.space.Path("b.xml"))
+        out, _ = build.communicate()
+        self.assertEqual(1, build.returncode)
+        self.assertEqual(["slow.xml -> out/slow.py: ZEMC:OK!",
+                          "cannot read b.xml: No such file or directory"],
+                         out.decode().splitlines())
+        self.assertFalse(os.path.exists(self.space.Path("out", "b.py")))
+
+    def testADocumentThatIsNoRegularFileIsNotRead(self):
+        os.mkfifo(self.space.Path("fifo.xml"))
+        os.makedirs(self.space.Path("dir.xml"))
+        os.symlink("/dev/zero", self.space.Path("zero.xml"))
+        started = time.time()
+        result = self.space.Run("-o", "out", "fifo.xml", "dir.xml", "zero.xml")
+        self.assertLess(time.time() - started, 1.0)
+        self.assertEqual(1, result.status)
+        self.assertEqual(["cannot read %s: not a regular file (%s)" % (name, kind) for name, kind in
+                          (("fifo.xml", "a FIFO"), ("dir.xml", "a directory"),
+                           ("zero.xml", "a device"))], result.lines)
+
+    def testPathsUpTo299BytesAreTaken(self):
+        for length, status in ((299, 0), (300, 2)):
+            directory = "d" * 100 + "/" + "e" * 100
+            name = "f" * (length - len(directory) - 1 - 4) + ".xml"
+            document = directory + "/" + name
+            self.assertEqual(length, len(document))
+            self.space.Document(document, "<Project/>")
+            result = self.space.Run("-B", "-o", "out", document)
+            self.assertEqual(status, result.status, result.err)
+            if status:
+                self.assertIn("path longer than 299 bytes", result.err)
+            shutil.rmtree(self.space.Path("d" * 100))
+
+
+class KillTest(unittest.TestCase):
+    """However early or late a build is killed, its compiles die with it and
+    no script that is not whole passes for up to date."""
+
+    def testKilledAtTwentyDelaysThenRebuilt(self):
+        space = Workspace()
+        self.addCleanup(space.Remove)
+        # Large enough that a compile takes a while to write its script;
+        # each document comes in two texts, and is edited to the other one
+        # before each build, as while a user works.
+        names = ["big%d.xml" % index for index in range(2)]
+        variants = {}
+        for index, name in enumerate(names):
+            for variant in range(2):
+                path = os.path.join(space.temp.path, "%s.%d" % (name, variant))
+                generated = Execute([Setting("DOCGEN_BINARY"), "project", "--mb", "4", "--seed",
+                                     str(index * 2 + variant + 1), "-o", path])
+                self.assertEqual(0, generated.status, generated.err)
+                variants[name, variant] = path
+        stamp = re.compile(br"[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{3}")
+
+        def Script(name):
+            with open(space.Path("out", name[:-4] + ".py"), "rb") as handle:
+                return stamp.sub(b"STAMP", handle.read())
+
+        def Edit(variant, step):
+            for name in names:
+                shutil.copy(variants[name, variant], space.Path(name))
+                os.utime(space.Path(name), (LONG_AGO + step, LONG_AGO + step))
+        # A whole script is the one built alone but for its time stamps,
+        # and that one Python compiles.
+        whole = {}
+        took = 0
+        for variant in range(2):
+            Edit(variant, variant)
+            started = time.time()
+            built = space.Run("-B", "-j", "2", "-o", "out", *names)
+            took = max(took, time.time() - started)
+            self.assertEqual(0, built.status, built.out)
+            for name in names:
+                whole[name, variant] = Script(name)
+                compile(whole[name, variant], name, "exec")
+        for step in range(20):
+            delay = took * step / 19.0
+            Edit(step % 2, step + 2)
+            build = space.Start("-j", "2", "-o", "out", *names)
+            time.sleep(delay)
+            build.kill()
+            build.communicate()
+            Edit(1 - step % 2, step + 100)
+            again = space.Run("-j", "2", "-o", "out", *names)
+            self.assertEqual(0, again.status, again.out)
+            # An orphan would write after the rebuild.
+            time.sleep(0.1)
+            final = space.Run("-j", "2", "-o", "out", *names)
+            self.assertEqual(["%s -> out/%s.py: up to date" % (name, name[:-4]) for name in names],
+                             final.lines, "delay %.3f" % delay)
+            for name in names:
+                self.assertTrue(whole[name, 1 - step % 2] == Script(name),
+                                "delay %.3f: %s" % (delay, name))
 
 if __name__ == "__main__":
     unittest.main()

@@ -25,6 +25,11 @@ ENVIRONMENT.update({"ZEMC_BINARY": Setting("ZEMC_BINARY"),
                     "ZEMC_PYTHON": PYTHON})
 
 
+def Native(text):
+    """A path as the command line holds it: UTF-8 bytes under Python 2."""
+    return text if PYTHON3 else text.encode("utf-8")
+
+
 def Zemtest(*args):
     result = Execute([PYTHON, ZEMTEST] + list(args), env=ENVIRONMENT)
     if not PYTHON3:
@@ -34,6 +39,23 @@ def Zemtest(*args):
         result.out = result.raw.decode("utf-8")
         result.err = result.rawErr.decode("utf-8")
     return result
+
+
+class BankFolderTest(unittest.TestCase):
+    """A test in a folder of its own holding a copy of the examples, "bank"."""
+
+    def setUp(self):
+        self.dir = TempDir()
+        shutil.copytree(EXAMPLES, self.Path("bank"), ignore=shutil.ignore_patterns("*.pyc"))
+
+    def tearDown(self):
+        self.dir.Remove()
+
+    def Path(self, name):
+        return os.path.join(self.dir.path, name)
+
+    def Json(self, name, data):
+        return self.dir.File(name, json.dumps(data).encode("utf-8"))
 
 
 ACCOUNT = "6222000000000001"
@@ -94,7 +116,10 @@ class ZemtestTest(unittest.TestCase):
             (Case("response value", {"response": {"balance": 1.5}}),
              u'response["balance"]: expected 1.5, got 4000.0'),
             (Case("steps", {"steps": [1, 2, 3]}), None),
-            (Case("steps wrong", {"steps": [1, 9]}), u"steps: expected [1, 9], got [1, 2, 3]"),
+            (Case("steps wrong", {"steps": [1, 9]}), u"steps: expected [1, 9], got [1, 2, 3]\n"
+             u"      they part at item 2: [1, >>expected 9, got 2<<]"),
+            (Case("steps short", {"steps": [1, 2, 3, 4]}),
+             u"they part at item 4: [1, 2, 3, >>expected 4 next, the path ended<<]"),
             (Case("nodes", {"nodes": ["2.1", "2.2", "2.3", "2.4", "2.5", "2.6", "2.8",
                                       "3.1", "3.2", "3.8"]}), None),
             (Case("nodes wrong", {"nodes": ["2.1"]}), u'nodes: expected ["2.1"], got ["2.1", "2.2"'),
@@ -113,16 +138,20 @@ class ZemtestTest(unittest.TestCase):
             if line is not None:
                 block = result.out.split(u"FAIL %s\n" % case["name"])[1]
                 self.assertIn(line, block.split(u"\nPASS ")[0].split(u"\nFAIL ")[0])
-        self.assertLastLine(result, "5 passed, 7 failed")
+        self.assertLastLine(result, "5 passed, 8 failed")
 
     def testFailureShowsThePathWithPlaces(self):
         result = Zemtest(self.CaseFile([Case("refused", {"outcome": ["N", "UNDEF", ""]},
                                              With(GOOD_DAY, **{"bankpkg.Debit": {"raise": "timeout"}}))]))
         self.assertEqual(1, result.status)
         self.assertIn(u'got ["E", "ZEMC0E001", "timeout"]', result.out)
-        # the failed debit goes to the exception default's handler
-        self.assertIn(u"zbank.xml:448:21 Trade(W200).Step[2].Node[4]\n"
-                      u"      zbank.xml:540:21 Trade(W200).Step[2].Node[20]\n", result.out)
+        # the failed debit goes to the exception default's handler; each
+        # call's answer is shown where it was given
+        self.assertIn(u"      zbank.xml:390:15 Trade(W200).Step[1]  answered true\n"
+                      u"      zbank.xml:401:15 Trade(W200).Step[2]\n", result.out)
+        self.assertIn(u"zbank.xml:448:21 Trade(W200).Step[2].Node[4]  answered raised\n"
+                      u"      zbank.xml:540:21 Trade(W200).Step[2].Node[20]  answered "
+                      u"[1, null, null]\n", result.out)
 
     def testAScriptWhoseEntryRaises(self):
         # a script given as such, here one written by hand
@@ -131,13 +160,21 @@ __RST__ = "N"; __ECD__ = "UNDEF"; __MSG__ = ""
 def MBOOM_ENTRY(__REQ__, __RSP__):
     __RSP__["before"] = "一"
     raise ValueError("boom")
+def pack_BuildReply(__REQ__, __RSP__):
+    return [1, None, None]
+def MCALLS_ENTRY(__REQ__, __RSP__):
+    pack_BuildReply(__REQ__, __RSP__)
+    return pack_BuildReply(__REQ__, __RSP__)
 """)
         cases = [{"name": "raises", "trade": "BOOM", "expect": {"raises": "boom",
                                                                 "response": {"before": u"一"}}},
-                 {"name": "unexpected", "trade": "BOOM", "expect": {}}]
+                 {"name": "unexpected", "trade": "BOOM", "expect": {}},
+                 # what the script calls itself is counted too
+                 {"name": "calls", "trade": "CALLS", "expect": {"calls": {"pack.BuildReply": 2}}}]
         result = Zemtest(self.CaseFile(cases, script="boom.py", document=None))
         self.assertEqual(1, result.status, result.out + result.err)
         self.assertIn(u"PASS raises\nFAIL unexpected\n    raised ValueError: boom\n", result.out)
+        self.assertIn(u"PASS calls\n", result.out)
         self.assertIn(u"boom.py line 5 in MBOOM_ENTRY", result.out)
 
     # -- stubs --
@@ -388,6 +425,21 @@ def MBOOM_ENTRY(__REQ__, __RSP__):
         self.assertEqual([u"Stand-ins for modules found on no path: ledger, pkg, svc",
                           u"2 passed, 0 failed"], result.out.splitlines()[-2:])
 
+    def testAChineseFileNameIsNamedAsItIs(self):
+        os.rename(os.path.join(self.dir.path, "zbank.xml"), os.path.join(self.dir.path, u"银行.xml"))
+        cases = self.CaseFile([Case("good day", {})], document=u"银行.xml")
+        result = Zemtest(cases, "--coverage", Native(os.path.join(self.dir.path, u"无", u"c.json")))
+        self.assertEqual(2, result.status, result.out + result.err)
+        self.assertEqual([u"zemtest: --coverage %s: no folder %s" % (
+            os.path.join(self.dir.path, u"无", u"c.json"), os.path.join(self.dir.path, u"无"))],
+            result.err.splitlines())
+        result = Zemtest(cases, "--coverage", Native(os.path.join(self.dir.path, u"覆盖.json")))
+        self.assertEqual(0, result.status, result.out + result.err)
+        self.assertIn(u"银行.xml Trade(W200)", result.out)
+        explore = Zemtest("--explore", Native(os.path.join(self.dir.path, u"银行.xml")),
+                          "--trade", "Q100", *(["--python", "3"] if FLAVOUR_OPTIONS else []))
+        self.assertEqual(0, explore.status, explore.out + explore.err)
+
     # -- bad input --
 
     def testBadInputIsOneLineAndStatusTwo(self):
@@ -421,9 +473,15 @@ def MBOOM_ENTRY(__REQ__, __RSP__):
              u"ERROR: CODE="),
             ({"document": "zbank.xml", "options": ["-x"], "cases": [good]},
              u"options take -vt, -p3 and -w WORDS, not -x", None),
+            ('{"document": "zbank.xml", "cases": %s}' % ("[" * 1000 + "]" * 1000),
+             u"cases.json: nests deeper than 64", None),
+            ({"document": "zbank.xml", "cases": [Case(u"\ud800", {})]},
+             u'a text holds a lone surrogate ("\\ud800")', None),
+            ({"document": u"zb\u0000ank.xml", "cases": [good]},
+             u'the path "zb\\u0000ank.xml" holds a NUL', None),
         ]
-        self.dir.File("broken.xml", open(os.path.join(EXAMPLES, "zbank.xml"), "rb").read()
-                      .replace(b"<Type>2</Type>", b"<Type>99</Type>"))
+        with open(os.path.join(EXAMPLES, "zbank.xml"), "rb") as handle:
+            self.dir.File("broken.xml", handle.read().replace(b"<Type>2</Type>", b"<Type>99</Type>"))
         for data, piece, other in table:
             text = data if not isinstance(data, dict) else json.dumps(data)
             path = self.dir.File("cases.json", text.encode("utf-8"))
@@ -449,7 +507,9 @@ def MBOOM_ENTRY(__REQ__, __RSP__):
                              u"--max-visits takes a whole number of at least 1, not 0"),
                             (["--combine", "out.json", notCoverage],
                              u"%s: not a zemtest coverage file" % notCoverage),
-                            ([os.path.join(self.dir.path, "none.json")], u"none.json: cannot read")]:
+                            ([os.path.join(self.dir.path, "none.json")], u"none.json: cannot read"),
+                            (["/dev/zero"], u"/dev/zero: not a regular file"),
+                            ([self.dir.path], u"%s: not a regular file" % self.dir.path)]:
             result = Zemtest(*words)
             self.assertEqual(2, result.status, result.err)
             self.assertEqual(1, result.err.count(u"\n"), result.err)

@@ -25,12 +25,30 @@ def Explore(*args):
     return test_zemtest.Zemtest(*(["--explore"] + list(args) + PYTHON_OPTION))
 
 
+def TakenJumps(coverage):
+    """The ids of the jumps a coverage file says were taken."""
+    with open(coverage) as handle:
+        data = json.load(handle)
+    taken = set()
+    work = [data]
+    while work:
+        item = work.pop()
+        if isinstance(item, dict):
+            if "to" in item and "hits" in item:
+                taken.update([item["id"]] if item["hits"] else [])
+            work.extend(item.values())
+        elif isinstance(item, list):
+            work.extend(item)
+    return taken
+
+
 class ExploreTest(unittest.TestCase):
     def setUp(self):
         self.dir = TempDir()
         for name in ("zbank.xml", "bankpkg.xml"):
             shutil.copy(os.path.join(EXAMPLES, name), self.dir.path)
-        for name in ("faults.xml", "loop.xml"):
+        for name in ("faults.xml", "loop.xml", "hidden.xml", "hiddenmodule.xml", "inline.xml",
+                     "readsrsp.xml"):
             shutil.copy(os.path.join(FIXTURES, name), self.dir.path)
         shutil.copytree(os.path.join(FIXTURES, "modules"), self.Path("modules"))
 
@@ -59,11 +77,21 @@ class ExploreTest(unittest.TestCase):
             for owner in owners["trades"] + owners["components"]:
                 jumps = owner["summary"]["jumps"]
                 self.assertEqual(jumps[1], jumps[0], (document, owner["label"], result.out))
-            # every path recorded replays as it was explored
-            replay = test_zemtest.Zemtest(cases, "-q", "--no-coverage")
+
+    def testTheRecordingsReplayTakesEveryJumpTheExplorationTook(self):
+        table = [("zbank.xml", []), ("bankpkg.xml", []), ("hidden.xml", []),
+                 ("inline.xml", []), ("faults.xml", ["--trade", "T09", "--trade", "T10"])]
+        for document, options in table:
+            explored = self.Path(document + ".explored.json")
+            replayed = self.Path(document + ".replayed.json")
+            cases = self.Path(document + ".cases.json")
+            result = Explore(self.Path(document), "--coverage", explored, "--record", cases, *options)
+            self.assertIn(result.status, (0, 1), result.out + result.err)
+            replay = test_zemtest.Zemtest(cases, "-q", "--coverage", replayed)
             count = int(self.Last(result).split()[0])
             self.assertEqual(0, replay.status, replay.out + replay.err)
             self.assertEqual("%d passed, 0 failed" % count, self.Last(replay))
+            self.assertEqual(TakenJumps(explored), TakenJumps(replayed), document)
 
     def testARunStartsAtTheStepWhoseAnswersItChanges(self):
         # the steps before it ran once for each of their own paths, not once
@@ -118,7 +146,7 @@ class ExploreTest(unittest.TestCase):
             if trade == "TE1":
                 self.assertIn(u"name 'INLINE_Nowhere' is not defined\n", block)
             suite = ElementTree.parse(junit).getroot()
-            self.assertEqual("1", suite.get("failures"))
+            self.assertEqual("2", suite.get("failures"))  # the trade and its faulty path
             # the recorded paths, the faulty one among them, replay unchanged;
             # but a script production cannot import passes no case
             replay = test_zemtest.Zemtest(cases, "-q", "--no-coverage")
@@ -127,6 +155,85 @@ class ExploreTest(unittest.TestCase):
                 self.assertIn(u"imports Post from ledger, which ", replay.out)
             else:
                 self.assertEqual(0, replay.status, replay.out + replay.err)
+
+    def testAFaultIsReportedThoughItsPathJoinsAnotherLater(self):
+        # every failure goes to one shared error step, which a path without
+        # a fault entered first; a key read in a step that only one of the
+        # ways through the step before sets
+        table = [
+            ("hidden.xml", "S09", u"FAULT ZEMC0009 at hidden.xml:10:9 Trade(S09).Step[1].Node[3]: ",
+             u"answers: svc.Ask=RET1, svc.Ask=RET1"),
+            ("hidden.xml", "S10", u"FAULT ZEMC0010 at hidden.xml:24:9 Trade(S10).Step[1].Node[3]: ",
+             u"answers: svc.Ask=RET1, pkg.Check=false"),
+            ("hidden.xml", "SKE", u"FAULT ZEMC0E001 at hidden.xml:44:9 Trade(SKE).Step[2].Node[2]: "
+             u"'bal'", u"answers: svc.Ask=RET1"),
+            ("hiddenmodule.xml", "SNM", u"FAULT ZEMC0E001 at hiddenmodule.xml:10:9 "
+             u"Trade(SNM).Step[1].Node[3]: module ledger has no Post", u"answers: svc.Ask=RET1"),
+        ]
+        for document, trade, fault, answers in table:
+            for record in ([], ["--record", self.Path(trade + ".cases.json")]):
+                result = Explore(self.Path(document), "--trade", trade,
+                                 "--path", self.Path("modules"), *record)
+                self.assertEqual(1, result.status, result.out + result.err)
+                self.assertIn(fault, result.out)
+                block = result.out.split(u"FAULT ")[1]
+                self.assertIn(u"\n    " + answers + u"\n    path:\n", block)
+                # the path goes on through the shared step to the end
+                self.assertIn(u"Trade(%s).Step[9].Node[8]\n" % trade, block)
+                self.assertTrue(self.Last(result).endswith(", 1 faults"), result.out)
+
+    def testInlineFunctionsRunAsWrittenUnlessAnswered(self):
+        # Fill puts into the response what the next step reads: run, it
+        # leaves no fault; answered, the fault says the explorer made it up
+        fault = (u"FAULT ZEMC0E001 at inline.xml:15:9 Trade(IFL).Step[2].Node[2]: 'bal' "
+                 u"(after INLINE_Fill answered 1 by the explorer)\n")
+        for options, status in (([], 0), (["--answer-inline"], 1), (["--answer", "Fill"], 1)):
+            result = Explore(self.Path("inline.xml"), "--trade", "IFL", *options)
+            self.assertEqual(status, result.status, (options, result.out + result.err))
+            self.assertEqual(status == 1, fault in result.out, (options, result.out))
+
+    def testRequestVariantsLeadDownTheBranchesOfInlineFunctions(self):
+        # only a sum above 1000 takes Big's RET1; the request holds 1.0
+        coverage = self.Path("coverage.json")
+        cases = self.Path("cases.json")
+        result = Explore(self.Path("inline.xml"), "--trade", "IVR", "--coverage", coverage,
+                         "--record", cases)
+        self.assertEqual(0, result.status, result.out + result.err)
+        with open(coverage) as handle:
+            trade = [trade for trade in json.load(handle)["documents"][0]["trades"]
+                     if trade["label"] == "Trade(IVR)"][0]
+        self.assertEqual([6, 6], trade["summary"]["jumps"])
+        # a branch no request takes is listed with the reason
+        result = Explore(self.Path("inline.xml"), "--trade", "INR")
+        self.assertEqual(0, result.status, result.out + result.err)
+        self.assertIn(u"Jumps never taken:\n  inline.xml:32:9: Trade(INR).Step[1].Node[2] RET1 -> "
+                      u"Node[9] (INLINE_Never ran for real and no request variant led there)\n"
+                      u"1 paths, 0 faults\n", result.out)
+        with open(cases) as handle:
+            sums = sorted(set(case["request"]["sum"] for case in json.load(handle)["cases"]))
+        self.assertEqual([1.0, 100000.0], sums)
+        # answered, Big takes both branches whatever the request
+        result = Explore(self.Path("inline.xml"), "--trade", "IVR", "--answer-inline",
+                         "--record", cases)
+        with open(cases) as handle:
+            sums = set(case["request"]["sum"] for case in json.load(handle)["cases"])
+        self.assertEqual(set([1.0]), sums)
+
+    def testAComponentIsHandedTheResponseAndSendItReads(self):
+        result = Explore(self.Path("readsrsp.xml"))
+        self.assertEqual(1, result.status, result.out + result.err)
+        self.assertIn(u"FAULT ZEMC0E001 at readsrsp.xml:5:5 Component(Post).Node[2]: 'bal'\n",
+                      result.out)
+        cases = self.Path("cases.json")
+        result = Explore(self.Path("readsrsp.xml"), "--response", '{"bal": 5}',
+                         "--send", '{"teller": "T1"}', "--record", cases)
+        self.assertEqual(0, result.status, result.out + result.err)
+        with open(cases) as handle:
+            recorded = json.load(handle)["cases"]
+        self.assertEqual([{"teller": "T1"}] * len(recorded), [case["send"] for case in recorded])
+        self.assertEqual([{"bal": 5}] * len(recorded), [case["response"] for case in recorded])
+        replay = test_zemtest.Zemtest(cases, "-q")
+        self.assertEqual(0, replay.status, replay.out + replay.err)
 
     def testAMissingFunctionFaultsWhereItsModuleIsFound(self):
         # found nowhere, the module may exist only where the script is
@@ -170,10 +277,40 @@ class ExploreTest(unittest.TestCase):
         self.assertEqual(1, replay.status, replay.out + replay.err)
         self.assertIn(u'FAIL T10 path 1\n    nodes: expected ["1.1", "1.2", "1.8"], got ["1.1", "1.2", "1.9"]', replay.out)
 
-    def testTheBudgetEndsTheWalk(self):
-        result = Explore(self.Path("zbank.xml"), "--max-paths", "5")
-        self.assertEqual(0, result.status, result.out + result.err)
+    def testTheBudgetEndsTheWalkAndIsNoPass(self):
+        junit = self.Path("junit.xml")
+        result = Explore(self.Path("zbank.xml"), "--max-paths", "5", "--junit-xml", junit)
+        self.assertEqual(3, result.status, result.out + result.err)
         self.assertEqual("5 paths, 0 faults, budget exhausted", self.Last(result))
+        self.assertIn(u"Trade(W200).Step[1] True -> Step[2] (--max-paths ended the walk first)\n",
+                      result.out)
+        cases = [(case.get("name"), [failure.get("message") for failure in case])
+                 for case in ElementTree.parse(junit).getroot().iter("testcase")]
+        self.assertEqual([("trade Q100: 5 paths", []),
+                          ("trade W200: 0 paths",
+                           ["not explored: --max-paths ended the walk first"])], cases)
+        # a fault found wins over the budget
+        result = Explore(self.Path("faults.xml"), "--trade", "T09", "--max-paths", "2")
+        self.assertEqual(1, result.status, result.out + result.err)
+
+    def testJunitHasATestcasePerOwnerAndPerFaultyPath(self):
+        junit = self.Path("junit.xml")
+        result = Explore(self.Path("faults.xml"), "--trade", "T09", "--trade", "T10",
+                         "--junit-xml", junit)
+        self.assertEqual(1, result.status, result.out + result.err)
+        suite = ElementTree.parse(junit).getroot()
+        cases = [(case.get("name"), [failure.get("message") for failure in case])
+                 for case in suite.iter("testcase")]
+        self.assertEqual(("trade T09: 3 paths", ["1 of 3 paths faulty"]), cases[0])
+        self.assertEqual(("trade T10: 4 paths", ["1 of 4 paths faulty"]), cases[1])
+        self.assertEqual(4, len(cases), cases)
+        self.assertTrue(cases[2][0].startswith("trade T09: FAULT ZEMC0009"), cases)
+        # a walk without a fault still has its testcases, none failed
+        Explore(self.Path("zbank.xml"), "--junit-xml", junit)
+        suite = ElementTree.parse(junit).getroot()
+        self.assertEqual(["0", "0"], [suite.get("failures"), suite.get("errors")])
+        self.assertEqual(["trade Q100", "trade W200"],
+                         [case.get("name").split(":")[0] for case in suite.iter("testcase")])
 
     def testTheRequestHoldsTheDeclaredFieldsAndWhatIsGiven(self):
         cases = self.Path("cases.json")
@@ -192,7 +329,13 @@ class ExploreTest(unittest.TestCase):
             ([self.Path("zbank.xml"), "--max-paths", "0"], "--max-paths takes a whole number"),
             ([self.Path("zbank.xml"), "--max-visits", "x"], "--max-visits takes a whole number"),
             ([self.Path("zbank.xml"), "--request", "{"], "--request: not JSON"),
+            ([self.Path("zbank.xml"), "--request", '{"a": %s}' % ("[" * 1000 + "]" * 1000)],
+             "--request: nests deeper than 64"),
             ([self.Path("zbank.xml"), "--request", "[1]"], "--request must be a JSON object"),
+            ([self.Path("zbank.xml"), "--response", "{"], "--response: not JSON"),
+            ([self.Path("zbank.xml"), "--receive", "3"], "--receive must be a JSON object"),
+            ([self.Path("zbank.xml"), "--answer", "acct.GetBalance"],
+             "--answer acct.GetBalance: not an inline function that"),
             ([self.Path("zbank.xml"), "--real", "nobody.Calls"], "--real nobody.Calls"),
             ([self.Path("zbank.xml"), "--bogus"], "unknown option --bogus"),
             ([self.Path("zbank.xml"), self.Path("loop.xml")], "one DOCUMENT"),
