@@ -1,7 +1,7 @@
 // The commands a client can run: the decoded source of an inline function,
 // so that an editor can show it in a buffer of its own, and the source
 // written back from that buffer; a warning suppressed in the workspace's
-// settings file.
+// settings file; the nodes of a step or the steps of a trade renumbered.
 #include "base/source_encoding.h"
 #include "edit/inline_source.h"
 #include "edit/settings_file.h"
@@ -19,6 +19,7 @@ using nlohmann::json;
 constexpr const char* kDecodedSource = "zemls.decodedSource";
 constexpr const char* kSetSource = "zemls.setSource";
 constexpr const char* kSuppress = "zemls.suppress";
+constexpr const char* kRenumber = "zemls.renumber";
 
 // Arguments: a TextDocumentPositionParams inside a PyFunction (or on a
 // Type-5 node's Target). The answer: its name and its Python text.
@@ -106,18 +107,45 @@ json Suppress(Server& server, const json& arguments) {
   return nullptr;
 }
 
+// Arguments: {uri} and the label of a trade, step or component, as
+// zemdoc renumber takes them. The checked edit is sent to the client
+// (workspace/applyEdit) and answered.
+json Renumber(Server& server, const json& arguments) {
+  if (!arguments.is_array() || arguments.size() != 2 || !arguments[1].is_string()) {
+    throw RequestError{kInvalidParams, std::string(kRenumber) + " takes {uri}, a label"};
+  }
+  Document& document = server.DocumentOf({{"textDocument", arguments[0]}});
+  ElementRef what;
+  std::string why;
+  if (!ParseElementRef(arguments[1].get<std::string>(), &what, &why)) {
+    throw RequestError{kInvalidParams, why};
+  }
+  std::vector<EditTarget> targets;
+  targets.push_back(EditTargetOf(document));
+  if (!RenumberElement(targets.front().edited.get(), what, &why)) {
+    throw RequestError{kRequestFailed, why};
+  }
+  json edit = CheckedWorkspaceEdit(server, targets, "renumber " + what.label);
+  if (!edit["changes"].empty()) {
+    server.Request("workspace/applyEdit", {{"label", "Renumber " + what.label},
+                                           {"edit", edit}});
+  }
+  return edit;
+}
+
 json ExecuteCommand(Server& server, const json& params) {
   const std::string command = params.at("command").get<std::string>();
   const json arguments = params.value("arguments", json::array());
   if (command == kDecodedSource) return DecodedSource(server, arguments);
   if (command == kSetSource) return SetSource(server, arguments);
   if (command == kSuppress) return Suppress(server, arguments);
+  if (command == kRenumber) return Renumber(server, arguments);
   throw RequestError{kInvalidParams, "no command " + command};
 }
 
 void Advertise(const Server&, json& capabilities) {
   capabilities["executeCommandProvider"] = {
-      {"commands", json::array({kDecodedSource, kSetSource, kSuppress})}};
+      {"commands", json::array({kDecodedSource, kSetSource, kSuppress, kRenumber})}};
 }
 
 constexpr Method kMethods[] = {
