@@ -131,6 +131,27 @@ for (const encoding of ['utf-16', 'utf-8']) {
     assert.deepStrictEqual(JSON.parse(fs.readFileSync(path.join(dir, 'zemls.json'), 'utf8')),
       { warnings: 'all,no-W101' });
 
+    // The inline functions as a folder of Python files, and back: the files
+    // are zemdoc's, and the edit of a changed one is zemdoc's.
+    const extracted = await client.request('workspace/executeCommand', {
+      command: 'zemls.extractSources', arguments: [{ uri: project.uri }, 'inline'],
+    });
+    assert.strictEqual(extracted.folder, path.join(dir, 'inline'));
+    zemdoc(['python', bankFile, '--extract', path.join(copy, 'inline')]);
+    for (const name of ['CheckAmount.py', 'IsLargeAmount.py']) {
+      assert.ok(fs.readFileSync(path.join(dir, 'inline', name))
+        .equals(fs.readFileSync(path.join(copy, 'inline', name))), name);
+    }
+    for (const folder of [dir, copy]) {
+      fs.appendFileSync(path.join(folder, 'inline', 'IsLargeAmount.py'), '    # checked\n');
+    }
+    const back = await client.request('workspace/executeCommand', {
+      command: 'zemls.applySources', arguments: [{ uri: project.uri }, 'inline'],
+    });
+    assert.deepStrictEqual(applied.edit, back);
+    assert.strictEqual(applyEdits(client, project.text, back.changes[project.uri]),
+      zemdoc(['python', bankFile, '--apply', path.join(copy, 'inline')]));
+
     // An inline function's Python: opened by command, written back by
     // command through workspace/applyEdit.
     const inFunction = client.at(project, '<Name>CheckAmount', 7);
