@@ -96,6 +96,12 @@ TEST(QuickFixesTest, EachFixRemovesItsFindingAndTouchesOnlyItsValues) {
     }
     EXPECT_EQ(c.lines, changed);
     EXPECT_EQ(CountOccurrences(after, "\n"), CountOccurrences(after, "\r\n"));
+    if (std::string(c.name) == "function") {
+      // The new element takes its siblings' indentation and line end.
+      EXPECT_NE(std::string::npos,
+                after.find("\r\n        </PyFunction>\r\n        <PyFunction>\r\n"
+                           "          <Name>IsHuge</Name>\r\n          <Desp></Desp>\r\n"));
+    }
     const std::string messages = Messages(dir, fixed, c.options);
     EXPECT_EQ(std::string::npos, messages.find(c.finding)) << messages;
     EXPECT_NE(std::string::npos, messages.find("ZEMC:OK!")) << messages;

@@ -170,6 +170,23 @@ TEST(ZemdocTest, ComponentRenameFollowsEveryCallInTheWorkspace) {
                              Compile(dir, package), names));
 }
 
+// What the loader never reads (the bytes after a 0x1A) and what an edit
+// does not concern (a comment, CRLF line ends) keep their bytes.
+TEST(ZemdocTest, KeepsWhatTheEditDoesNotConcern) {
+  TempDir dir;
+  const std::string document = dir.File("zbank.xml");
+  const std::string original =
+      ReplaceAll(ReadFileBytes(Example("zbank.xml")), "\n", "\r\n") +
+      "\x1a<Trade><Name>W200</Name></Trade>\r\n";
+  WriteFileBytes(document,
+                 ReplaceAll(original, "<Name>W200</Name>\r\n          <Desp>",
+                            "<Name>W200</Name><!-- W200 -->\r\n          <Desp>"));
+  const std::string before = ReadFileBytes(document);
+  const ProcessResult run = Zemdoc({"rename", document, "Trade(W200)", "W201"});
+  ASSERT_EQ(0, run.status) << run.err;
+  EXPECT_TRUE(run.out == ReplaceAll(before, "<Name>W200</Name><!--", "<Name>W201</Name><!--"));
+}
+
 TEST(ZemdocTest, RefusesEditsThatWouldChangeTheFlow) {
   const std::string bank = Example("zbank.xml");
   const struct {
