@@ -67,9 +67,13 @@ bool ReadWholeFile(const std::string& path, std::string* bytes,
   return true;
 }
 
-bool WriteWholeFile(const std::string& path, const std::string& bytes,
-                    const std::vector<std::string>& inputs,
-                    const std::string& mayBe, std::string* why) {
+WholeFiles::~WholeFiles() {
+  for (const Staged& staged : staged_) unlink(staged.temporary.c_str());
+}
+
+bool WholeFiles::Stage(const std::string& path, const std::string& bytes,
+                       const std::vector<std::string>& inputs,
+                       const std::string& mayBe, std::string* why) {
   struct stat target;
   const bool exists = lstat(path.c_str(), &target) == 0;
   if (exists && S_ISLNK(target.st_mode)) {
@@ -109,13 +113,26 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes,
     unlink(temporary.c_str());
     return Fail(why, path, "cannot write");
   }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    const int failed = errno;
-    unlink(temporary.c_str());
-    errno = failed;
-    return Fail(why, path, "cannot write");
+  staged_.push_back({path, temporary});
+  return true;
+}
+
+bool WholeFiles::Commit(std::string* why) {
+  while (!staged_.empty()) {
+    const Staged staged = staged_.front();
+    if (std::rename(staged.temporary.c_str(), staged.path.c_str()) != 0) {
+      return Fail(why, staged.path, "cannot write");
+    }
+    staged_.erase(staged_.begin());
   }
   return true;
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes,
+                    const std::vector<std::string>& inputs,
+                    const std::string& mayBe, std::string* why) {
+  WholeFiles files;
+  return files.Stage(path, bytes, inputs, mayBe, why) && files.Commit(why);
 }
 
 }  // namespace zemc

@@ -186,13 +186,14 @@ int Zemdoc::Finish(const std::string& label) {
   std::vector<std::string> inputs;
   for (auto& document : documents_) inputs.push_back(document->path);
   if (options_.inPlace) {
+    WholeFiles files;
+    std::string why;
     for (const auto& [document, text] : changed) {
-      std::string why;
-      if (!WriteWholeFile(document->path, text, inputs, document->path, &why)) {
+      if (!files.Stage(document->path, text, inputs, document->path, &why)) {
         return Say(kZemdocFileFailed, why);
       }
     }
-    return kZemdocDone;
+    return files.Commit(&why) ? kZemdocDone : Say(kZemdocFileFailed, why);
   }
   if (changed.size() > 1) {
     return Usage("the edit changes " + std::to_string(changed.size()) +

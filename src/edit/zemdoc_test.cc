@@ -163,6 +163,15 @@ TEST(ZemdocTest, ComponentRenameFollowsEveryCallInTheWorkspace) {
   EXPECT_EQ(1u, changed);  // the step's RefImpl
   EXPECT_NE(std::string::npos,
             ReadFileBytes(bank).find("<RefImpl>bankpkg.Verify</RefImpl>"));
+  // A document that cannot be written leaves every other one unwritten.
+  const std::string renamed = ReadFileBytes(package);
+  const std::string link = dir.File("linked.xml");
+  ASSERT_EQ(0, symlink(bank.c_str(), link.c_str()));
+  const ProcessResult refused = Zemdoc(
+      {"rename", package, link, "Component(Verify)", "Check", "--in-place"});
+  EXPECT_EQ(3, refused.status);
+  EXPECT_NE(std::string::npos, refused.err.find("it is a symbolic link")) << refused.err;
+  EXPECT_TRUE(ReadFileBytes(package) == renamed);
   const NameMap names = ComponentNames("bankpkg", "CheckAccount", "Verify");
   EXPECT_EQ("", MeaningFault(Compile(dir, Example("zbank.xml")),
                              Compile(dir, bank), names));
