@@ -46,7 +46,7 @@ InlineFilesStatus ExtractInlineSources(const EditedDocument& document,
     if (!function.data.present() || !DecodeInlineSource(function.data.text, &source)) {
       return Refuse(why, where + ": its Data is missing or not hexadecimal");
     }
-    if (!WriteWholeFile(file, InlineSourceAsFile(source), {document.path}, "", why)) {
+    if (!WriteOutput(file, InlineSourceAsFile(source), {document.path}, "", why)) {
       return InlineFilesStatus::kFailed;
     }
   }

@@ -203,7 +203,7 @@ int Zemdoc::Finish(const std::string& label) {
                                             : changed.front().second;
   if (!options_.output.empty()) {
     std::string why;
-    if (!WriteWholeFile(options_.output, text, inputs, "", &why)) {
+    if (!WriteOutput(options_.output, text, inputs, "", &why)) {
       return Say(kZemdocFileFailed, why);
     }
     return kZemdocDone;
