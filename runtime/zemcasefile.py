@@ -6,15 +6,19 @@ import difflib
 import hashlib
 import json
 import os
+import re
 
 from zemkit import IsPython3Script, PathOf, PathsOf, TEXT
 from zeminput import ReadJson
 from zemoutput import BadInput
 from zemprograms import Compile, ModelOf
 
-FILE_KEYS = ("document", "script", "options", "path", "packages", "cases", "recorded")
+FILE_KEYS = ("document", "script", "options", "path", "packages", "stubs", "request", "cases",
+             "recorded")
 CASE_KEYS = ("name", "trade", "component", "request", "response", "send", "receive",
-             "stubs", "expect", "start", "until")
+             "stubs", "expect", "each", "start", "until")
+# What a row of "each" may give its case.
+ROW_KEYS = ("request", "response", "send", "receive", "stubs", "expect")
 STUB_KEYS = ("answer", "answers", "raise", "set")
 EXPECT_KEYS = ("result", "response", "outcome", "steps", "nodes", "calls", "raises")
 
@@ -67,8 +71,9 @@ def _CheckExpect(expect, where):
     if "calls" in expect:
         calls = _Object(expect["calls"], "expect.calls", where)
         for target, count in calls.items():
-            if not isinstance(count, int) or isinstance(count, bool):
-                raise BadInput("%s: expect.calls of %s must be a number" % (where, target))
+            if not isinstance(count, int) or isinstance(count, bool) or count < 0:
+                raise BadInput("%s: expect.calls of %s must be a count, 0 or more"
+                               % (where, target))
     if "raises" in expect and not isinstance(expect["raises"], TEXT):
         raise BadInput("%s: expect.raises must be a text" % where)
 
@@ -139,6 +144,12 @@ def LoadCaseFile(path):
     _CheckOptions(cases.get("options", []), name)
     if not isinstance(cases.get("cases"), list) or not cases["cases"]:
         raise BadInput("%s: \"cases\" must be a list of at least one case" % name)
+    shared = _Shared(cases, name)
+    expanded = []
+    for index, case in enumerate(cases["cases"]):
+        expanded.extend(_Rows(_Object(case, "a case", "%s: case %d" % (name, index + 1)),
+                              index, name, shared))
+    cases["cases"] = expanded
     seen = set()
     for index, case in enumerate(cases["cases"]):
         CheckCase(case, index, name)
@@ -146,6 +157,70 @@ def LoadCaseFile(path):
             raise BadInput("%s: case \"%s\" is there twice" % (name, case["name"]))
         seen.add(case["name"])
     return cases
+
+
+def _Shared(cases, name):
+    """The stubs and request that every case of the file starts from."""
+    shared = {}
+    for target, spec in _Object(cases.get("stubs", {}), "stubs", name).items():
+        _CheckStub(target, spec, name)
+    for key in ("stubs", "request"):
+        if key in cases:
+            shared[key] = _Object(cases[key], key, name)
+    return shared
+
+
+def _Merged(base, more):
+    """An object of `base` with the keys of `more` put over it; a value
+    that is no object replaces."""
+    if isinstance(base, dict) and isinstance(more, dict):
+        merged = dict(base)
+        merged.update(more)
+        return merged
+    return more
+
+
+def _Rows(case, index, name, shared):
+    """The cases a case stands for: itself over the file's stubs and
+    request, or with "each", a case per row, named from the row."""
+    for key, value in shared.items():
+        case = dict(case, **{key: _Merged(value, case.get(key, {}))})
+    if "each" not in case:
+        return [case]
+    where = "%s: case \"%s\"" % (name, case.get("name"))
+    rows = case.pop("each")
+    if not isinstance(rows, list) or not rows:
+        raise BadInput("%s: each must be a list of at least one row" % where)
+    cases = []
+    for number, row in enumerate(rows):
+        _Object(row, "a row of each", where)
+        _Known(row, ROW_KEYS, "a row of each", where)
+        made = dict(case)
+        for key, value in row.items():
+            made[key] = _Merged(case.get(key), value)
+        made["name"] = _RowName(case.get("name"), made, number + 1, where)
+        cases.append(made)
+    return cases
+
+
+def _RowName(template, case, number, where):
+    """The case's name with each {field} the value of that field of its
+    request, {index} its row's number; without either, the number added."""
+    if not isinstance(template, TEXT):
+        return template
+    request = case.get("request") if isinstance(case.get("request"), dict) else {}
+
+    def Value(match):
+        field = match.group(1)
+        if field == "index":
+            return u"%d" % number
+        if field not in request:
+            raise BadInput("%s: {%s} names no field of the request of row %d"
+                           % (where, field, number))
+        value = request[field]
+        return value if isinstance(value, TEXT) else json.dumps(value)
+    named = re.sub(u"\\{(\\w+)\\}", Value, template)
+    return named if named != template else u"%s [%d]" % (template, number)
 
 
 def _CheckOptions(options, name):

@@ -5,7 +5,7 @@ two runs compared case by case."""
 import re
 
 from zemoutput import Shown
-from zemdispatch import RunFile
+from zemdispatch import WorkerRun
 from zemworker import FileRun
 
 
@@ -83,6 +83,7 @@ def MergeRuns(outputs):
     merged = FileRun()
     for output in outputs:
         merged.AddHits(output.hits)
+        merged.AddLines(output.lines)
     merged.standIns = outputs[0].standIns
     errors = ["under Python %s: %s" % (name, output.error)
               for (name, _), output in zip(INTERPRETERS, outputs) if output.error]
@@ -105,7 +106,21 @@ def MergeRuns(outputs):
     return merged
 
 
-def RunBoth(caseFile, pattern, work, settings):
-    """The file's cases under Python 2.7 and under Python 3, compared."""
-    return MergeRuns([RunFile(caseFile, pattern, work, settings, python3=python3)
-                      for _, python3 in INTERPRETERS])
+class BothRuns(object):
+    """A file's cases under Python 2.7 and under Python 3: their two
+    workers, and once both are done, the runs compared."""
+
+    def __init__(self, caseFile, cases, work, settings, onCase=None):
+        self.runs = [WorkerRun(caseFile, cases, work, settings, python3, onCase=onCase)
+                     for _, python3 in INTERPRETERS]
+        self.merged = None
+
+    @property
+    def done(self):
+        return all(run.done for run in self.runs)
+
+    @property
+    def output(self):
+        if self.merged is None and self.done:
+            self.merged = MergeRuns([run.output for run in self.runs])
+        return self.merged if self.merged is not None else FileRun()

@@ -28,11 +28,13 @@ SHOWN_OUTPUT = 64 * 1024
 
 
 class Settings(object):
-    """What bounds each case: --timeout (0: none) and --max-visits."""
+    """What bounds each case: --timeout (0: none) and --max-visits; and
+    whether the lines of the inline Python are counted."""
 
-    def __init__(self, timeout=60.0, maxVisits=1000):
+    def __init__(self, timeout=60.0, maxVisits=1000, lines=False):
         self.timeout = timeout
         self.maxVisits = maxVisits
+        self.lines = lines
 
 
 class WorkerRun(object):
@@ -55,6 +57,7 @@ class WorkerRun(object):
         self.done = self.python is None or (not cases and explore is None)
         self.process = None
         self.reader = None
+        self.halted = lambda: False  # whether the run as a whole has ended (-x)
 
     # -- the worker's life --
 
@@ -66,7 +69,8 @@ class WorkerRun(object):
                "models": self.caseFile.models,
                "packages": [script for script, _ in self.caseFile.packages],
                "path": self.caseFile.paths, "cases": self.pending, "compare": self.compare,
-               "timeout": self.settings.timeout, "maxVisits": self.settings.maxVisits}
+               "timeout": self.settings.timeout, "maxVisits": self.settings.maxVisits,
+               "lines": self.settings.lines}
         if self.explore is not None:
             job["explore"] = self.explore
             job["timeout"] = 0  # an exploration is bounded by --max-paths
@@ -114,7 +118,7 @@ class WorkerRun(object):
             self._Lost()
             return
         self.buffer += data
-        while b"\n" in self.buffer and not self.done:
+        while b"\n" in self.buffer and not self.done and not self.halted():
             line, self.buffer = self.buffer.split(b"\n", 1)
             self._Event(json.loads(line.decode("ascii")))
 
@@ -146,6 +150,7 @@ class WorkerRun(object):
         elif "end" in event:
             ended = FileRun.FromData(event["end"])
             self.output.AddHits(ended.hits)
+            self.output.AddLines(ended.lines)
             for field in ("error", "syntax", "paths", "budget", "absent", "standIns"):
                 setattr(self.output, field, getattr(ended, field))
             self.ended = True
@@ -273,14 +278,20 @@ def _Locate(caseFile, output):
                 place, syntax["type"], syntax["text"], os.path.basename(script))
 
 
-def Drive(runs, jobs=1):
-    """Runs the workers, at most `jobs` at once, until each is done."""
+def Drive(runs, jobs=1, stopped=None):
+    """Runs the workers, at most `jobs` at once, until each is done or
+    `stopped()` says the run ends (-x): then those running are ended and
+    the others never start."""
     waiting = list(runs)
     active = []
     try:
         while waiting or active:
+            if stopped is not None and stopped():
+                break
             while waiting and len(active) < jobs:
                 run = waiting.pop(0)
+                if stopped is not None:
+                    run.halted = stopped
                 run.Start()
                 active.append(run)
             active = [run for run in active if not run.done]
@@ -305,6 +316,15 @@ def Drive(runs, jobs=1):
     finally:
         for run in active:
             run.Kill()
+
+
+def Parts(cases, jobs):
+    """The cases in at most `jobs` runs of neighbouring cases."""
+    if not cases:
+        return [cases]
+    count = min(jobs, len(cases))
+    size = -(-len(cases) // count)
+    return [cases[start:start + size] for start in range(0, len(cases), size)]
 
 
 def RunFile(caseFile, pattern, work, settings=None, explore=None, python3=None, onCase=None):

@@ -86,6 +86,18 @@ class Outputs(object):
     def Output(self, option, path):
         """Refuses in one line an output that would overwrite an input of
         the run, another output, or what is no file."""
+        status = self.Check(option, path)
+        for other, name in self.outputs:
+            if os.path.abspath(name) == os.path.abspath(path) or (
+                    status is not None and os.path.exists(name)
+                    and os.path.samefile(name, path)):
+                raise BadInput("%s %s: %s writes that file already" % (option, path, other))
+        self.outputs.append((option, path))
+        return path
+
+    def Check(self, option, path):
+        """Refuses what Output refuses but another output; the file's
+        status, None when it is not there."""
         where = "%s %s" % (option, path)
         folder = os.path.dirname(os.path.abspath(path))
         if not os.path.isdir(folder):
@@ -103,13 +115,7 @@ class Outputs(object):
                 if identity == (status.st_dev, status.st_ino):
                     raise BadInput("%s: that is %s %s, which zemtest never writes"
                                    % (where, what, name))
-        for other, name in self.outputs:
-            if os.path.abspath(name) == os.path.abspath(path) or (
-                    status is not None and os.path.exists(name)
-                    and os.path.samefile(name, path)):
-                raise BadInput("%s: %s writes that file already" % (where, other))
-        self.outputs.append((option, path))
-        return path
+        return status
 
 
 def Write(path, text):

@@ -1,28 +1,19 @@
 # -*- coding: utf-8 -*-
-"""Tests of compiled trades and components, with stubs for what they call,
-exact expectations and flow coverage (Python 2.7 and 3). See zemtest(1).
+"""zemtest's command line: tests of compiled trades and components, with
+stubs for what they call, exact expectations and flow coverage (Python
+2.7 and 3). See zemtest(1) and USAGE below.
 
-    zemtest [-k PATTERN] [--junit-xml FILE] [--coverage FILE]
-            [--fail-under PCT] [--no-coverage] [--python 3|both] [-q|-v] CASEFILE...
-    zemtest --combine OUT IN... [--fail-under PCT]
-    zemtest --explore DOCUMENT [--trade NAME]... [--component NAME]...
-            [--real TARGET]... [--reply-builder TARGET]... [--answer NAME]...
-            [--answer-inline] [--request JSON] [--response JSON] [--send JSON]
-            [--receive JSON] [--max-paths N] [--max-visits N] [--path DIR]...
-            [-j N] [--shard K/N] [--record CASEFILE] [--coverage FILE]
-            [--junit-xml FILE] [--python 3]
-
-Each case file runs in one interpreter of its own: Python 2.7, or Python 3
-for scripts compiled with -p3 ($ZEMC_PYTHON overrides). With --python both
-its -p3 script runs under each of them, and the runs are compared case by
-case. zemc and zemflow
-are looked for in $ZEMC_BINARY and $ZEMFLOW_BINARY, beside the launcher,
-then on PATH.
+Each case file runs in worker interpreters of its own (zemworker): Python
+2.7, or Python 3 for scripts compiled with -p3 ($ZEMC_PYTHON overrides).
+With --python both its -p3 script runs under each of them, and the runs
+are compared case by case. zemc and zemflow are looked for in
+$ZEMC_BINARY and $ZEMFLOW_BINARY, beside the launcher, then on PATH.
 
 Exit status: 0 every case passed (explored: no path is faulty), 1 a case
 failed or coverage is below --fail-under (explored: a path is faulty), 2
 a bad command line, a case file that cannot be used or one that could not
-run, 3 (explored) no path is faulty but --max-paths ended the walk.
+run, 3 (explored) no path is faulty but --max-paths ended the walk, 5 no
+case chosen, 130 and 143 ended by SIGINT and SIGTERM.
 """
 
 import json
@@ -43,23 +34,26 @@ if sys.version_info[0] < 3:
 
 from zemcasefile import CaseFile  # noqa: E402
 from zemcommand import Interrupted, Parser, Signalled, WholeNumber  # noqa: E402
-from zemcompare import RunBoth  # noqa: E402
+from zemchoice import LastFailed, ParseShard, Remember, Shard  # noqa: E402
+from zemcompare import BothRuns  # noqa: E402
 from zemcoverage import Combine, Coverage, Percent, Report, Totals  # noqa: E402
-from zemdispatch import RunFile, Settings  # noqa: E402
+from zemdispatch import Drive, Parts, Settings, WorkerRun  # noqa: E402
 from zemkit import TEXT  # noqa: E402
 from zemoutput import (BadInput, EXIT_BAD, EXIT_FAILED, EXIT_NO_CASES, EXIT_PASSED,  # noqa: E402
                        NoCases, Outputs, Say, Write)
-from zemreport import JunitXml, PrintCase  # noqa: E402
+from zemreport import Durations, JunitXml, Printer  # noqa: E402
 from zemtestexplore import ExploreMain  # noqa: E402
+from zemworker import FileRun  # noqa: E402
 
 USAGE = ("usage: zemtest [-k PATTERN] [--junit-xml FILE] [--coverage FILE] "
-         "[--fail-under PCT] [--no-coverage] [--python 3|both] [-q|-v] CASEFILE...\n"
-         "       zemtest --combine OUT IN... [--fail-under PCT]\n"
+         "[--fail-under PCT] [--no-coverage] [--python 3|both] [--timeout SECONDS] "
+         "[--max-visits N] [-x] [--lf] [--durations N] [-j N] [--shard K/N] [-q|-v] CASEFILE...\n"
+         "       zemtest --combine OUT IN... [--allow-versions] [--fail-under PCT]\n"
          "       zemtest --explore DOCUMENT [--trade NAME]... [--component NAME]... "
          "[--real TARGET]... [--reply-builder TARGET]... [--answer NAME]... [--answer-inline] "
          "[--request JSON] [--response JSON] [--send JSON] [--receive JSON] "
          "[--max-paths N] [--max-visits N] [--path DIR]... [-j N] [--shard K/N] "
-         "[--record CASEFILE] [--coverage FILE] [--junit-xml FILE] [--python 3]")
+         "[--record CASEFILE [--force]] [--coverage FILE] [--junit-xml FILE] [--python 3]")
 
 
 def _Parser():
@@ -87,6 +81,15 @@ def _Parser():
                         help="fail a case that runs longer (default 60; 0: no bound)")
     parser.add_argument("--max-visits", dest="maxVisits", metavar="N", default="1000",
                         help="fail a case in which a step or node runs more often (default 1000)")
+    parser.add_argument("-x", "--exitfirst", dest="exitFirst", action="store_true",
+                        help="stop at the first case that fails")
+    parser.add_argument("--lf", "--last-failed", dest="lastFailed", action="store_true",
+                        help="run the cases that failed last time (from .zemtest_cache)")
+    parser.add_argument("--durations", metavar="N", default="0",
+                        help="show the N slowest cases")
+    parser.add_argument("-j", "--jobs", metavar="N", default="1",
+                        help="run case files and cases in N workers at once")
+    parser.add_argument("--shard", metavar="K/N", help="run the K-th of N slices of the cases")
     parser.add_argument("-h", "--help", action="store_true", help="show this help")
     return parser
 
@@ -113,6 +116,9 @@ def ParseArguments(argv):
                            % options["failUnder"])
         options["failUnder"] = percent
     options["maxVisits"] = WholeNumber("--max-visits", options["maxVisits"], 1)
+    options["durations"] = WholeNumber("--durations", options["durations"], 0)
+    options["jobs"] = WholeNumber("-j", options["jobs"], 1)
+    options["shard"] = None if options["shard"] is None else ParseShard(options["shard"])
     options["timeout"] = _Seconds(options["timeout"])
     if not options["files"]:
         raise BadInput("no CASEFILE given" if options["combine"] is None else "no coverage file to combine")
@@ -177,25 +183,62 @@ def _RunFiles(options, work):
     for option in ("coverage", "junit"):
         if options[option]:
             outputs.Output(OPTION_NAMES[option], options[option])
-    if not sum(len(caseFile.Cases(options["pattern"])) for caseFile in caseFiles):
+    chosen = _Chosen(caseFiles, options)
+    printer = Printer(options["verbosity"])
+    stop = []  # holds a case once -x stops the run at it
+
+    def Ended(case):
+        if options["exitFirst"] and case["differences"]:
+            stop.append(case)
+        printer.Flush()
+    settings = Settings(options["timeout"], options["maxVisits"], not options["noCoverage"])
+    units, workers = [], []
+    for caseFile, cases in zip(caseFiles, chosen):
+        if options["python"] == "both":
+            sources = [BothRuns(caseFile, cases, work, settings, Ended)]
+            workers.extend(sources[0].runs)
+        else:
+            sources = [WorkerRun(caseFile, part, work, settings, onCase=Ended)
+                       for part in Parts(cases, options["jobs"])]
+            workers.extend(sources)
+        for source in sources:
+            printer.Add(source)
+        units.append((caseFile, cases, sources))
+    Drive(workers, options["jobs"], lambda: bool(stop))
+    printer.Flush(final=True)
+    return _Summary(options, units, outputs, stop)
+
+
+def _Chosen(caseFiles, options):
+    """The cases of each file the run chooses: -k, --lf, --shard."""
+    chosen = [caseFile.Cases(options["pattern"]) for caseFile in caseFiles]
+    if options["lastFailed"]:
+        failed = [set(LastFailed(caseFile.path)) for caseFile in caseFiles]
+        if any(failed):
+            chosen = [[case for case in cases if case["name"] in names]
+                      for cases, names in zip(chosen, failed)]
+        else:
+            Say("--lf: no case failed last time; running them all")
+    chosen = Shard(chosen, options["shard"])
+    if not any(chosen):
         Say("0 passed, 0 failed")
-        raise NoCases("-k %s selects no case of %s" % (options["pattern"], ", ".join(
-            caseFile.name for caseFile in caseFiles)))
-    settings = Settings(options["timeout"], options["maxVisits"])
+        files = ", ".join(caseFile.name for caseFile in caseFiles)
+        if options["shard"] is not None and any(caseFile.Cases(options["pattern"])
+                                                for caseFile in caseFiles):
+            raise NoCases("--shard %d/%d holds no case of %s" % (options["shard"] + (files,)))
+        raise NoCases("-k %s selects no case of %s" % (options["pattern"], files))
+    return chosen
+
+
+def _Summary(options, units, outputs, stop):
     results = []
     models = []
     identities = []
     hits = {}
+    lines = {}
     passed = failed = errors = 0
-    for caseFile in caseFiles:
-        def Ended(case):
-            PrintCase(case, options["verbosity"])
-        if options["python"] == "both":
-            output = RunBoth(caseFile, options["pattern"], work, settings)
-            for case in output.cases:
-                Ended(case)
-        else:
-            output = RunFile(caseFile, options["pattern"], work, settings, onCase=Ended)
+    for caseFile, cases, sources in units:
+        output = FileRun.Joined([source.output for source in sources])
         results.append((os.path.basename(caseFile.name), output))
         for case in output.cases:
             failed += 1 if case["differences"] else 0
@@ -203,14 +246,17 @@ def _RunFiles(options, work):
         if output.error:
             errors += 1
             Say("ERROR %s: %s" % (caseFile.name, output.error))
+        elif not stop:
+            Remember(caseFile.path, [case["name"] for case in cases],
+                     [case["name"] for case in output.cases if case["differences"]], outputs)
         offset = len(models)
         models.extend(caseFile.models)
         identities.extend(caseFile.identities)
         for key, count in output.hits.items():
-            index, _, element = key.partition(":")
-            shifted = "%d:%s" % (int(index) + offset, element)
-            hits[shifted] = hits.get(shifted, 0) + count
-    coverage = Coverage(models, hits, identities)
+            hits[_Shifted(key, offset)] = hits.get(_Shifted(key, offset), 0) + count
+        for key, counted in output.lines.items():
+            lines[_Shifted(key, offset)] = counted
+    coverage = Coverage(models, hits, identities, lines)
     shown = models and options["verbosity"] > 0 and not options["noCoverage"]
     if shown or options["coverage"]:
         Report(coverage)
@@ -218,14 +264,24 @@ def _RunFiles(options, work):
         Write(options["coverage"], json.dumps(coverage, indent=1, sort_keys=True) + "\n")
     if options["junit"]:
         Write(options["junit"], JunitXml(results))
+    if options["durations"]:
+        Durations(results, options["durations"])
     standIns = sorted(set(module for _, output in results for module in output.standIns))
     if standIns:
         Say("Stand-ins for modules found on no path: %s" % ", ".join(standIns))
+    if stop:
+        Say("Stopped at the first failure (-x): %s" % stop[0]["name"])
     status = _Under(coverage, options)
     Say("%d passed, %d failed%s" % (passed, failed, ", %d errors" % errors if errors else ""))
     if errors:
         return EXIT_BAD
     return EXIT_FAILED if failed else status
+
+
+def _Shifted(key, offset):
+    """A key of a file's run ("<model index>:<id>") in the run of all files."""
+    index, _, rest = key.partition(":")
+    return "%d:%s" % (int(index) + offset, rest)
 
 
 def _Under(coverage, options):

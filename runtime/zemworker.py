@@ -18,9 +18,10 @@ RUNTIME_DIR = os.path.dirname(os.path.abspath(__file__))
 if RUNTIME_DIR not in sys.path:
     sys.path.insert(0, RUNTIME_DIR)
 
+from zemlines import InlineLines  # noqa: E402
 from zemkit import FromScript, OneLine, PathOf, PathsOf, ToScript  # noqa: E402
 from zemoutput import Shown  # noqa: E402
-from zemprobe import Stop  # noqa: E402
+from zemprobe import NOTHING, RAISED, Stop  # noqa: E402
 
 
 class FileRun(object):
@@ -30,7 +31,8 @@ class FileRun(object):
     its paths, whether --max-paths ended it, and the targets nothing
     defines. It crosses from the worker to zemtest as JSON."""
 
-    FIELDS = ("cases", "hits", "error", "syntax", "paths", "budget", "absent", "standIns")
+    FIELDS = ("cases", "hits", "error", "syntax", "paths", "budget", "absent", "standIns",
+              "lines")
 
     def __init__(self, error=None):
         self.cases = []
@@ -41,10 +43,30 @@ class FileRun(object):
         self.budget = False
         self.absent = []
         self.standIns = []     # the modules found nowhere, stood in for
+        self.lines = {}        # inline function -> its lines and those that ran (zemlines)
 
     def AddHits(self, hits):
         for key, count in hits.items():
             self.hits[key] = self.hits.get(key, 0) + count
+
+    def AddLines(self, lines):
+        for key, counted in lines.items():
+            mine = self.lines.setdefault(key, {"lines": counted["lines"], "ran": {}})
+            for line, count in counted["ran"].items():
+                mine["ran"][line] = mine["ran"].get(line, 0) + count
+
+    @classmethod
+    def Joined(cls, runs):
+        """One run of the runs of a file's slices, in their order."""
+        joined = cls()
+        for run in runs:
+            joined.cases.extend(run.cases)
+            joined.AddHits(run.hits)
+            joined.AddLines(run.lines)
+            if joined.error is None:
+                joined.error, joined.syntax = run.error, run.syntax
+            joined.standIns = sorted(set(joined.standIns) | set(run.standIns))
+        return joined
 
     def ToData(self):
         return dict((field, getattr(self, field)) for field in self.FIELDS)
@@ -56,6 +78,21 @@ class FileRun(object):
             if field in data:
                 setattr(run, field, data[field])
         return run
+
+
+def Parting(expected, got):
+    """Where two paths part, marked: the first item they differ at."""
+    index = 0
+    while index < min(len(expected), len(got)) and str(expected[index]) == str(got[index]):
+        index += 1
+    same = ", ".join(Shown(item) for item in got[:index])
+    if index == len(got):
+        shown = "expected %s next, the path ended" % Shown(expected[index])
+    elif index == len(expected):
+        shown = "expected the end, got %s" % Shown(got[index])
+    else:
+        shown = "expected %s, got %s" % (Shown(expected[index]), Shown(got[index]))
+    return "they part at item %d: [%s%s>>%s<<]" % (index + 1, same, ", " if same else "", shown)
 
 
 def _Differences(case, record):
@@ -77,6 +114,7 @@ def _Differences(case, record):
     for key, got in (("steps", record.Steps()), ("nodes", record.Nodes())):
         if key in expect and [str(item) for item in expect[key]] != [str(item) for item in got]:
             lines.append("%s: expected %s, got %s" % (key, Shown(expect[key]), Shown(got)))
+            lines.append("  " + Parting(expect[key], got))
     for target, count in sorted(expect.get("calls", {}).items()):
         got = record.calls.get(target, 0)
         if got != count:
@@ -112,12 +150,15 @@ class CaseWatch(object):
     """Sees every step and node of a case start: the element running last,
     and how often each ran, which --max-visits bounds."""
 
-    def __init__(self, maxVisits):
+    def __init__(self, maxVisits, lines=None):
         self.maxVisits = maxVisits
+        self.lines = lines     # InlineLines, whose nodes turn its tracing on
         self.visits = {}
         self.last = None       # the element entered last
         self.endless = None    # the element that ran once too often
         self.record = None
+        self.running = []      # the place in the path of each element running, or None
+        self.answers = {}      # place in the path -> the answer its call got
 
     def Enter(self, element, function, args=()):
         self.last = element
@@ -126,10 +167,27 @@ class CaseWatch(object):
         if count > self.maxVisits:
             self.endless = element
             raise Endless()
+        path = self.record.path
+        self.running.append(len(path) - 1 if path and path[-1] is element else None)
+        if self.lines is not None and self.lines.Calls(element):
+            self.lines.Start()
         return None
 
     def Leave(self, element, function):
-        pass
+        if self.lines is not None and self.lines.Calls(element):
+            self.lines.Stop()
+        place = self.running.pop()
+        if place is not None and element.call:
+            answer = self.record.answers.get(element.call, NOTHING)
+            if answer is not NOTHING:
+                self.answers[place] = "raised" if answer is RAISED else Shown(FromScript(answer))
+
+    def Path(self):
+        """The case's path as plain data: each element's label and place,
+        and the answer its call got."""
+        return [[element.label, element.place] + ([self.answers[index]]
+                                                  if index in self.answers else [])
+                for index, element in enumerate(self.record.path)]
 
 
 class Alarm(object):
@@ -266,6 +324,7 @@ def RunWorker(job, channel):
     output.standIns = _StandIns(probe)
     refused = _Unimportable(probe)
     trace = main is not None
+    lines = InlineLines([probe.main] + probe.packages if job.get("lines") else [])
     for index, case in enumerate(job["cases"]):
         started, printed = time.time(), Written()
         channel.Send({"start": index, "printed": printed})
@@ -274,7 +333,7 @@ def RunWorker(job, channel):
                                    "path": [], "traceback": [], "hits": {},
                                    "output": [printed, printed]}})
             continue
-        watch = CaseWatch(job["maxVisits"])
+        watch = CaseWatch(job["maxVisits"], lines)
         try:
             with alarm:
                 record = probe.Run(trade=case.get("trade"), component=case.get("component"),
@@ -283,6 +342,7 @@ def RunWorker(job, channel):
                                    send=ToScript(case.get("send", {})),
                                    receive=ToScript(case.get("receive", {})),
                                    stubs=case.get("stubs", {}), trace=trace, watch=watch,
+                                   counted=list(case.get("expect", {}).get("calls", {})),
                                    start=case.get("start"), until=case.get("until"))
         except ProbeError as error:
             output.error = "%s" % error
@@ -290,8 +350,7 @@ def RunWorker(job, channel):
         stopped = _Stopped(watch, alarm, job)
         result = {"name": case["name"], "time": time.time() - started,
                   "differences": [stopped] if stopped else _Differences(case, record),
-                  "path": [[element.label, element.place] for element in record.path],
-                  "traceback": record.traceback, "hits": record.hits,
+                  "path": watch.Path(), "traceback": record.traceback, "hits": record.hits,
                   "output": [printed, Written()]}
         if job.get("compare"):
             result["record"] = Compared(record)
@@ -299,6 +358,7 @@ def RunWorker(job, channel):
             result["differences"].append("steps and nodes are known only for a case file "
                                          "that names its document")
         channel.Send({"case": result})
+    output.lines = lines.ToData()
     return output
 
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/python_text.h"
+#include "base/source_encoding.h"
 #include "edit/inline_source.h"
 #include "model/identity.h"
 #include "model/project.h"
@@ -488,6 +489,8 @@ bool OpenEditedDocument(const std::string& path, std::string bytes,
                         EditedDocument* edited, std::string* why) {
   edited->path = path;
   edited->module = ModuleOf(path);
+  edited->utf8 = DeclaredCharset(bytes.data(), static_cast<uint32_t>(bytes.size())) ==
+                 SourceCharset::kUtf8;
   std::string reason;
   if (!edited->document.Parse(std::move(bytes), &reason) ||
       !FindFlowPlaces(edited->document, &edited->places, &reason)) {
@@ -532,6 +535,20 @@ bool RenameElement(const std::vector<EditedDocument*>& documents,
   }
   if (!done) *why = document->path + ": " + reason;
   return done;
+}
+
+bool SetInlineSource(EditedDocument* document, const PyFunctionPlace& function,
+                     const std::string& gbk, std::string* why) {
+  if (!function.data.present()) {
+    *why = document->path + ": " + PyFunctionLabel(function) +
+           ": it has no Data element";
+    return false;
+  }
+  std::string old;
+  if (DecodeInlineSource(function.data.text, &old) && old == gbk) return true;
+  document->edit.Replace(function.data.range,
+                         EncodeInlineSource(gbk, function.data.text));
+  return true;
 }
 
 bool RenumberElement(EditedDocument* document, const ElementRef& what,

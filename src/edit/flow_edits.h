@@ -26,6 +26,9 @@ struct EditedDocument {
   EditDocument document;
   FlowPlaces places;
   TextEdit edit;
+  // The text is UTF-8 (a document that declares it, or an editor's text)
+  // rather than GBK: the user's Python beyond ASCII is then not tokenized.
+  bool utf8 = false;
 };
 
 // Takes the document's bytes; false with `*why` (naming the path).
@@ -44,6 +47,11 @@ bool RenameElement(const std::vector<EditedDocument*>& documents,
 // a trade 1, 2, 3, ... in document order. Every jump follows.
 bool RenumberElement(EditedDocument* document, const ElementRef& what,
                      std::string* why);
+
+// Sets the Data of `function` to the hex of `gbk`; a source that is the
+// Data's own leaves it as it is written, whatever the case of its digits.
+bool SetInlineSource(EditedDocument* document, const PyFunctionPlace& function,
+                     const std::string& gbk, std::string* why);
 
 }  // namespace zemc
 

@@ -107,25 +107,29 @@ std::string InlineSourceAsFile(const std::string& gbk) {
   return DeclaresUtf8(gbk) ? Utf8FromGbk(gbk.data(), gbk.size()) : gbk;
 }
 
+bool Utf8SourceAsGbk(const std::string& utf8, std::string* gbk,
+                     uint32_t* badLine) {
+  // The loader's own conversion, which a byte-order mark selects.
+  std::string text = "\xEF\xBB\xBF" + utf8;
+  SourceBuffer buffer = {sizeof(SourceBuffer), text.data(),
+                         static_cast<uint32_t>(text.size())};
+  const EncodingFault fault = TakeSourceAsGbk(&buffer);
+  if (fault.kind != EncodingFault::kNone) {
+    *badLine = fault.line;
+    return false;
+  }
+  text.resize(buffer.length);
+  *gbk = std::move(text);
+  return true;
+}
+
 bool InlineSourceAsGbk(const std::string& file, std::string* gbk,
                        uint32_t* badLine) {
   static constexpr char kMark[] = "\xEF\xBB\xBF";
-  const bool marked = file.rfind(kMark, 0) == 0;
-  std::string text = file;
-  if (!marked && DeclaresUtf8(file)) text.insert(0, kMark);
-  if (marked || DeclaresUtf8(file)) {
-    // The loader's own conversion, which a byte-order mark selects.
-    SourceBuffer buffer = {sizeof(SourceBuffer), text.data(),
-                           static_cast<uint32_t>(text.size())};
-    const EncodingFault fault = TakeSourceAsGbk(&buffer);
-    if (fault.kind != EncodingFault::kNone) {
-      *badLine = fault.line;
-      return false;
-    }
-    text.resize(buffer.length);
-    *gbk = std::move(text);
-    return true;
+  if (file.rfind(kMark, 0) == 0) {
+    return Utf8SourceAsGbk(file.substr(3), gbk, badLine);
   }
+  if (DeclaresUtf8(file)) return Utf8SourceAsGbk(file, gbk, badLine);
   *badLine = FirstLineNotGbk(file);
   if (*badLine != 0) return false;
   *gbk = file;

@@ -34,6 +34,11 @@ std::string RenamePythonName(std::string_view source, std::string_view from,
 bool InlineSourceAsGbk(const std::string& file, std::string* gbk,
                        uint32_t* badLine);
 
+// An editor's UTF-8 text of a source as GBK; false, with the line of the
+// first character GBK cannot hold.
+bool Utf8SourceAsGbk(const std::string& utf8, std::string* gbk,
+                     uint32_t* badLine);
+
 // The file a Data's source is written to for the user: its bytes, or
 // UTF-8 where the source declares that coding, so that the file is what it
 // says and InlineSourceAsGbk gives the same Data back.

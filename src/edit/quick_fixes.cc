@@ -1,10 +1,10 @@
 #include "edit/quick_fixes.h"
 
 #include <algorithm>
+#include <ctime>
 #include <set>
 #include <utility>
 
-#include "base/source_encoding.h"
 #include "edit/inline_source.h"
 #include "edit/python_rewrites.h"
 #include "model/identity.h"
@@ -306,8 +306,7 @@ class FixFinder {
   // the reader reads them: "&lt;" and "&gt;" are '<' and '>'.
   void UserCode(const NodePlace& node, const std::string& label) {
     const EditDocument& doc = document_.document;
-    const bool utf8 = DeclaredCharset(text_.data(), static_cast<uint32_t>(text_.size())) ==
-                      SourceCharset::kUtf8;
+    const bool utf8 = document_.utf8;
     std::vector<uint32_t> texts;
     const uint32_t in = doc.Find(node.element, "InArgs");
     if (in != EditDocument::kNone) texts = doc.FindAll(in, "Arg");
@@ -361,6 +360,15 @@ class FixFinder {
 std::vector<QuickFix> FindQuickFixes(const EditedDocument& document,
                                      const std::string& today) {
   return FixFinder(document, today).Run();
+}
+
+std::string TodaysDate() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc = {};
+  gmtime_r(&now, &utc);
+  char date[16];
+  std::strftime(date, sizeof date, "%Y-%m-%d", &utc);
+  return date;
 }
 
 const char* QuickFixKindName(QuickFix::Kind kind) {

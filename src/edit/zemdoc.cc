@@ -1,9 +1,6 @@
 #include "edit/zemdoc.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <ctime>
 #include <iterator>
 #include <memory>
 #include <set>
@@ -11,15 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "base/python_text.h"
-#include "diag/warning_policy.h"
 #include "edit/edit_check.h"
 #include "edit/element_ref.h"
 #include "edit/flow_edits.h"
+#include "edit/inline_files.h"
 #include "edit/inline_source.h"
 #include "edit/quick_fixes.h"
+#include "edit/settings_file.h"
 #include "edit/whole_file.h"
 #include "model/identity.h"
 
@@ -74,10 +69,7 @@ class Zemdoc {
   int Fix();
   int Suppress();
   int PrintSource(const PyFunctionPlace& function);
-  int Extract(const EditedDocument& document);
-  int Apply(EditedDocument* document, const std::string& label);
-  bool SetSource(EditedDocument* document, const PyFunctionPlace& function,
-                 const std::string& file, std::string* why);
+  int FilesStatus(InlineFilesStatus status, const std::string& why);
   int Finish(const std::string& label);
   std::vector<EditedDocument*> Documents();
 
@@ -194,13 +186,14 @@ int Zemdoc::Finish(const std::string& label) {
   std::vector<std::string> inputs;
   for (auto& document : documents_) inputs.push_back(document->path);
   if (options_.inPlace) {
+    WholeFiles files;
+    std::string why;
     for (const auto& [document, text] : changed) {
-      std::string why;
-      if (!WriteWholeFile(document->path, text, inputs, document->path, &why)) {
+      if (!files.Stage(document->path, text, inputs, document->path, &why)) {
         return Say(kZemdocFileFailed, why);
       }
     }
-    return kZemdocDone;
+    return files.Commit(&why) ? kZemdocDone : Say(kZemdocFileFailed, why);
   }
   if (changed.size() > 1) {
     return Usage("the edit changes " + std::to_string(changed.size()) +
@@ -210,7 +203,7 @@ int Zemdoc::Finish(const std::string& label) {
                                             : changed.front().second;
   if (!options_.output.empty()) {
     std::string why;
-    if (!WriteWholeFile(options_.output, text, inputs, "", &why)) {
+    if (!WriteOutput(options_.output, text, inputs, "", &why)) {
       return Say(kZemdocFileFailed, why);
     }
     return kZemdocDone;
@@ -283,83 +276,14 @@ int Zemdoc::PrintSource(const PyFunctionPlace& function) {
   return std::fflush(out_) == 0 ? kZemdocDone : kZemdocFileFailed;
 }
 
-bool Zemdoc::SetSource(EditedDocument* document,
-                       const PyFunctionPlace& function, const std::string& file,
-                       std::string* why) {
-  const std::string label = PyFunctionLabel(function);
-  std::string bytes;
-  if (!ReadWholeFile(file, &bytes, why)) return false;
-  std::string gbk;
-  uint32_t line = 0;
-  if (!InlineSourceAsGbk(bytes, &gbk, &line)) {
-    *why = file + ":" + std::to_string(line) +
-           ": a character GBK cannot hold (the script is GBK)";
-    return false;
+// A status of the inline files as zemdoc's exit status.
+int Zemdoc::FilesStatus(InlineFilesStatus status, const std::string& why) {
+  switch (status) {
+    case InlineFilesStatus::kDone: return kZemdocDone;
+    case InlineFilesStatus::kRefused: return Say(kZemdocRefused, why);
+    case InlineFilesStatus::kFailed: break;
   }
-  if (!function.data.present()) {
-    *why = document->path + ": " + label + ": it has no Data element";
-    return false;
-  }
-  std::string old;
-  // An unchanged source keeps the Data as it is written, whatever its case.
-  if (DecodeInlineSource(function.data.text, &old) && old == gbk) return true;
-  document->edit.Replace(function.data.range,
-                         EncodeInlineSource(gbk, function.data.text));
-  return true;
-}
-
-// The file of an inline function inside `folder`; empty for a name that
-// is no plain file name.
-std::string SourceFileOf(const std::string& folder, const std::string& name) {
-  if (name.empty() || !IsPythonNamePart(name.c_str())) return "";
-  return folder + "/" + name + ".py";
-}
-
-int Zemdoc::Extract(const EditedDocument& document) {
-  if (mkdir(options_.extract.c_str(), 0777) != 0 && errno != EEXIST) {
-    return Say(kZemdocFileFailed, options_.extract + ": cannot make the folder");
-  }
-  std::vector<std::string> written;
-  for (const PyFunctionPlace& function : document.places.functions) {
-    const std::string label = PyFunctionLabel(function);
-    const std::string file = SourceFileOf(options_.extract, function.name.text);
-    std::string source;
-    if (file.empty()) {
-      return Say(kZemdocRefused, document.path + ": " + label +
-                                     ": its name is no plain file name");
-    }
-    for (const std::string& before : written) {
-      if (before == file) {
-        return Say(kZemdocRefused, document.path + ": " + label +
-                                       ": two PyFunctions have this name");
-      }
-    }
-    if (!function.data.present() ||
-        !DecodeInlineSource(function.data.text, &source)) {
-      return Say(kZemdocRefused, document.path + ": " + label +
-                                     ": its Data is missing or not hexadecimal");
-    }
-    std::string why;
-    if (!WriteWholeFile(file, InlineSourceAsFile(source), {document.path}, "",
-                        &why)) {
-      return Say(kZemdocFileFailed, why);
-    }
-    written.push_back(file);
-  }
-  return kZemdocDone;
-}
-
-int Zemdoc::Apply(EditedDocument* document, const std::string& label) {
-  for (const PyFunctionPlace& function : document->places.functions) {
-    const std::string file = SourceFileOf(options_.apply, function.name.text);
-    struct stat info;
-    if (file.empty() || stat(file.c_str(), &info) != 0) continue;
-    std::string why;
-    if (!SetSource(document, function, file, &why)) {
-      return Say(kZemdocRefused, why);
-    }
-  }
-  return Finish(label);
+  return Say(kZemdocFileFailed, why);
 }
 
 int Zemdoc::Python() {
@@ -374,8 +298,15 @@ int Zemdoc::Python() {
   }
   if (const int status = Load({options_.positional.front()})) return status;
   EditedDocument* document = documents_.front().get();
-  if (!options_.extract.empty()) return Extract(*document);
-  if (!options_.apply.empty()) return Apply(document, options_.apply);
+  std::string why;
+  if (!options_.extract.empty()) {
+    return FilesStatus(ExtractInlineSources(*document, options_.extract, &why), why);
+  }
+  if (!options_.apply.empty()) {
+    const InlineFilesStatus status = ApplyInlineSources(document, options_.apply, &why);
+    if (status != InlineFilesStatus::kDone) return FilesStatus(status, why);
+    return Finish(options_.apply);
+  }
   const std::string& name = options_.positional[1];
   const PyFunctionPlace* function = nullptr;
   for (const PyFunctionPlace& f : document->places.functions) {
@@ -387,10 +318,9 @@ int Zemdoc::Python() {
                                    ": no such PyFunction");
   }
   if (options_.set.empty()) return PrintSource(*function);
-  std::string why;
-  if (!SetSource(document, *function, options_.set, &why)) {
-    return Say(kZemdocRefused, why);
-  }
+  const InlineFilesStatus status =
+      SetSourceFromFile(document, *function, options_.set, &why);
+  if (status != InlineFilesStatus::kDone) return FilesStatus(status, why);
   return Finish(PyFunctionLabel(name.c_str()));
 }
 
@@ -419,15 +349,6 @@ bool SelectedKinds(const std::string& only, std::set<std::string>* kinds,
   return true;
 }
 
-std::string Today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm utc = {};
-  gmtime_r(&now, &utc);
-  char date[16];
-  std::strftime(date, sizeof date, "%Y-%m-%d", &utc);
-  return date;
-}
-
 int Zemdoc::Fix() {
   if (options_.positional.size() != 1) return Usage("fix takes one DOC");
   std::set<std::string> kinds;
@@ -435,7 +356,7 @@ int Zemdoc::Fix() {
   if (!SelectedKinds(options_.only, &kinds, &why)) return Usage(why);
   if (const int status = Load(options_.positional)) return status;
   EditedDocument* document = documents_.front().get();
-  const std::vector<QuickFix> fixes = FindQuickFixes(*document, Today());
+  const std::vector<QuickFix> fixes = FindQuickFixes(*document, TodaysDate());
   std::vector<ByteRange> taken;
   uint32_t left = 0;
   for (const QuickFix& fix : fixes) {
@@ -476,43 +397,14 @@ int Zemdoc::Fix() {
 // file the language server reads.
 int Zemdoc::Suppress() {
   if (options_.positional.size() != 1) return Usage("suppress takes one W<code>");
-  const std::string& code = options_.positional.front();
-  WarningPolicy policy;
-  std::string_view refused;
-  if (code.size() < 2 || code[0] != 'W' ||
-      !policy.Apply("no-" + code, &refused)) {
-    return Usage(code + ": not a warning code zemc takes");
-  }
-  const std::string& path = options_.settingsFile;
-  nlohmann::json settings = nlohmann::json::object();
-  struct stat info;
-  if (lstat(path.c_str(), &info) == 0) {
-    std::string text;
-    std::string why;
-    if (!ReadWholeFile(path, &text, &why)) return Say(kZemdocFileFailed, why);
-    settings = nlohmann::json::parse(text, nullptr, false);
-    if (!settings.is_object()) {
-      return Say(kZemdocRefused, path + ": not a JSON object; left as it is");
-    }
-  }
-  const auto found = settings.find("warnings");
-  std::string words = "all";
-  if (found != settings.end()) {
-    if (!found->is_string()) {
-      return Say(kZemdocRefused, path + ": \"warnings\" is not a text; left as it is");
-    }
-    words = found->get<std::string>();
-  }
-  const std::string word = "no-" + code;
-  if (("," + words + ",").find("," + word + ",") != std::string::npos) {
-    return kZemdocDone;
-  }
-  settings["warnings"] = words.empty() ? word : words + "," + word;
   std::string why;
-  if (!WriteWholeFile(path, settings.dump(2) + "\n", {}, "", &why)) {
-    return Say(kZemdocFileFailed, why);
+  switch (SuppressWarning(options_.settingsFile, options_.positional.front(), &why)) {
+    case SuppressStatus::kDone: return kZemdocDone;
+    case SuppressStatus::kBadCode: return Usage(why);
+    case SuppressStatus::kRefused: return Say(kZemdocRefused, why);
+    case SuppressStatus::kFailed: break;
   }
-  return kZemdocDone;
+  return Say(kZemdocFileFailed, why);
 }
 
 int Zemdoc::Run(int argc, const char* const* argv) {

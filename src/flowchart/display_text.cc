@@ -54,6 +54,7 @@ std::vector<std::string> WrapText(const std::string& text, size_t columns) {
   std::string line;
   size_t width = 0;
   size_t lastSpace = std::string::npos;  // in `line`
+  bool brokeAtSpace = false;             // the last break
   for (size_t i = 0; i < text.size();) {
     const size_t length = CharacterLength(static_cast<unsigned char>(text[i]));
     const std::string character = text.substr(i, length);
@@ -68,6 +69,7 @@ std::vector<std::string> WrapText(const std::string& text, size_t columns) {
     const size_t wide = ColumnsOf(length);
     if (width + wide > columns && !line.empty()) {
       std::string rest;
+      brokeAtSpace = lastSpace != std::string::npos;
       if (lastSpace != std::string::npos) {
         rest = line.substr(lastSpace + 1);
         line.resize(lastSpace);
@@ -86,7 +88,15 @@ std::vector<std::string> WrapText(const std::string& text, size_t columns) {
     width += wide;
   }
   while (!line.empty() && line.back() == ' ') line.pop_back();
-  if (!line.empty()) lines.push_back(line);
+  if (line.empty()) return lines;
+  // A last line of one character would stand alone under the text: it
+  // stays on the line before, one column over.
+  if (!lines.empty() &&
+      CharacterLength(static_cast<unsigned char>(line[0])) == line.size()) {
+    lines.back() += (brokeAtSpace ? " " : "") + line;
+    return lines;
+  }
+  lines.push_back(line);
   return lines;
 }
 

@@ -35,7 +35,11 @@ TEST(DisplayTextTest, WrapTextTable) {
       {"check the balance first", 10, {"check the", "balance", "first"}},
       {"  many   blanks\n here ", 20, {"many blanks here"}},
       {"abcdefghijkl", 5, {"abcde", "fghij", "kl"}},
-      {yu + yu + yu + yu + yu, 4, {yu + yu, yu + yu, yu}},
+      // A last character alone stays on the line before.
+      {yu + yu + yu + yu + yu, 4, {yu + yu, yu + yu + yu}},
+      {yu + yu + yu + yu + yu + yu + yu, 4, {yu + yu, yu + yu, yu + yu + yu}},
+      {"check a", 5, {"check a"}},
+      {"check ab", 5, {"check", "ab"}},
       {"ab " + yu + yu, 5, {"ab", yu + yu}},
       {"x", 0, {"x"}},
   };

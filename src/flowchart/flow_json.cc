@@ -1,5 +1,6 @@
 #include "flowchart/flow_json.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -195,6 +196,44 @@ Json Answer(const Node& node) {
   return answer;
 }
 
+// The texts of the user's Python the node's function gets, each with its
+// label part, index and place: a debug stub's Code lines, else the
+// arguments it passes.
+Json UserCode(const Node& node, const ModelSources& sources) {
+  Json texts = Json::array();
+  const bool stub = node.IsDebug != 0;
+  const uint32_t count =
+      stub ? node.DebugCodeCount : std::min(node.InArgCount, kMaxArgs);
+  char* const* text = stub ? node.DebugCodes : node.InArgs;
+  for (uint32_t i = 0; i < count && text != nullptr; ++i) {
+    Json item = Json::object();
+    item["part"] = stub ? "Code" : "InArg";
+    item["index"] = i;
+    item["text"] = Gbk(text[i]);
+    if (node.UserCodeOffsets != nullptr) {
+      AddPlace(sources, node.UserCodeOffsets[i], &item);
+    }
+    texts.push_back(std::move(item));
+  }
+  return texts;
+}
+
+// The fields a trade's request declares, in document order.
+Json RequestFields(const Trade& trade) {
+  Json fields = Json::array();
+  for (const Context* context : InDocumentOrder(trade.RefDicts)) {
+    for (const Field* field : InDocumentOrder(context->Request)) {
+      Json item = Json::object();
+      item["name"] = Gbk(field->Name);
+      item["type"] = field->Type;
+      item["default"] = Gbk(field->Default);
+      item["optional"] = field->Optional == 1;
+      fields.push_back(std::move(item));
+    }
+  }
+  return fields;
+}
+
 std::vector<const Node*> NodesOf(const NodeTable* table) {
   std::vector<const Node*> nodes;
   for (uint32_t id = 0; table != nullptr && id < table->SlotCount; ++id) {
@@ -230,6 +269,7 @@ Json NodesJson(const NodeTable* table, const std::string& owner,
         written ? ScriptLinesOf(sources, function) : Json(nullptr);
     AddCall(*node, &element);
     element["answer"] = Answer(*node);
+    element["user_code"] = UserCode(*node, sources);
     element["debug"] = node->IsDebug != 0;
     element["reachable"] = box != nullptr && !box->unreachable;
     AddPlaces(sources, *node, &element);
@@ -346,6 +386,7 @@ Json TradeJson(const Trade& trade, const Segment& segment,
   element["function"] = GbkText(function);
   element["script_lines"] = ScriptLinesOf(sources, function);
   AddPlaces(sources, trade, &element);
+  element["request"] = RequestFields(trade);
   const StepTable* table = trade.Steps;
   const Step* first = table != nullptr ? FirstStep(*table) : nullptr;
   element["first_step"] = first != nullptr ? Json(first->Id) : Json(nullptr);
@@ -407,6 +448,9 @@ Json FunctionJson(const PyFunction& function, const ModelSources& sources) {
     item["script_lines"] = nullptr;
   }
   AddPlaces(sources, function, &item);
+  Json data = Json::object();
+  AddPlace(sources, function.DataOffset, &data);
+  item["data"] = std::move(data);
   item["code_lines"] = CodeLines(sources, function);
   return item;
 }
@@ -468,6 +512,7 @@ std::string ModelJson(const FlowDocument& document, const std::string& path,
   top["name"] = document.name;
   top["description"] = document.description;
   top["virtual"] = virtualMode;
+  top["python"] = document.flavour == ScriptFlavour::kPython3 ? 3 : 2;
   std::vector<bool> isChosen(document.diagrams.size(), false);
   for (size_t index : chosen) isChosen[index] = true;
   const bool all = chosen.size() == document.diagrams.size();

@@ -62,8 +62,8 @@ Html& Html::Add(const Html& part) {
   return *this;
 }
 
-Html& Html::Drawing(const std::string& svg) {
-  text_ += svg;
+Html& Html::Embed(const std::string& made) {
+  text_ += made;
   return *this;
 }
 

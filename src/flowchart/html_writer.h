@@ -32,8 +32,9 @@ class Html {
   Html& Markup(const char* markup);
   // What another writer wrote.
   Html& Add(const Html& part);
-  // A drawing whose text its maker escaped: an SVG element from Graphviz.
-  Html& Drawing(const std::string& svg);
+  // Text its maker made safe where it goes: an SVG element from Graphviz,
+  // whose texts it escaped, or JSON for a script element.
+  Html& Embed(const std::string& made);
 
   bool empty() const { return text_.empty(); }
   const std::string& str() const { return text_; }

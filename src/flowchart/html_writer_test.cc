@@ -26,7 +26,7 @@ TEST(HtmlWriterTest, EscapesTextAndAttributeValuesAlone) {
                 escaped + "</b></p><rect fill=\"" + escaped + "\"/>",
             html.str());
   Html whole;
-  whole.Add(html).Drawing("<svg/>");
+  whole.Add(html).Embed("<svg/>");
   EXPECT_EQ(html.str() + "<svg/>", whole.str());
 }
 

@@ -12,9 +12,8 @@
 namespace zemc {
 namespace {
 
-// The text as a save in the document's own character set writes it: as
-// it is where the document says UTF-8, else GBK. False, with the line (from
-// 1) of the first character GBK cannot hold, when there is one.
+}  // namespace
+
 bool SavedBytes(std::string_view text, std::string* bytes, uint32_t* badLine) {
   if (DeclaredCharset(text.data(), static_cast<uint32_t>(text.size())) ==
       SourceCharset::kUtf8) {
@@ -48,6 +47,8 @@ bool SavedBytes(std::string_view text, std::string* bytes, uint32_t* badLine) {
   for (char c : before) *badLine += c == '\n' ? 1 : 0;
   return false;
 }
+
+namespace {
 
 CompileMessage LineMessage(Msg id, CompilerKind kind, uint32_t line) {
   CompileMessage message;
@@ -118,7 +119,13 @@ void CompiledDocument::TakeMessages(const WarningPolicy& warnings) {
     if (message.chain != 0 && message.chain == openChain &&
         !messages_.empty()) {
       CompileMessage& chain = messages_.back();
-      if (message.placesChain) chain.offset = message.begin;
+      // zemc places a chain at the line that names its element, which a
+      // bare line may come before.
+      if (message.placesChain) {
+        chain.offset = message.begin;
+        chain.text = Utf8FromGbk(message.text.c_str());
+        chain.code = CodeOf(message);
+      }
       chain.chain.push_back(Utf8FromGbk(LineOf(message).c_str()));
       continue;
     }

@@ -39,7 +39,8 @@ void DocumentFacts::AddNodeJumps(const Node& node, const NodeTable& table) {
   }
 }
 
-void DocumentFacts::AddNodes(const NodeTable* table, const void* owner) {
+void DocumentFacts::AddNodes(const NodeTable* table, const void* owner,
+                             ElementKind ownerKind, const void* trade) {
   if (table == nullptr) return;
   for (uint32_t id = 0; id < table->SlotCount; ++id) {
     // A node replaced by a later one of its Id is still an element of the
@@ -49,6 +50,8 @@ void DocumentFacts::AddNodes(const NodeTable* table, const void* owner) {
       ElementFact fact{ElementKind::kNode, node->Offset};
       fact.record = node;
       fact.owner = owner;
+      fact.ownerKind = ownerKind;
+      fact.trade = trade;
       fact.nodes = table;
       Add(fact);
       AddNodeJumps(*node, *table);
@@ -87,6 +90,8 @@ void DocumentFacts::Build(const Project& project) {
           ElementFact fact{ElementKind::kStep, step->Offset};
           fact.record = step;
           fact.owner = trade;
+          fact.ownerKind = ElementKind::kTrade;
+          fact.trade = trade;
           fact.steps = &steps;
           Add(fact);
           const Step* targets[2] = {StepJumpTarget(step->FalseSlot),
@@ -100,7 +105,7 @@ void DocumentFacts::Build(const Project& project) {
             calls_.push_back({step->Offset, TextOf(step->RefModule),
                               TextOf(step->RefMethod), kComponentCallNode});
           }
-          AddNodes(step->Nodes, step);
+          AddNodes(step->Nodes, step, ElementKind::kStep, trade);
         }
       }
     }
@@ -117,7 +122,7 @@ void DocumentFacts::Build(const Package& package, const std::string& module) {
     Add(fact);
     // The list is newest first: the last one met is the first defined.
     components_[TextOf(component->RefImpl)] = component;
-    AddNodes(component->Nodes, component);
+    AddNodes(component->Nodes, component, ElementKind::kComponent, nullptr);
   }
 }
 

@@ -34,6 +34,9 @@ struct ElementFact {
   // For a node its Step or Component, for a step its Trade, for a trade
   // or PyFunction its Segment.
   const void* owner = nullptr;
+  ElementKind ownerKind = ElementKind::kProject;
+  // The trade a step or a node of a trade belongs to.
+  const void* trade = nullptr;
   // The node table a node belongs to; a step's table of steps.
   const NodeTable* nodes = nullptr;
   const StepTable* steps = nullptr;
@@ -72,7 +75,8 @@ class DocumentFacts {
 
  private:
   void Add(ElementFact fact);
-  void AddNodes(const NodeTable* table, const void* owner);
+  void AddNodes(const NodeTable* table, const void* owner,
+                ElementKind ownerKind, const void* trade);
   void AddNodeJumps(const Node& node, const NodeTable& table);
 
   std::vector<ElementFact> elements_;

@@ -1,6 +1,7 @@
 #include "lsp/element_text.h"
 
 #include "base/source_encoding.h"
+#include "model/identity.h"
 
 namespace zemc {
 
@@ -35,6 +36,17 @@ std::string NodeTarget(const Node& node) {
   return target + Utf8FromGbk(node.Method);
 }
 
+namespace {
+
+// The label of a step's or component's own element, as messages name it.
+std::string OwnerLabel(const ElementFact& element);
+
+std::string TradeLabelOf(const void* trade) {
+  return TradeLabel(static_cast<const Trade*>(trade)->Name);
+}
+
+}  // namespace
+
 std::string ElementName(const ElementFact& element) {
   switch (element.kind) {
     case ElementKind::kProject:
@@ -43,24 +55,42 @@ std::string ElementName(const ElementFact& element) {
       return "Segment " +
              Utf8FromGbk(static_cast<const Segment*>(element.record)->Name);
     case ElementKind::kTrade:
-      return "Trade " + Utf8FromGbk(static_cast<const Trade*>(element.record)->Name);
+      return Utf8FromGbk(TradeLabelOf(element.record).c_str());
     case ElementKind::kStep:
-      return "Step " +
-             std::to_string(static_cast<const Step*>(element.record)->Id);
+      return Utf8FromGbk(
+          StepLabel(TradeLabelOf(element.owner),
+                    static_cast<const Step*>(element.record)->Id)
+              .c_str());
     case ElementKind::kNode:
-      return "Node " +
-             std::to_string(static_cast<const Node*>(element.record)->Id);
+      return Utf8FromGbk(
+          NodeLabel(OwnerLabel(element),
+                    static_cast<const Node*>(element.record)->Id)
+              .c_str());
     case ElementKind::kPyFunction:
-      return "PyFunction " +
-             Utf8FromGbk(static_cast<const PyFunction*>(element.record)->Name);
+      return Utf8FromGbk(
+          PyFunctionLabel(static_cast<const PyFunction*>(element.record)->Name)
+              .c_str());
     case ElementKind::kPackage:
       return "Package";
     case ElementKind::kComponent:
-      return "Component " +
-             Utf8FromGbk(static_cast<const Component*>(element.record)->RefImpl);
+      return Utf8FromGbk(
+          ComponentLabel(static_cast<const Component*>(element.record)->RefImpl)
+              .c_str());
   }
   return "";
 }
+
+namespace {
+
+std::string OwnerLabel(const ElementFact& node) {
+  if (node.ownerKind == ElementKind::kComponent) {
+    return ComponentLabel(static_cast<const Component*>(node.owner)->RefImpl);
+  }
+  const auto* step = static_cast<const Step*>(node.owner);
+  return StepLabel(TradeLabelOf(node.trade), step->Id);
+}
+
+}  // namespace
 
 std::string ElementDescription(const ElementFact& element) {
   const char* desp = nullptr;

@@ -12,8 +12,9 @@ namespace zemc {
 
 // "list call", "entry"...; "" for a Type no node has.
 const char* NodeTypeWords(uint32_t type);
-// "Node 3", "Step 2", "Trade W200", "PyFunction CheckAmount",
-// "Component Debit", "Segment S1", "Project P".
+// The element's label, as zemc's messages name it
+// ("Trade(W200).Step[2].Node[3]", "Component(Debit)", "PyFunction Check");
+// "Segment S1" and "Project" for the elements messages never name.
 std::string ElementName(const ElementFact& element);
 // The element's description, "" when it has none.
 std::string ElementDescription(const ElementFact& element);

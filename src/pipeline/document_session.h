@@ -12,7 +12,7 @@
 #include "base/block_pool.h"
 #include "base/script_flavour.h"
 #include "diag/diagnostics.h"
-#include "flow/flow_checks.h"
+#include "checks/flow_checks.h"
 #include "read/reader_context.h"
 #include "read/source_document.h"
 
@@ -28,6 +28,9 @@ struct FaultPlan {
 struct DocumentSettings {
   bool virtualMode = false;                         // projects only
   ScriptFlavour flavour = ScriptFlavour::kPython2;  // decides the keywords
+  // Keep where each text of the user's Python (each Arg, each debug Code)
+  // stands, for a tool that maps it back to the document.
+  bool userCodePlaces = false;
 };
 
 template <class Kind>
@@ -58,6 +61,7 @@ class DocumentSession {
     }
     ReaderContext ctx(document, diag, pool, settings.flavour,
                       settings.virtualMode);
+    ctx.userCodePlaces = settings.userCodePlaces;
     Model* read = nullptr;
     const bool whole = Kind::Read(ctx, &read);
     // Only the readers look elements up.

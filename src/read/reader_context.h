@@ -37,6 +37,9 @@ class ReaderContext {
   BlockPool& pool;
   const ScriptFlavour flavour;
   const bool virtualMode;  // debug sections of nodes are read
+  // A tool that maps the user's code back to the document asks for its
+  // places whatever the checks.
+  bool userCodePlaces = false;
 
   // The text readers print the allocation line themselves when the pool
   // refuses the copy; a null without that line means the text is missing.
@@ -50,7 +53,8 @@ class ReaderContext {
   // Whether the places of the user's Python (each Arg, each debug Code)
   // are kept: only the migration checks of -p3 with -w name them.
   bool KeepsUserCodePlaces() const {
-    return flavour == ScriptFlavour::kPython3 && diag.locating();
+    return userCodePlaces ||
+           (flavour == ScriptFlavour::kPython3 && diag.locating());
   }
 
   // True once the pool has refused an allocation in this compile. Readers

@@ -28,8 +28,18 @@ except ImportError as error:
     fail("no selenium for %s (%s): install Debian's python3-selenium "
          "(.ci/run does)" % (sys.executable, error))
 
-__all__ = ["ActionBuilder", "ActionChains", "Browser", "By", "Keys", "fail", "find_program",
-           "zemflow"]
+__all__ = ["ActionBuilder", "ActionChains", "Browser", "By", "Keys", "fail",
+           "find_program", "report", "zemflow"]
+
+
+def report(problems, checked):
+    """Each problem on a line of its own and a failure, or what was
+    checked."""
+    for problem in problems:
+        sys.stderr.write("%s: %s\n" % (NAME, problem))
+    if problems:
+        sys.exit(1)
+    print("%s: %s" % (NAME, checked))
 
 
 def find_program(names, package):
@@ -78,7 +88,8 @@ class Browser:
         return self.driver.find_elements(By.CSS_SELECTOR, selector)
 
     def click(self, element):
-        ActionChains(self.driver).scroll_to_element(element).perform()
+        # In the middle of the window, clear of the page's sticky bar.
+        self.js("arguments[0].scrollIntoView({block: 'center'})", element)
         element.click()
         time.sleep(0.2)
 

@@ -23,13 +23,12 @@ missing.
 import json
 import os
 import shutil
-import sys
 import tempfile
 import time
 
 from example_variants import with_calls
 from page_browser import (ActionBuilder, ActionChains, Browser, By, Keys, fail,
-                          zemflow)
+                          report, zemflow)
 
 WIDTH, HEIGHT = 1400, 900
 
@@ -347,12 +346,8 @@ def main():
         for browser in browsers:
             browser.quit()
         shutil.rmtree(work, ignore_errors=True)
-    for problem in problems:
-        sys.stderr.write("zbank_details_test: %s\n" % problem)
-    if problems:
-        sys.exit(1)
-    print("zbank_details_test: details, findings, size, search, pages and "
-          "coverage checked in Chromium at %dx%d" % (WIDTH, HEIGHT))
+    report(problems, "details, findings, size, search, pages and "
+           "coverage checked in Chromium at %dx%d" % (WIDTH, HEIGHT))
 
 
 if __name__ == "__main__":

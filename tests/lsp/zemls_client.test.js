@@ -6,32 +6,10 @@ const assert = require('node:assert');
 const fs = require('fs');
 const os = require('os');
 const { spawn } = require('child_process');
-const { Client, decode, SOURCE, ZEMLS, path } = require('./client');
+const { Client, decode, offsetOf, textAt, SOURCE, ZEMLS, path } = require('./client');
 
 const EXAMPLES = path.join(SOURCE, 'examples');
 const ENCODINGS = ['utf-16', 'utf-8', 'legacy-utf-8'];
-
-// The JS string offset of a position in a client's units.
-function offsetOf(text, position, units) {
-  const lines = text.split(/(?<=\r\n|\n|\r(?!\n))/);
-  let offset = 0;
-  for (let i = 0; i < position.line; ++i) offset += lines[i].length;
-  const line = lines[position.line] || '';
-  if (units === 'utf-16') return offset + position.character;
-  let bytes = 0;
-  let i = 0;
-  for (const ch of line) {
-    if (bytes >= position.character) break;
-    bytes += Buffer.byteLength(ch, 'utf8');
-    i += ch.length;
-  }
-  return offset + i;
-}
-
-function textAt(client, text, range) {
-  return text.slice(offsetOf(text, range.start, client.units),
-                    offsetOf(text, range.end, client.units));
-}
 
 // The element a location points at: its start tag and the text after it.
 function elementAt(client, location, text) {
@@ -101,7 +79,7 @@ for (const encoding of ENCODINGS) {
     let hover = await client.request('textDocument/hover',
       client.at(project, '<Type>11', 1, '<Target>acct.GetBalance'));
     assert.match(hover.contents.value, /argument call \(Type 11\): `acct.GetBalance`/);
-    assert.match(hover.contents.value, /RET1 → Node \d+/);
+    assert.match(hover.contents.value, /RET1 → Trade\(Q100\)\.Step\[1\]\.Node\[\d+\]/);
     // On a call target: the function's first lines, as the editor shows them.
     hover = await client.request('textDocument/hover', client.at(project, '<Target>acct.GetBalance', 9));
     assert.match(hover.contents.value, /def GetBalance\(acctNo\):/);
@@ -120,12 +98,12 @@ for (const encoding of ENCODINGS) {
     const symbols = await client.request('textDocument/documentSymbol', { textDocument: { uri: project.uri } });
     assert.strictEqual(symbols.length, 1);
     assert.deepStrictEqual(symbols[0].children.map((s) => s.name), ['Segment QUERY', 'Segment ACCOUNT']);
-    const trade = symbols[0].children[1].children.find((s) => s.name === 'Trade W200');
-    assert.ok(trade && trade.children[0].name === 'Step 1');
+    const trade = symbols[0].children[1].children.find((s) => s.name === 'Trade(W200)');
+    assert.ok(trade && trade.children[0].name === 'Trade(W200).Step[1]');
     assert.strictEqual(textAt(client, project.text, trade.selectionRange), '<Trade>');
     const everywhere = await client.request('workspace/symbol', { query: 'debit' });
-    assert.ok(everywhere.some((s) => s.name === 'Component Debit' && s.location.uri === pkg.uri));
-    assert.ok((await client.request('workspace/symbol', { query: 'W200' })).some((s) => s.name === 'Trade W200'));
+    assert.ok(everywhere.some((s) => s.name === 'Component(Debit)' && s.location.uri === pkg.uri));
+    assert.ok((await client.request('workspace/symbol', { query: 'W200' })).some((s) => s.name === 'Trade(W200)'));
 
     // Hints, lenses, folding.
     const hints = await client.request('textDocument/inlayHint', {

@@ -115,7 +115,7 @@ local function run(offer_utf8)
   result = request('workspace/symbol', { query = 'Debit' }, bank)
   local named = false
   for _, symbol in ipairs(result or {}) do
-    if symbol.name == 'Component Debit' then named = true end
+    if symbol.name == 'Component(Debit)' then named = true end
   end
   check(named, 'workspace symbols name the package components')
 
@@ -141,7 +141,10 @@ local function run(offer_utf8)
   vim.cmd('bufdo bwipeout!')
 end
 
-run(false)
-run(true)
+-- A Lua error must end Neovim too, or headless Neovim would wait forever.
+for _, offer_utf8 in ipairs({ false, true }) do
+  local ok, why = pcall(run, offer_utf8)
+  check(ok, tostring(why))
+end
 io.stderr:write(string.format('%d failed\n', failures))
 vim.cmd('cquit ' .. math.min(failures, 100))

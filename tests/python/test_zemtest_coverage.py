@@ -12,9 +12,8 @@ import shutil
 import unittest
 
 import test_zemtest
-from runtime_support import Execute, FLAVOUR_OPTIONS, SOURCE_DIR, Setting, TempDir
+from runtime_support import Execute, FLAVOUR_OPTIONS, SOURCE_DIR, Setting
 
-EXAMPLES = os.path.join(SOURCE_DIR, "examples")
 LOOP = os.path.join(SOURCE_DIR, "tests", "zemtest", "loop.xml")
 # a case of loop.xml's trade that takes its failure jumps
 FAILURES = {"name": "failures", "trade": "T1",
@@ -25,6 +24,12 @@ FAILURES = {"name": "failures", "trade": "T1",
 def Read(path):
     with open(path, "rb") as handle:
         return json.loads(handle.read().decode("utf-8"))
+
+
+def Functions(path):
+    """The inline functions of zbank.xml in a coverage file."""
+    [document] = [document for document in Read(path)["documents"] if document["name"] == "ZBANK"]
+    return document["functions"]
 
 
 def Counts(coverage):
@@ -46,20 +51,10 @@ def Counts(coverage):
     return counts
 
 
-class CoverageIdentityTest(unittest.TestCase):
+class CoverageIdentityTest(test_zemtest.BankFolderTest):
     def setUp(self):
-        self.dir = TempDir()
-        shutil.copytree(EXAMPLES, self.Path("bank"), ignore=shutil.ignore_patterns("*.pyc"))
+        test_zemtest.BankFolderTest.setUp(self)
         os.mkdir(self.Path("bank/sub"))
-
-    def tearDown(self):
-        self.dir.Remove()
-
-    def Path(self, name):
-        return os.path.join(self.dir.path, name)
-
-    def Json(self, name, data):
-        return self.dir.File(name, json.dumps(data).encode("utf-8"))
 
     def Run(self, *args):
         result = test_zemtest.Zemtest(*args)
@@ -130,6 +125,30 @@ class CoverageIdentityTest(unittest.TestCase):
         for painted in (["--coverage", "new.json"], ["--allow-versions"]):
             flow = Execute(zemflow + painted, cwd=self.dir.path)
             self.assertEqual(0, flow.status, flow.rawErr)
+
+    def testLinesOfTheInlinePythonThatRanAndNeverRan(self):
+        data = Read(self.Path("bank/zbank.tests.json"))
+        data["options"] = FLAVOUR_OPTIONS
+        self.Json("bank/zbank.tests.json", data)
+        result = self.Run(self.Path("bank/zbank.tests.json"), "--coverage", self.Path("a.json"))
+        functions = dict((function["name"], function) for function in Functions(self.Path("a.json")))
+        # CheckAmount: a comment (line 2) is no line; no case lets it read
+        # an amount that is no number, so the except and its return never run
+        self.assertEqual(([1, 3, 4, 5, 6, 7], [1, 3, 4, 7], [5, 6], [4, 6]),
+                         tuple(functions["CheckAmount"][key]
+                               for key in ("lines", "ran", "never", "summary")))
+        self.assertEqual([], functions["IsLargeAmount"]["never"])
+        self.assertIn(u"zbank.xml PyFunction(CheckAmount)       4/6  66.7%\n", result.out)
+        self.assertIn(u"Lines never run:\n  zbank.xml:307:9: PyFunction(CheckAmount) line 5\n"
+                      u"  zbank.xml:307:9: PyFunction(CheckAmount) line 6\n", result.out)
+        bad = {"name": "not a number", "trade": "W200",
+               "request": {"acct_no": "6222000000000001", "amount": "many"}}
+        self.Json("bank/bad.json", {"document": "zbank.xml", "packages": ["bankpkg.xml"],
+                                    "path": ["components"], "options": FLAVOUR_OPTIONS,
+                                    "cases": [bad]})
+        self.Run(self.Path("bank/bad.json"), "-q", "--coverage", self.Path("b.json"))
+        self.Run("--combine", self.Path("ab.json"), self.Path("a.json"), self.Path("b.json"))
+        self.assertEqual([[], []], [function["never"] for function in Functions(self.Path("ab.json"))])
 
     def testACoverageInputZemtestDidNotWriteIsRefused(self):
         cases = self.LoopCases()
