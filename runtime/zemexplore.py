@@ -458,8 +458,10 @@ class Path(object):
         if fault is not None:
             element = fault[2]
             before = watch.answers[:fault[3]] if len(fault) > 3 else watch.answers
-            self.data["fault"] = {"code": fault[0], "text": fault[1] + _AnsweredInline(before),
+            self.data["fault"] = {"code": fault[0], "text": fault[1],
+                                  "after": _AnsweredInline(before),
                                   "label": element.label if element else None,
+                                  "id": element.id if element else None,
                                   "place": element.place if element else None}
         if whole and watch.endless is None:
             self.data["case"] = _Case(kind, name, request, given, watch, record)

@@ -5,6 +5,7 @@ the paths recorded as a case file."""
 
 import json
 import os
+import re
 
 from zemcasefile import CaseFile, TargetsOf, _Object
 from zemcommand import Parser, WholeNumber
@@ -259,18 +260,19 @@ def ExploreReport(options, caseFile, output, owners):
         classes[key] = classes.get(key, 0) + 1
     for key in sorted(classes):
         Say("%6d paths %s" % (classes[key], key))
+    reasons = Reasons(options, output, owners, caseFile.model[1])
     faults = [path for path in paths if path["fault"] is not None]
     faults.sort(key=lambda path: (len(path["path"]), len(path["answers"])))
     faulty = []
     for path in faults:
-        lines = FaultLines(path)
+        lines = FaultLines(path, reasons.elements)
         for line in lines:
             Say(line)
         faulty.append({"name": "%s %s: %s" % (path["kind"], path["name"], lines[0]),
                        "time": 0.0, "differences": lines[:1],
                        "path": path["path"], "traceback": []})
     coverage = Coverage(caseFile.models, output.hits, caseFile.identities)
-    Report(coverage, Reasons(options, output, owners, caseFile.model[1]), bool(options["coverage"]))
+    Report(coverage, reasons, bool(options["coverage"]))
     if options["coverage"]:
         if output.budget:
             Say("Not every jump may be taken: --max-paths ended the walk first")
@@ -351,16 +353,33 @@ def OwnerCases(owners, paths, budget):
     return cases
 
 
-def FaultLines(path):
+def FaultLines(path, elements):
     fault = path["fault"]
     where = "%s %s" % (fault["place"], fault["label"]) if fault["label"] else path["name"]
-    lines = ["FAULT %s at %s: %s" % (fault["code"], where, fault["text"])]
+    lines = ["FAULT %s at %s: %s%s%s" % (fault["code"], where, fault["text"],
+                                         _ReadBy(fault, elements.get(fault.get("id"), {})),
+                                         fault.get("after", ""))]
     lines.append("    answers: %s" % (", ".join(_AnswerText(target, spec)
                                                for target, spec, _ in path["answers"])
                                       or "none"))
     lines.append("    path:")
     lines.extend("      %s %s" % (place, label) for label, place in path["path"])
     return lines
+
+
+def _ReadBy(fault, element):
+    """For a key missing (a KeyError's text is the key as Python writes
+    it), the argument or code of the element that reads it, as the model
+    holds it."""
+    missing = re.match(u"^u?'(.*)'$", fault["text"]) if fault["code"] == "ZEMC0E001" else None
+    if missing is None:
+        return ""
+    key = re.compile(u"\\[\\s*[\"']%s[\"']\\s*\\]" % re.escape(missing.group(1)))
+    for part in element.get("user_code", []):
+        if key.search(part.get("text", u"")):
+            return u" (read by %s.%s[%s] %s)" % (fault["label"], part["part"], part["index"],
+                                                 part["text"])
+    return ""
 
 
 def _CheckRecording(path):

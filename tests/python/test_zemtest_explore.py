@@ -171,7 +171,8 @@ class ExploreTest(unittest.TestCase):
             ("hidden.xml", "S10", u"FAULT ZEMC0010 at hidden.xml:24:9 Trade(S10).Step[1].Node[3]: ",
              u"answers: svc.Ask=RET1, pkg.Check=false"),
             ("hidden.xml", "SKE", u"FAULT ZEMC0E001 at hidden.xml:44:9 Trade(SKE).Step[2].Node[2]: "
-             u"'bal'", u"answers: svc.Ask=RET1"),
+             u"'bal' (read by Trade(SKE).Step[2].Node[2].InArg[0] __RSP__[\"bal\"])\n",
+             u"answers: svc.Ask=RET1"),
             ("hiddenmodule.xml", "SNM", u"FAULT ZEMC0E001 at hiddenmodule.xml:10:9 "
              u"Trade(SNM).Step[1].Node[3]: module ledger has no Post", u"answers: svc.Ask=RET1"),
         ]
@@ -191,6 +192,7 @@ class ExploreTest(unittest.TestCase):
         # Fill puts into the response what the next step reads: run, it
         # leaves no fault; answered, the fault says the explorer made it up
         fault = (u"FAULT ZEMC0E001 at inline.xml:15:9 Trade(IFL).Step[2].Node[2]: 'bal' "
+                 u"(read by Trade(IFL).Step[2].Node[2].InArg[0] __RSP__[\"bal\"]) "
                  u"(after INLINE_Fill answered 1 by the explorer)\n")
         for options, status in (([], 0), (["--answer-inline"], 1), (["--answer", "Fill"], 1)):
             result = Explore(self.Path("inline.xml"), "--trade", "IFL", *options)
@@ -227,7 +229,8 @@ class ExploreTest(unittest.TestCase):
     def testAComponentIsHandedTheResponseAndSendItReads(self):
         result = Explore(self.Path("readsrsp.xml"))
         self.assertEqual(1, result.status, result.out + result.err)
-        self.assertIn(u"FAULT ZEMC0E001 at readsrsp.xml:5:5 Component(Post).Node[2]: 'bal'\n",
+        self.assertIn(u"FAULT ZEMC0E001 at readsrsp.xml:5:5 Component(Post).Node[2]: 'bal' "
+                      u"(read by Component(Post).Node[2].InArg[0] __RSP__[\"bal\"])\n",
                       result.out)
         cases = self.Path("cases.json")
         result = Explore(self.Path("readsrsp.xml"), "--response", '{"bal": 5}',
