@@ -105,7 +105,8 @@ int CheckRequests(const char* path, FILE* out) {
     }
   }
   const char* methods[] = {"textDocument/definition", "textDocument/references",
-                           "textDocument/hover", "textDocument/documentHighlight"};
+                           "textDocument/hover", "textDocument/documentHighlight",
+                           "textDocument/prepareCallHierarchy"};
   for (uint32_t offset : places) {
     const LspPosition at = positions.PositionOf(offset, PositionEncoding::kUtf16);
     const json params = {{"textDocument", document},
@@ -114,6 +115,12 @@ int CheckRequests(const char* path, FILE* out) {
     const std::string where = std::string(path) + ":" + std::to_string(at.line + 1) +
                               ":" + std::to_string(at.character + 1);
     for (const char* method : methods) checker.Request(method, params, where);
+    // The calls of what a place names, from the item it prepared.
+    if (checker.answer.contains("result") && checker.answer["result"].is_array() &&
+        !checker.answer["result"].empty()) {
+      checker.Request("callHierarchy/incomingCalls",
+                      {{"item", checker.answer["result"][0]}}, where);
+    }
     checker.Request("workspace/executeCommand",
                     {{"command", "zemls.decodedSource"},
                      {"arguments", json::array({params})}},

@@ -91,6 +91,16 @@ for (const encoding of ENCODINGS) {
       assert.strictEqual(reference.uri, project.uri);
       assert.strictEqual(textAt(client, project.text, reference.range), 'bankpkg.Debit');
     }
+    // Who calls a component, across the workspace.
+    const [item] = await client.request('textDocument/prepareCallHierarchy',
+      client.at(pkg, '<RefImpl>Debit', 2));
+    assert.strictEqual(item.name, 'Component(Debit)');
+    const incoming = await client.request('callHierarchy/incomingCalls', { item });
+    assert.ok(incoming.length >= 1);
+    for (const call of incoming) {
+      assert.match(call.from.name, /^Trade\(/);
+      assert.strictEqual(textAt(client, project.text, call.fromRanges[0]), 'bankpkg.Debit');
+    }
     // Every jump to a node, highlighted in its document.
     const highlights = await client.request('textDocument/documentHighlight',
       client.at(project, '<RET1>2', 6));
