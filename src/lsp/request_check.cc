@@ -30,16 +30,21 @@ struct Checker {
         }),
         out(output) {}
 
+  // A file's bytes that are no UTF-8 reach the server as an editor would
+  // show them: replaced.
+  static std::string Text(const json& message) {
+    return message.dump(-1, ' ', false, json::error_handler_t::replace);
+  }
+
   void Notify(const char* method, json params) {
-    server.Handle(json{{"jsonrpc", "2.0"}, {"method", method}, {"params", params}}.dump());
+    server.Handle(Text({{"jsonrpc", "2.0"}, {"method", method}, {"params", params}}));
   }
 
   void Request(const char* method, json params, const std::string& where) {
     answer = nullptr;
     ++requests;
     server.Handle(
-        json{{"jsonrpc", "2.0"}, {"id", nextId++}, {"method", method}, {"params", params}}
-            .dump());
+        Text({{"jsonrpc", "2.0"}, {"id", nextId++}, {"method", method}, {"params", params}}));
     // A place that names nothing is answered with an error on purpose for
     // a command only; any other error is a failure.
     if (answer.is_null() ||
