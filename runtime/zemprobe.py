@@ -322,7 +322,7 @@ class _Kept(object):
         self.documents = [probe.main.document] + [package.document for package in probe.packages]
         self.modules = list(session.modules)
         # containers as copies, which a run cannot reach, to copy again
-        self.imported = [dict((name, _CopyOf(value)) for name, value in module.__dict__.items()
+        self.imported = [dict((name, CopyOf(value)) for name, value in module.__dict__.items()
                               if name != "__builtins__")  # Python's own: never a copy
                          for module in self.modules]
         self.bound = {}   # (module index, call) -> what it held before a stub took it
@@ -342,7 +342,7 @@ class _Kept(object):
                 del globals_[name]
             for name, value in imported.items():
                 if globals_.get(name, _UNSET) is not value or isinstance(value, _CONTAINERS):
-                    globals_[name] = _CopyOf(value)
+                    globals_[name] = CopyOf(value)
         for (index, call), value in self.bound.items():
             if value is _UNSET:
                 self.modules[index].__dict__.pop(call, None)
@@ -369,8 +369,9 @@ _UNSET = object()
 _CONTAINERS = (dict, list, set)
 
 
-def _CopyOf(value):
-    """A global as imported, for a run that may change what it holds."""
+def CopyOf(value):
+    """A copy that the runs after cannot change; what cannot be copied
+    (a logger, a connection) is the process's and is shared."""
     if isinstance(value, _CONTAINERS):
         try:
             return copy.deepcopy(value)
