@@ -51,8 +51,8 @@ constexpr char kZemflowUsage[] =
     "  -h, --help        this text\n"
     "\n"
     "Exit status: 0 written, 1 the document cannot be read or the output\n"
-    "cannot be written, 2 a bad command line, an OUT that is DOCUMENT or\n"
-    "FILE, or a coverage FILE that cannot be used.\n";
+    "cannot be written, 2 a bad command line, an OUT that is DOCUMENT,\n"
+    "DOC or FILE, or a coverage FILE that cannot be used.\n";
 
 enum class OutputFormat { kHtml, kSvg, kDot, kText, kJson };
 
