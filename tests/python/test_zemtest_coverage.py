@@ -138,9 +138,9 @@ class CoverageIdentityTest(test_zemtest.BankFolderTest):
                          tuple(functions["CheckAmount"][key]
                                for key in ("lines", "ran", "never", "summary")))
         self.assertEqual([], functions["IsLargeAmount"]["never"])
-        self.assertIn(u"zbank.xml PyFunction(CheckAmount)       4/6  66.7%\n", result.out)
-        self.assertIn(u"Lines never run:\n  zbank.xml:307:9: PyFunction(CheckAmount) line 5\n"
-                      u"  zbank.xml:307:9: PyFunction(CheckAmount) line 6\n", result.out)
+        self.assertIn(u"zbank.xml PyFunction CheckAmount       4/6  66.7%\n", result.out)
+        self.assertIn(u"Lines never run:\n  zbank.xml:307:9: PyFunction CheckAmount line 5\n"
+                      u"  zbank.xml:307:9: PyFunction CheckAmount line 6\n", result.out)
         bad = {"name": "not a number", "trade": "W200",
                "request": {"acct_no": "6222000000000001", "amount": "many"}}
         self.Json("bank/bad.json", {"document": "zbank.xml", "packages": ["bankpkg.xml"],
