@@ -85,6 +85,7 @@ void AddHead(const FlowDocument& document, bool link, Html* out) {
       {"Author", &document.author},
       {"Created", &document.created},
       {"Modified", &document.modified},
+      {"Read", &document.readAs},
   };
   Html rows;
   for (const auto& value : values) {
