@@ -47,7 +47,7 @@ check: deps-check
 fuzz:
 	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_COMPILER=clang++ -DZEMC_FUZZ=ON -DZEMC_TESTS=OFF >/dev/null
-	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target compile_fuzzer
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target compile_fuzzer file_reader_fuzzer
 	@sh tests/fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 demo: deps-demo

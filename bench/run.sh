@@ -139,6 +139,40 @@ awk '{
   printf "\n"
 }' "$flows"
 
+# zemflow's pages in headless Chromium: time until each page answers and
+# the renderer's memory, for the example, a step of 1,000 nodes, a trade
+# of 100 steps, and the 20 MB project as one page (the lower diagrams
+# drawn when scrolled to) and as the largest page of -o DIR/.
+generate trade-100x12 project --segments 1 --trades 1 --functions 1 \
+  --steps 100 --nodes 12
+selenium_python=
+for candidate in $(which -a python3); do
+  if "$candidate" -c "import selenium" 2>/dev/null; then
+    selenium_python=$candidate
+    break
+  fi
+done
+[ -n "$selenium_python" ] || {
+  echo "bench: no python3 with selenium (Debian's python3-selenium)" >&2
+  exit 1
+}
+pages=$docs/pages
+rm -rf "$pages"
+mkdir -p "$pages"
+"$build/zemflow" "$(dirname "$0")/../examples/zbank.xml" -o "$pages/zbank.html"
+for doc in step-1000 trade-100x12 project-20mb; do
+  "$build/zemflow" "$docs/$doc.xml" -o "$pages/$doc.html" 2>/dev/null
+done
+"$build/zemflow" "$docs/project-20mb.xml" -o "$pages/project-20mb/"
+largest=$(ls -S "$pages/project-20mb" | head -n 1)
+echo
+"$selenium_python" "$(dirname "$0")/page_bench.py" \
+  "example=$pages/zbank.html" "step 1000 nodes=$pages/step-1000.html" \
+  "trade 100 x 12=$pages/trade-100x12.html" \
+  "project 20 MB page=$pages/project-20mb.html" \
+  "project 20 MB, largest=$pages/project-20mb/$largest" |
+  tee "$docs/page-results.txt"
+
 # zemtest: 1,000 cases of the bank examples, and coverage on against off
 # on a trade of 100 steps x 30 nodes.
 echo

@@ -18,6 +18,7 @@ import os
 import subprocess
 import sys
 import resource
+import time
 
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 EXAMPLES = os.path.join(SOURCE_DIR, "examples")
@@ -34,12 +35,52 @@ def Seconds(command, environment, runs=3):
     for _ in range(runs):
         before = resource.getrusage(resource.RUSAGE_CHILDREN)
         with open(os.devnull, "wb") as null:
-            status = subprocess.call(command, stdout=null, env=environment)
-        if status not in (0, 1):
+            status = subprocess.call(command, stdout=null, stderr=null, env=environment)
+        if status not in (0, 1, 3, 5):  # 3: --max-paths ended a walk; 5: no case chosen
             sys.exit("bench: %s ended with status %d" % (" ".join(command), status))
         after = resource.getrusage(resource.RUSAGE_CHILDREN)
         times.append(after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime)
     return sorted(times)[len(times) // 2]
+
+
+def WallSeconds(command, environment, runs=3):
+    """The wall time of the command: what running cases in parallel saves
+    is time waited, not CPU time spent."""
+    times = []
+    for _ in range(runs):
+        started = time.time()
+        with open(os.devnull, "wb") as null:
+            status = subprocess.call(command, stdout=null, stderr=null, env=environment)
+        if status not in (0, 1, 5):
+            sys.exit("bench: %s ended with status %d" % (" ".join(command), status))
+        times.append(time.time() - started)
+    return sorted(times)[len(times) // 2]
+
+
+def Parallel(docs, environment, python):
+    """The bank cases at 500, 1,000 and 2,000 with -j 1 (the time a case
+    takes should not grow with their number), and 2,000 with -j 4."""
+    print("zemtest -j: wall seconds, medians of 3 runs, less the run choosing no case "
+          "(%d cores)" % CpuCount())
+    fixed = None
+    for count in (500, 1000, 2000):
+        bank = BankCases(docs, count)
+        if fixed is None:
+            fixed = WallSeconds([python, ZEMTEST, "-q", "-k", "no such case", bank], environment)
+        one = WallSeconds([python, ZEMTEST, "-q", bank], environment) - fixed
+        print("bank examples, %d cases, -j 1: %.2f s (%.2f ms a case)"
+              % (count, one, 1000 * one / count))
+    four = WallSeconds([python, ZEMTEST, "-q", "-j", "4", bank], environment) - fixed
+    print("bank examples, 2000 cases, -j 4: %.2f s, x%.2f faster than -j 1"
+          % (four, one / four if four > 0 else 0.0))
+
+
+def CpuCount():
+    try:
+        return len(os.sched_getaffinity(0))
+    except AttributeError:
+        import multiprocessing
+        return multiprocessing.cpu_count()
 
 
 def BankCases(docs, count):
@@ -119,6 +160,7 @@ def main(argv):
     painted = Seconds([zemflow, "--coverage", counted, document, "-o", picture], environment)
     print("zemflow, the same trade drawn: %.2f s with its coverage painted, %.2f s without: "
           "painting costs x%.2f" % (painted, plain, painted / plain if plain > 0 else 0.0))
+    Parallel(docs, environment, python)
     Explorations(build, docs, environment, python)
     return 0
 

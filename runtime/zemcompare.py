@@ -83,6 +83,7 @@ def MergeRuns(outputs):
     merged = FileRun()
     for output in outputs:
         merged.AddHits(output.hits)
+        merged.AddLines(output.lines)
     merged.standIns = outputs[0].standIns
     errors = ["under Python %s: %s" % (name, output.error)
               for (name, _), output in zip(INTERPRETERS, outputs) if output.error]

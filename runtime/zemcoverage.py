@@ -14,7 +14,7 @@ COVERAGE_FORMAT = "zemtest-coverage"
 COVERAGE_VERSION = 1
 
 
-def Coverage(models, hits, identities):
+def Coverage(models, hits, identities, lines=None):
     """The coverage of each trade and component of the documents: their
     elements and jumps with hit counts and places. A document is one
     however the case files name it: its resolved path and its hash
@@ -30,6 +30,12 @@ def Coverage(models, hits, identities):
         key = "%d:%s" % (first[int(index)], element)
         counts[key] = counts.get(key, 0) + count
     hits = counts
+    ran = {}  # "<first index>:<function>" -> {"lines": [...], "ran": set of lines}
+    for key, counted in (lines or {}).items():
+        index, _, function = key.partition(":")
+        entry = ran.setdefault("%d:%s" % (first[int(index)], function),
+                               {"lines": counted["lines"], "ran": set()})
+        entry["ran"].update(int(line) for line, count in counted["ran"].items() if count)
     for index, ((shown, model), identity) in enumerate(zip(models, identities)):
         if first[index] != index:
             continue
@@ -39,8 +45,36 @@ def Coverage(models, hits, identities):
         for kind in ("trades", "components"):
             for owner in model.get(kind, []):
                 document[kind].append(_OwnerCoverage(owner, kind, index, shown, hits))
+        functions = _FunctionsCoverage(model, index, ran)
+        if functions:
+            document["functions"] = functions
         documents.append(document)
     return {"format": COVERAGE_FORMAT, "version": COVERAGE_VERSION, "documents": documents}
+
+
+def _FunctionsCoverage(model, index, ran):
+    """Each inline function's lines: those that can run, those that ran,
+    those that never did, counted from its code's first line."""
+    functions = []
+    for segment in model.get("segments", []):
+        for function in segment.get("functions", []):
+            counted = ran.get("%d:%s" % (index, function.get("function")))
+            if counted is None:
+                continue
+            functions.append(_LinesOf({"name": function["name"],
+                                       "label": "PyFunction(%s)" % function["name"],
+                                       "line": function.get("line"),
+                                       "column": function.get("column"),
+                                       "lines": counted["lines"]}, counted["ran"]))
+    return functions
+
+
+def _LinesOf(function, ran):
+    lines = function["lines"]
+    function["ran"] = sorted(line for line in lines if line in ran)
+    function["never"] = sorted(line for line in lines if line not in ran)
+    function["summary"] = [len(function["ran"]), len(lines)]
+    return function
 
 
 def _Count(hits, index, element):
@@ -48,29 +82,28 @@ def _Count(hits, index, element):
 
 
 def _OwnerCoverage(owner, kind, index, shown, hits):
-    label = "%s(%s)" % ("Trade" if kind == "trades" else "Component", owner["name"])
+    label = owner["label"]
     result = {"id": owner["id"], "name": owner["name"], "label": label,
               "line": owner.get("line"), "column": owner.get("column"),
               "hits": _Count(hits, index, owner)}
     steps = owner.get("steps") if kind == "trades" else None
     if steps is None:
-        result["nodes"] = _NodesCoverage(owner.get("nodes", []), label, index, hits)
+        result["nodes"] = _NodesCoverage(owner.get("nodes", []), index, hits)
     else:
         result["steps"] = []
         for step in steps:
-            stepLabel = "%s.Step[%s]" % (label, step["step"])
             result["steps"].append({
-                "id": step["id"], "step": step["step"], "label": stepLabel,
+                "id": step["id"], "step": step["step"], "label": step["label"],
                 "line": step.get("line"), "column": step.get("column"),
                 "hits": _Count(hits, index, step),
                 "jumps": _JumpsCoverage(step.get("jumps", []), index, hits),
-                "nodes": _NodesCoverage(step.get("nodes", []), stepLabel, index, hits)})
+                "nodes": _NodesCoverage(step.get("nodes", []), index, hits)})
     Summarise(result)
     return result
 
 
-def _NodesCoverage(nodes, label, index, hits):
-    return [{"id": node["id"], "node": node["node"], "label": "%s.Node[%s]" % (label, node["node"]),
+def _NodesCoverage(nodes, index, hits):
+    return [{"id": node["id"], "node": node["node"], "label": node["label"],
              "line": node.get("line"), "column": node.get("column"),
              "hits": _Count(hits, index, node),
              "jumps": _JumpsCoverage(node.get("jumps", []), index, hits)}
@@ -170,6 +203,28 @@ def Report(coverage, why=None, table=True):
         Say("Jumps never taken:")
         for line in missed:
             Say("  " + line)
+    _ReportLines(coverage)
+
+
+def _ReportLines(coverage):
+    """The lines of the inline Python that ran, and those that never did."""
+    rows = [("%s %s" % (document["document"], function["label"]), function)
+            for document in coverage["documents"] for function in document.get("functions", [])]
+    if not rows:
+        return
+    width = max(len(name) for name, _ in rows)
+    Say("%-*s %7s %6s" % (width, "Inline Python", "Lines", "Cover"))
+    for name, function in rows:
+        Say("%-*s %7s %5.1f%%" % (width, name, "%d/%d" % tuple(function["summary"]),
+                                   Percent(function["summary"])))
+    never = ["%s:%s:%s: %s line %s" % (document["document"], function["line"], function["column"],
+                                       function["label"], line)
+             for document in coverage["documents"] for function in document.get("functions", [])
+             for line in function["never"]]
+    if never:
+        Say("Lines never run:")
+        for line in never:
+            Say("  " + line)
 
 
 def NeverTaken(coverage):
@@ -217,6 +272,7 @@ def Combine(files, allowVersions=False):
                                                                 other.get("sha256"),
                                                                 document.get("sha256")))
             _AddHits(other, dict(_Hits(document)))
+            _AddLines(other, document)
     for document in combined["documents"]:
         for owner in document["trades"] + document["components"]:
             Summarise(owner)
@@ -249,6 +305,7 @@ def _Documents(coverage, path):
             if not _IsCount(hits):
                 raise BadInput("%s: %s: hits %s: a count is a whole number, 0 or more"
                                % (path, document["document"], json.dumps(hits)))
+        _CheckFunctions(document, path)
         try:
             for owner in document["trades"] + document["components"]:
                 Summarise(owner)
@@ -256,6 +313,29 @@ def _Documents(coverage, path):
             raise BadInput("%s: %s: a trade or component zemtest did not write (%s)"
                            % (path, document["document"], OneLine(error)))
     return documents
+
+
+def _AddLines(combined, document):
+    """The lines that ran in either, by function name."""
+    mine = dict((function["name"], function) for function in combined.get("functions", []))
+    for function in document.get("functions", []):
+        if function["name"] not in mine:
+            combined.setdefault("functions", []).append(function)
+            continue
+        other = mine[function["name"]]
+        _LinesOf(other, set(other["ran"]) | set(function["ran"]))
+
+
+def _CheckFunctions(document, path):
+    functions = document.get("functions", [])
+    if not isinstance(functions, list):
+        raise BadInput("%s: %s: \"functions\" is no list" % (path, document["document"]))
+    for function in functions:
+        if not isinstance(function, dict) or not isinstance(function.get("name"), TEXT) or not all(
+                isinstance(function.get(key), list) and all(_IsCount(line) for line in function[key])
+                for key in ("lines", "ran")):
+            raise BadInput("%s: %s: a function without its name and lists of lines"
+                           % (path, document["document"]))
 
 
 def _IsCount(value):

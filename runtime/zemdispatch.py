@@ -28,11 +28,13 @@ SHOWN_OUTPUT = 64 * 1024
 
 
 class Settings(object):
-    """What bounds each case: --timeout (0: none) and --max-visits."""
+    """What bounds each case: --timeout (0: none) and --max-visits; and
+    whether the lines of the inline Python are counted."""
 
-    def __init__(self, timeout=60.0, maxVisits=1000):
+    def __init__(self, timeout=60.0, maxVisits=1000, lines=False):
         self.timeout = timeout
         self.maxVisits = maxVisits
+        self.lines = lines
 
 
 class WorkerRun(object):
@@ -67,7 +69,8 @@ class WorkerRun(object):
                "models": self.caseFile.models,
                "packages": [script for script, _ in self.caseFile.packages],
                "path": self.caseFile.paths, "cases": self.pending, "compare": self.compare,
-               "timeout": self.settings.timeout, "maxVisits": self.settings.maxVisits}
+               "timeout": self.settings.timeout, "maxVisits": self.settings.maxVisits,
+               "lines": self.settings.lines}
         if self.explore is not None:
             job["explore"] = self.explore
             job["timeout"] = 0  # an exploration is bounded by --max-paths
@@ -147,6 +150,7 @@ class WorkerRun(object):
         elif "end" in event:
             ended = FileRun.FromData(event["end"])
             self.output.AddHits(ended.hits)
+            self.output.AddLines(ended.lines)
             for field in ("error", "syntax", "paths", "budget", "absent", "standIns"):
                 setattr(self.output, field, getattr(ended, field))
             self.ended = True
@@ -312,6 +316,15 @@ def Drive(runs, jobs=1, stopped=None):
     finally:
         for run in active:
             run.Kill()
+
+
+def Parts(cases, jobs):
+    """The cases in at most `jobs` runs of neighbouring cases."""
+    if not cases:
+        return [cases]
+    count = min(jobs, len(cases))
+    size = -(-len(cases) // count)
+    return [cases[start:start + size] for start in range(0, len(cases), size)]
 
 
 def RunFile(caseFile, pattern, work, settings=None, explore=None, python3=None, onCase=None):

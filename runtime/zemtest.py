@@ -1,27 +1,19 @@
 # -*- coding: utf-8 -*-
-"""Tests of compiled trades and components, with stubs for what they call,
-exact expectations and flow coverage (Python 2.7 and 3). See zemtest(1).
+"""zemtest's command line: tests of compiled trades and components, with
+stubs for what they call, exact expectations and flow coverage (Python
+2.7 and 3). See zemtest(1) and USAGE below.
 
-    zemtest [-k PATTERN] [--junit-xml FILE] [--coverage FILE]
-            [--fail-under PCT] [--no-coverage] [--python 3|both] [-q|-v] CASEFILE...
-    zemtest --combine OUT IN... [--fail-under PCT]
-    zemtest --explore DOCUMENT [--trade NAME]... [--component NAME]...
-            [--real TARGET]... [--reply-builder TARGET]... [--answer NAME]...
-            [--answer-inline] [--request JSON] [--response JSON] [--send JSON]
-            [--receive JSON] [--max-paths N] [--max-visits N] [--path DIR]...
-            [--record CASEFILE] [--coverage FILE] [--junit-xml FILE] [--python 3]
-
-Each case file runs in one interpreter of its own: Python 2.7, or Python 3
-for scripts compiled with -p3 ($ZEMC_PYTHON overrides). With --python both
-its -p3 script runs under each of them, and the runs are compared case by
-case. zemc and zemflow
-are looked for in $ZEMC_BINARY and $ZEMFLOW_BINARY, beside the launcher,
-then on PATH.
+Each case file runs in worker interpreters of its own (zemworker): Python
+2.7, or Python 3 for scripts compiled with -p3 ($ZEMC_PYTHON overrides).
+With --python both its -p3 script runs under each of them, and the runs
+are compared case by case. zemc and zemflow are looked for in
+$ZEMC_BINARY and $ZEMFLOW_BINARY, beside the launcher, then on PATH.
 
 Exit status: 0 every case passed (explored: no path is faulty), 1 a case
 failed or coverage is below --fail-under (explored: a path is faulty), 2
 a bad command line, a case file that cannot be used or one that could not
-run, 3 (explored) no path is faulty but --max-paths ended the walk.
+run, 3 (explored) no path is faulty but --max-paths ended the walk, 5 no
+case chosen, 130 and 143 ended by SIGINT and SIGTERM.
 """
 
 import json
@@ -45,7 +37,7 @@ from zemcommand import Interrupted, Parser, Signalled, WholeNumber  # noqa: E402
 from zemchoice import LastFailed, ParseShard, Remember, Shard  # noqa: E402
 from zemcompare import BothRuns  # noqa: E402
 from zemcoverage import Combine, Coverage, Percent, Report, Totals  # noqa: E402
-from zemdispatch import Drive, Settings, WorkerRun  # noqa: E402
+from zemdispatch import Drive, Parts, Settings, WorkerRun  # noqa: E402
 from zemkit import TEXT  # noqa: E402
 from zemoutput import (BadInput, EXIT_BAD, EXIT_FAILED, EXIT_NO_CASES, EXIT_PASSED,  # noqa: E402
                        NoCases, Outputs, Say, Write)
@@ -54,13 +46,14 @@ from zemtestexplore import ExploreMain  # noqa: E402
 from zemworker import FileRun  # noqa: E402
 
 USAGE = ("usage: zemtest [-k PATTERN] [--junit-xml FILE] [--coverage FILE] "
-         "[--fail-under PCT] [--no-coverage] [--python 3|both] [-q|-v] CASEFILE...\n"
-         "       zemtest --combine OUT IN... [--fail-under PCT]\n"
+         "[--fail-under PCT] [--no-coverage] [--python 3|both] [--timeout SECONDS] "
+         "[--max-visits N] [-x] [--lf] [--durations N] [-j N] [--shard K/N] [-q|-v] CASEFILE...\n"
+         "       zemtest --combine OUT IN... [--allow-versions] [--fail-under PCT]\n"
          "       zemtest --explore DOCUMENT [--trade NAME]... [--component NAME]... "
          "[--real TARGET]... [--reply-builder TARGET]... [--answer NAME]... [--answer-inline] "
          "[--request JSON] [--response JSON] [--send JSON] [--receive JSON] "
          "[--max-paths N] [--max-visits N] [--path DIR]... "
-         "[--record CASEFILE] [--coverage FILE] [--junit-xml FILE] [--python 3]")
+         "[--record CASEFILE [--force]] [--coverage FILE] [--junit-xml FILE] [--python 3]")
 
 
 def _Parser():
@@ -198,7 +191,7 @@ def _RunFiles(options, work):
         if options["exitFirst"] and case["differences"]:
             stop.append(case)
         printer.Flush()
-    settings = Settings(options["timeout"], options["maxVisits"])
+    settings = Settings(options["timeout"], options["maxVisits"], not options["noCoverage"])
     units, workers = [], []
     for caseFile, cases in zip(caseFiles, chosen):
         if options["python"] == "both":
@@ -206,7 +199,7 @@ def _RunFiles(options, work):
             workers.extend(sources[0].runs)
         else:
             sources = [WorkerRun(caseFile, part, work, settings, onCase=Ended)
-                       for part in _Parts(cases, options["jobs"])]
+                       for part in Parts(cases, options["jobs"])]
             workers.extend(sources)
         for source in sources:
             printer.Add(source)
@@ -237,18 +230,12 @@ def _Chosen(caseFiles, options):
     return chosen
 
 
-def _Parts(cases, jobs):
-    """The cases in at most `jobs` runs of neighbouring cases."""
-    count = max(1, min(jobs, len(cases)))
-    size = -(-len(cases) // count)
-    return [cases[start:start + size] for start in range(0, len(cases), size)] or [cases]
-
-
 def _Summary(options, units, outputs, stop):
     results = []
     models = []
     identities = []
     hits = {}
+    lines = {}
     passed = failed = errors = 0
     for caseFile, cases, sources in units:
         output = FileRun.Joined([source.output for source in sources])
@@ -266,10 +253,10 @@ def _Summary(options, units, outputs, stop):
         models.extend(caseFile.models)
         identities.extend(caseFile.identities)
         for key, count in output.hits.items():
-            index, _, element = key.partition(":")
-            shifted = "%d:%s" % (int(index) + offset, element)
-            hits[shifted] = hits.get(shifted, 0) + count
-    coverage = Coverage(models, hits, identities)
+            hits[_Shifted(key, offset)] = hits.get(_Shifted(key, offset), 0) + count
+        for key, counted in output.lines.items():
+            lines[_Shifted(key, offset)] = counted
+    coverage = Coverage(models, hits, identities, lines)
     shown = models and options["verbosity"] > 0 and not options["noCoverage"]
     if shown or options["coverage"]:
         Report(coverage)
@@ -289,6 +276,12 @@ def _Summary(options, units, outputs, stop):
     if errors:
         return EXIT_BAD
     return EXIT_FAILED if failed else status
+
+
+def _Shifted(key, offset):
+    """A key of a file's run ("<model index>:<id>") in the run of all files."""
+    index, _, rest = key.partition(":")
+    return "%d:%s" % (int(index) + offset, rest)
 
 
 def _Under(coverage, options):

@@ -18,6 +18,7 @@ RUNTIME_DIR = os.path.dirname(os.path.abspath(__file__))
 if RUNTIME_DIR not in sys.path:
     sys.path.insert(0, RUNTIME_DIR)
 
+from zemlines import InlineLines  # noqa: E402
 from zemkit import FromScript, OneLine, PathOf, PathsOf, ToScript  # noqa: E402
 from zemoutput import Shown  # noqa: E402
 from zemprobe import NOTHING, RAISED, Stop  # noqa: E402
@@ -30,7 +31,8 @@ class FileRun(object):
     its paths, whether --max-paths ended it, and the targets nothing
     defines. It crosses from the worker to zemtest as JSON."""
 
-    FIELDS = ("cases", "hits", "error", "syntax", "paths", "budget", "absent", "standIns")
+    FIELDS = ("cases", "hits", "error", "syntax", "paths", "budget", "absent", "standIns",
+              "lines")
 
     def __init__(self, error=None):
         self.cases = []
@@ -41,10 +43,17 @@ class FileRun(object):
         self.budget = False
         self.absent = []
         self.standIns = []     # the modules found nowhere, stood in for
+        self.lines = {}        # inline function -> its lines and those that ran (zemlines)
 
     def AddHits(self, hits):
         for key, count in hits.items():
             self.hits[key] = self.hits.get(key, 0) + count
+
+    def AddLines(self, lines):
+        for key, counted in lines.items():
+            mine = self.lines.setdefault(key, {"lines": counted["lines"], "ran": {}})
+            for line, count in counted["ran"].items():
+                mine["ran"][line] = mine["ran"].get(line, 0) + count
 
     @classmethod
     def Joined(cls, runs):
@@ -53,6 +62,7 @@ class FileRun(object):
         for run in runs:
             joined.cases.extend(run.cases)
             joined.AddHits(run.hits)
+            joined.AddLines(run.lines)
             if joined.error is None:
                 joined.error, joined.syntax = run.error, run.syntax
             joined.standIns = sorted(set(joined.standIns) | set(run.standIns))
@@ -140,8 +150,9 @@ class CaseWatch(object):
     """Sees every step and node of a case start: the element running last,
     and how often each ran, which --max-visits bounds."""
 
-    def __init__(self, maxVisits):
+    def __init__(self, maxVisits, lines=None):
         self.maxVisits = maxVisits
+        self.lines = lines     # InlineLines, whose nodes turn its tracing on
         self.visits = {}
         self.last = None       # the element entered last
         self.endless = None    # the element that ran once too often
@@ -158,9 +169,13 @@ class CaseWatch(object):
             raise Endless()
         path = self.record.path
         self.running.append(len(path) - 1 if path and path[-1] is element else None)
+        if self.lines is not None and self.lines.Calls(element):
+            self.lines.Start()
         return None
 
     def Leave(self, element, function):
+        if self.lines is not None and self.lines.Calls(element):
+            self.lines.Stop()
         place = self.running.pop()
         if place is not None and element.call:
             answer = self.record.answers.get(element.call, NOTHING)
@@ -309,6 +324,7 @@ def RunWorker(job, channel):
     output.standIns = _StandIns(probe)
     refused = _Unimportable(probe)
     trace = main is not None
+    lines = InlineLines([probe.main] + probe.packages if job.get("lines") else [])
     for index, case in enumerate(job["cases"]):
         started, printed = time.time(), Written()
         channel.Send({"start": index, "printed": printed})
@@ -317,7 +333,7 @@ def RunWorker(job, channel):
                                    "path": [], "traceback": [], "hits": {},
                                    "output": [printed, printed]}})
             continue
-        watch = CaseWatch(job["maxVisits"])
+        watch = CaseWatch(job["maxVisits"], lines)
         try:
             with alarm:
                 record = probe.Run(trade=case.get("trade"), component=case.get("component"),
@@ -325,7 +341,8 @@ def RunWorker(job, channel):
                                    response=ToScript(case.get("response", {})),
                                    send=ToScript(case.get("send", {})),
                                    receive=ToScript(case.get("receive", {})),
-                                   stubs=case.get("stubs", {}), trace=trace, watch=watch)
+                                   stubs=case.get("stubs", {}), trace=trace, watch=watch,
+                                   counted=list(case.get("expect", {}).get("calls", {})))
         except ProbeError as error:
             output.error = "%s" % error
             return output
@@ -340,6 +357,7 @@ def RunWorker(job, channel):
             result["differences"].append("steps and nodes are known only for a case file "
                                          "that names its document")
         channel.Send({"case": result})
+    output.lines = lines.ToData()
     return output
 
 

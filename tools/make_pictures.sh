@@ -30,7 +30,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$zemflow" "$root/examples/zbank.xml" -o "$work/pages/"
 mkdir -p "$root/docs"
-"$chromium" --headless --no-sandbox --disable-gpu --hide-scrollbars \
+# Chromium refuses to run as root with its sandbox.
+sandbox=
+[ "$(id -u)" -eq 0 ] && sandbox=--no-sandbox
+"$chromium" --headless $sandbox --disable-gpu --disable-quic --no-first-run \
+    --disable-background-networking --disable-component-update \
+    --disable-sync --hide-scrollbars \
     --user-data-dir="$work/profile" --force-device-scale-factor=1 \
     --window-size=1400,900 --screenshot="$root/docs/zbank-flow.png" \
     "file://$work/pages/t2.html" >/dev/null 2>&1 ||

@@ -1,6 +1,5 @@
 #include "base/replacing_file.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,17 +26,6 @@ void Put(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-std::vector<std::string> Names(const std::string& directory) {
-  std::vector<std::string> names;
-  DIR* dir = opendir(directory.c_str());
-  while (dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  closedir(dir);
-  return names;
-}
-
 TEST(ReplacingFileTest, ALinkIsReplacedAndItsTargetLeftAlone) {
   zemc_test::TempDir dir;
   Put(dir.File("document.xml"), "<Project/>");
@@ -47,7 +35,7 @@ TEST(ReplacingFileTest, ALinkIsReplacedAndItsTargetLeftAlone) {
   EXPECT_EQ("<Project/>", Slurp(dir.File("document.xml")));
   EXPECT_EQ("new\n", Slurp(dir.File("script.py")));
   EXPECT_FALSE(SameFile(dir.File("script.py"), dir.File("document.xml")));
-  EXPECT_EQ(2u, Names(dir.path()).size());
+  EXPECT_EQ(2u, zemc_test::ListDirectory(dir.path()).size());
 }
 
 TEST(ReplacingFileTest, TheOldFileStaysWholeUntilCommitAndItsModeIsKept) {
@@ -63,7 +51,7 @@ TEST(ReplacingFileTest, TheOldFileStaysWholeUntilCommitAndItsModeIsKept) {
     EXPECT_EQ("old page", Slurp(path));
   }  // dropped without Commit, as by a failure
   EXPECT_EQ("old page", Slurp(path));
-  EXPECT_EQ(1u, Names(dir.path()).size()) << "a temporary was left behind";
+  EXPECT_EQ(1u, zemc_test::ListDirectory(dir.path()).size()) << "a temporary was left behind";
   ReplacingFile file;
   ASSERT_TRUE(file.Open(path, 0666, &error));
   ASSERT_TRUE(file.Write("new page", &error));

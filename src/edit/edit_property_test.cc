@@ -3,6 +3,8 @@
 // of the cases. Each gets renames and renumbers of elements drawn from it;
 // each edit must keep the bytes outside its values, give the document back
 // when it renames to the same name, and keep the script's meaning.
+#include <dirent.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -190,6 +192,12 @@ NameMap RenumberNames(const Edit& edit, const FlowPlaces& before,
 // Runs the edits of one document and checks each.
 void CheckDocument(const std::string& path, uint32_t seed, bool mustCompile) {
   SCOPED_TRACE(path);
+  // Whatever the document, the fixes are listed or the document refused in
+  // one line: never a crash.
+  const ProcessResult listed = Zemdoc({"fix", path, "--list", "--only",
+                                       "total,jump,duplicate,function,python3"});
+  EXPECT_TRUE(listed.status == 0 || listed.status == 1) << listed.err;
+  EXPECT_LE(CountOccurrences(listed.err, "\n"), 1u) << listed.err;
   const auto document = Open(path);
   if (document == nullptr) return;  // no Project or Package to edit
   const bool package = document->places.kind == FlowPlaces::Kind::kPackage;
@@ -281,6 +289,20 @@ TEST(EditPropertyTest, EveryCaseDocumentKeepsTheGuarantees) {
     const std::string source = CasesRoot() + "/" + name + "/source.xml";
     if (!FileExists(source)) continue;
     CheckDocument(source, seed++, false);
+  }
+  // The fuzzer's findings, kept as regressions: documents of every fault.
+  const std::string regressions = std::string(ZEMC_SOURCE_DIR) + "/tests/fuzz/regressions";
+  DIR* folder = opendir(regressions.c_str());
+  ASSERT_NE(nullptr, folder) << regressions;
+  std::vector<std::string> names;
+  while (const dirent* entry = readdir(folder)) {
+    const std::string name = entry->d_name;
+    if (name[0] != '.' && name != "README.md") names.push_back(name);
+  }
+  closedir(folder);
+  ASSERT_FALSE(names.empty());
+  for (const std::string& name : names) {
+    CheckDocument(regressions + "/" + name, seed++, false);
   }
 }
 

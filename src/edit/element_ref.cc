@@ -1,5 +1,7 @@
 #include "edit/element_ref.h"
 
+#include "model/identity.h"
+
 namespace zemc {
 namespace {
 
@@ -37,6 +39,22 @@ bool TakeIndex(std::string_view* text, std::string_view word, int64_t* n) {
 }
 
 }  // namespace
+
+std::string ElementLabel(const ElementRef& ref) {
+  const char* owner = ref.owner.c_str();
+  const auto id = [](int64_t n) { return static_cast<uint32_t>(n); };
+  switch (ref.kind) {
+    case ElementRef::Kind::kTrade: return TradeLabel(owner);
+    case ElementRef::Kind::kStep: return StepLabel(TradeLabel(owner), id(ref.step));
+    case ElementRef::Kind::kNode:
+      return NodeLabel(ref.step < 0 ? ComponentLabel(owner)
+                                    : StepLabel(TradeLabel(owner), id(ref.step)),
+                       id(ref.node));
+    case ElementRef::Kind::kPyFunction: return PyFunctionLabel(owner);
+    case ElementRef::Kind::kComponent: return ComponentLabel(owner);
+  }
+  return ref.owner;
+}
 
 int64_t ParseId(std::string_view text) {
   if (text.empty() || text.size() > 9) return -1;

@@ -20,6 +20,9 @@ struct ElementRef {
   std::string label;   // as given
 };
 
+// The element's label as the compiler's lines print it.
+std::string ElementLabel(const ElementRef& ref);
+
 // An Id written as digits only (at most nine), or -1.
 int64_t ParseId(std::string_view text);
 

@@ -1,6 +1,7 @@
 #include "edit/quick_fixes.h"
 
 #include <algorithm>
+#include <ctime>
 #include <set>
 #include <utility>
 
@@ -359,6 +360,15 @@ class FixFinder {
 std::vector<QuickFix> FindQuickFixes(const EditedDocument& document,
                                      const std::string& today) {
   return FixFinder(document, today).Run();
+}
+
+std::string TodaysDate() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc = {};
+  gmtime_r(&now, &utc);
+  char date[16];
+  std::strftime(date, sizeof date, "%Y-%m-%d", &utc);
+  return date;
 }
 
 const char* QuickFixKindName(QuickFix::Kind kind) {

@@ -31,6 +31,9 @@ struct QuickFix {
 std::vector<QuickFix> FindQuickFixes(const EditedDocument& document,
                                      const std::string& today);
 
+// Today's date (UTC) as documents write it, YYYY-MM-DD.
+std::string TodaysDate();
+
 // The short name of a kind ("total", "jump", "duplicate", "function",
 // "python3"), as `zemdoc fix --only` takes it.
 const char* QuickFixKindName(QuickFix::Kind kind);

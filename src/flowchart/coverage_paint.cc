@@ -6,6 +6,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "base/regular_file.h"
 #include "flowchart/content_hash.h"
 #include "flowchart/json_reader.h"
 
@@ -278,20 +279,13 @@ bool PaintCoverageText(const std::string& text, const std::string& path,
 
 namespace {
 
-// The file's bytes; errno's value when it cannot be read, else 0.
-int ReadWhole(const std::string& path, std::string* text) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  int why = file == nullptr ? errno : 0;
-  char buffer[65536];
-  while (why == 0) {
-    const size_t got = std::fread(buffer, 1, sizeof buffer, file);
-    text->append(buffer, got);
-    if (got < sizeof buffer) {
-      if (std::ferror(file)) why = errno != 0 ? errno : EIO;
-      break;
-    }
+// The file's bytes within `bound`; "" when it was read, else why not.
+std::string ReadBounded(const std::string& path, uint64_t bound,
+                        std::string* text) {
+  std::string why;
+  if (ReadRegularFile(path, {bound, true}, text, &why) == ReadOutcome::kRead) {
+    return "";
   }
-  if (file != nullptr) std::fclose(file);
   return why;
 }
 
@@ -301,18 +295,18 @@ bool PaintCoverage(const std::string& path, const std::string& documentPath,
                    FlowDocument* document, std::string* error,
                    bool allowVersions) {
   std::string text;
-  int why = ReadWhole(path, &text);
-  if (why != 0) {
-    *error = "cannot read the coverage file " + path + ": " +
-             std::strerror(why);
+  std::string why = ReadBounded(path, kLargestCoverageFile, &text);
+  if (!why.empty()) {
+    *error = "cannot read the coverage file " + path + ": " + why;
     return false;
   }
   std::string hash;
   if (!allowVersions) {
     std::string bytes;
-    why = ReadWhole(documentPath, &bytes);
-    if (why != 0) {
-      *error = "cannot read " + documentPath + ": " + std::strerror(why);
+    // No document zemc loads is larger than its 32-bit length allows.
+    why = ReadBounded(documentPath, UINT32_MAX, &bytes);
+    if (!why.empty()) {
+      *error = "cannot read " + documentPath + ": " + why;
       return false;
     }
     hash = Sha256Hex(bytes);

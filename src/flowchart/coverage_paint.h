@@ -14,6 +14,10 @@ namespace zemc {
 // The format and version of the coverage files read.
 constexpr char kCoverageFormat[] = "zemtest-coverage";
 constexpr int kCoverageVersion = 1;
+// A coverage file counts at most every node and jump of a document, a
+// few dozen bytes each: no sane one comes near this, and reading stops
+// here (a link to /dev/zero is refused before that, as no regular file).
+constexpr uint64_t kLargestCoverageFile = 256ull << 20;
 
 // Reads the coverage file `path` and paints what it counts of the document
 // read from `documentPath`. False when the file cannot be read, is no

@@ -58,11 +58,20 @@ std::string LabelText(const std::string& text) {
   return label;
 }
 
+// A control character in an attribute is no XML 1.0: it is drawn as a
+// blank, as on the page (a tooltip is one line of the text it shows).
 std::string Tooltip(const std::string& text) {
   std::string tip;
   for (char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
     if (c == '\\') {
       tip += "\xEF\xBC\xBC";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      tip += ' ';
+    } else if (c == '&') {
+      // Graphviz keeps a character reference as written ("&#11;"), which
+      // can name a character XML 1.0 has not; the text is the text.
+      tip += "&amp;";
     } else {
       tip += c;
     }

@@ -19,7 +19,8 @@ constexpr size_t kStepColumns = 60;  // a step's description
 std::string LabelText(const std::string& text);
 
 // A tooltip, where Graphviz reads "\N" as the node's name and has no
-// escape for a backslash itself: each becomes a fullwidth one.
+// escape for a backslash itself: each becomes a fullwidth one. Control
+// characters, which no XML 1.0 attribute may hold, become blanks.
 std::string Tooltip(const std::string& text);
 
 // The start, the end and a missing step: boxes that name no Id.

@@ -84,6 +84,7 @@ void AddHead(const FlowDocument& document, bool link, Html* out) {
       {"Author", &document.author},
       {"Created", &document.created},
       {"Modified", &document.modified},
+      {"Read", &document.readAs},
   };
   Html rows;
   for (const auto& value : values) {
@@ -336,9 +337,9 @@ void AddLegend(const Used& used, Html* out) {
   out->Markup("</ul>\n</section>\n");
 }
 
-// A diagram's SVG waits as the text of a script element, which the
-// browser neither parses nor lays out, unless its text would end the
-// element (it never does: Graphviz escapes '<' in texts).
+// A diagram and its details wait as the text of a script element, which
+// the browser neither parses nor lays out, unless that text would end the
+// element (it never does: the texts in it are escaped).
 bool CanWait(const std::string& svg) {
   for (size_t at = svg.find("</"); at != std::string::npos;
        at = svg.find("</", at + 2)) {
@@ -349,23 +350,32 @@ bool CanWait(const std::string& svg) {
   return true;
 }
 
-// A figure of the diagram's size whose drawing the page's script puts
-// in when it comes near the window.
-void AddLazyFigure(const std::string& svg, Html* out) {
-  // Graphviz measures in points, the page in pixels.
-  const Size size = SvgSize(svg);
-  const long height = std::lround(size.height * 4 / 3);
-  out->Open("figure",
-            {{"class", "lazy"},
-             {"style", "height: min(85vh, " + std::to_string(height) + "px)"}})
-      .Markup("\n")
-      .Open("script", {{"type", "text/x-zemflow-svg"}, {"class", "drawing"}})
-      .Embed(InlineSvg(svg))
+// Room for what waits, which the page's script fills when it comes near
+// the window: a diagram (`svg` gives its height) with what its boxes
+// hold, or without a diagram only what they hold.
+void AddWaiting(const std::string* svg, const Html& body, Html* out) {
+  if (svg != nullptr) {
+    // Graphviz measures in points, the page in pixels.
+    const long height = std::lround(SvgSize(*svg).height * 4 / 3);
+    out->Open("div", {{"class", "lazy drawing"},
+                      {"style",
+                       "height: min(85vh, " + std::to_string(height) + "px)"}});
+  } else {
+    out->Open("div", {{"class", "lazy details"}});
+  }
+  out->Markup("\n")
+      .Open("script", {{"type", "text/x-zemflow-html"}, {"class", "drawing"}})
+      .Add(body)
       .Close("script")
-      .Markup(
-          "\n<p class=\"lazy\">This page is large: the diagram is drawn "
-          "when scrolled to, by the page's script. Without script, zemflow "
-          "-o DIR/ writes a page per trade.</p>\n</figure>\n");
+      .Markup(svg != nullptr
+                  ? "\n<p class=\"lazy\">This page is large: the diagram and "
+                    "what its boxes hold are shown when scrolled to, by the "
+                    "page's script. Without script, zemflow -o DIR/ writes "
+                    "a page per trade.</p>\n</div>\n"
+                  : "\n<p class=\"lazy\">This page is large: what each box "
+                    "holds is shown when scrolled to, by the page's script. "
+                    "Without script, zemflow -o DIR/ writes a page per "
+                    "trade.</p>\n</div>\n");
 }
 
 // The boxes and steps of a diagram by their ids: their titles, counts and
@@ -481,6 +491,48 @@ std::vector<StepGroup> GroupByStep(const Diagram& diagram,
   return groups;
 }
 
+// The rows a search finds the boxes of a diagram by: the page they are
+// on ("" for this one), id, title, where it is ("Trade W200 · Step 2 · ")
+// and what it calls.
+void AddSearchRows(const FlowDocument& document, size_t index,
+                   const std::string& page, nlohmann::json* rows) {
+  const std::vector<BoxDetails>& all = DetailsOf(document, index);
+  if (all.empty()) return;
+  const Diagram& diagram = document.diagrams[index];
+  const std::string trade =
+      std::string(DiagramKind(document)) + " " + diagram.name + " \xC2\xB7 ";
+  std::unordered_map<std::string, const std::string*> calls;
+  for (const DiagramBox& box : diagram.boxes) calls[box.id] = &box.detail;
+  for (const StepGroup& group : GroupByStep(diagram, all)) {
+    for (size_t at : group.details) {
+      const bool inStep = at != group.stepDetails && !group.step.empty();
+      const auto call = calls.find(all[at].id);
+      rows->push_back({page, all[at].id, all[at].title,
+                       trade + (inStep ? group.step + " \xC2\xB7 " : ""),
+                       call == calls.end() ? "" : *call->second});
+    }
+  }
+}
+
+// JSON in a script element the page's script reads. Inside it only
+// "</script" would end it; with every '<' written as an escape no text
+// can.
+void AddJson(const nlohmann::json& data, Html::Attributes attributes,
+             Html* out) {
+  const std::string json =
+      data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  std::string safe;
+  safe.reserve(json.size());
+  for (char c : json) {
+    if (c == '<') {
+      safe += "\\u003c";
+    } else {
+      safe += c;
+    }
+  }
+  out->Open("script", attributes).Embed(safe).Close("script").Markup("\n");
+}
+
 // One page, or one page of a set: where each diagram of the document is,
 // and what a box's call of a component leads to.
 class PageBuilder {
@@ -539,8 +591,10 @@ class PageBuilder {
     out->Markup("</nav>\n");
   }
 
-  // `lazy`: the diagram is drawn when it comes near the window.
-  void AddDiagram(const RenderedDiagram& shown, bool lazy, Html* out) const {
+  // What of a diagram is shown only when it comes near the window.
+  enum class Wait { kNothing, kDetails, kAll };
+
+  void AddDiagram(const RenderedDiagram& shown, Wait wait, Html* out) const {
     const Diagram& diagram = document_.diagrams[shown.diagram];
     out->Open("section", {{"class", "diagram"},
                           {"id", SectionId(diagram)},
@@ -553,17 +607,33 @@ class PageBuilder {
     out->Markup("</h2>\n");
     const std::vector<ErrorChain>& errors = ErrorsOf(document_, shown.diagram);
     AddErrors(errors, out);
+    Html drawing;
     if (!diagram.nothingToDraw.empty()) {
-      out->Element("p", diagram.nothingToDraw, {{"class", "empty"}})
+      drawing.Element("p", diagram.nothingToDraw, {{"class", "empty"}})
           .Markup("\n");
-    } else if (lazy && CanWait(shown.svg)) {
-      AddLazyFigure(shown.svg, out);
     } else {
-      out->Markup("<figure>\n")
+      drawing.Markup("<figure>\n")
           .Embed(InlineSvg(shown.svg))
           .Markup("</figure>\n");
     }
-    AddBoxes(shown.diagram, out);
+    Html boxes;
+    AddBoxes(shown.diagram, &boxes);
+    const bool waits = wait != Wait::kNothing && CanWait(drawing.str()) &&
+                       CanWait(boxes.str()) && !boxes.empty();
+    if (!waits) {
+      out->Add(drawing).Add(boxes);
+    } else if (wait == Wait::kDetails || !diagram.nothingToDraw.empty()) {
+      out->Add(drawing);
+      AddWaiting(nullptr, boxes, out);
+    } else {
+      AddWaiting(&shown.svg, drawing.Add(boxes), out);
+    }
+    if (waits) {
+      nlohmann::json rows = nlohmann::json::array();
+      AddSearchRows(document_, shown.diagram, "", &rows);
+      AddJson(rows, {{"type", "application/json"}, {"class", "search-rows"}},
+              out);
+    }
     out->Markup("<section class=\"findings\">\n<h3>Findings</h3>\n");
     AddFindings(document_.findings[shown.diagram], &diagram, !errors.empty(),
                 out);
@@ -780,47 +850,13 @@ class PageBuilder {
   std::vector<bool> present_;  // on this page, or on a page of the set
 };
 
-// Every box of every page of the set, for the index page's search: its
-// page, id, title, where it is ("Trade W200 · Step 2 · ") and what it
-// calls, as JSON in an element the script reads.
 void AddSearchIndex(const FlowDocument& document, const PageSet& set,
                     Html* out) {
   nlohmann::json rows = nlohmann::json::array();
   for (size_t index : set.pages) {
-    const std::vector<BoxDetails>& all = DetailsOf(document, index);
-    if (all.empty()) continue;
-    const Diagram& diagram = document.diagrams[index];
-    const std::string page = PageName(diagram);
-    const std::string trade =
-        std::string(DiagramKind(document)) + " " + diagram.name + " \xC2\xB7 ";
-    std::unordered_map<std::string, const std::string*> calls;
-    for (const DiagramBox& box : diagram.boxes) calls[box.id] = &box.detail;
-    for (const StepGroup& group : GroupByStep(diagram, all)) {
-      for (size_t at : group.details) {
-        const bool inStep = at != group.stepDetails && !group.step.empty();
-        const auto call = calls.find(all[at].id);
-        rows.push_back({page, all[at].id, all[at].title,
-                        trade + (inStep ? group.step + " \xC2\xB7 " : ""),
-                        call == calls.end() ? "" : *call->second});
-      }
-    }
+    AddSearchRows(document, index, PageName(document.diagrams[index]), &rows);
   }
-  // Inside a script element only "</script" would end it; with every '<'
-  // written as an escape no text can.
-  std::string json =
-      rows.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  std::string safe;
-  safe.reserve(json.size());
-  for (char c : json) {
-    if (c == '<') {
-      safe += "\\u003c";
-    } else {
-      safe += c;
-    }
-  }
-  out->Markup("<script type=\"application/json\" id=\"search-index\">")
-      .Embed(safe)
-      .Markup("</script>\n");
+  AddJson(rows, {{"type", "application/json"}, {"id", "search-index"}}, out);
 }
 
 }  // namespace
@@ -857,10 +893,17 @@ std::string WritePage(const FlowDocument& document,
   if (!split) AddDocumentFindings(document, &page);
   page.Markup("<main>\n");
   // The diagrams at the top of a large page are drawn as it opens, the
-  // others when scrolled to.
+  // others when scrolled to, and what their boxes hold waits for all.
+  size_t all = 0;
+  for (const RenderedDiagram& rendered : shown) all += rendered.svg.size();
   size_t drawn = 0;
   for (const RenderedDiagram& rendered : shown) {
-    builder.AddDiagram(rendered, drawn > kEagerSvgBytes, &page);
+    using Wait = PageBuilder::Wait;
+    builder.AddDiagram(rendered,
+                       all <= kEagerSvgBytes    ? Wait::kNothing
+                       : drawn > kEagerSvgBytes ? Wait::kAll
+                                                : Wait::kDetails,
+                       &page);
     drawn += rendered.svg.size();
   }
   page.Markup("</main>\n");

@@ -35,8 +35,9 @@ struct PageSet {
 constexpr char kIndexPage[] = "index.html";
 
 // Past this much SVG on a page, its further diagrams are drawn when
-// scrolled to: Chromium takes about a second to lay out 3 MB of SVG.
-constexpr size_t kEagerSvgBytes = 3u << 20;
+// scrolled to: Chromium takes about half a second to lay out 1 MB of SVG
+// with the details of its boxes.
+constexpr size_t kEagerSvgBytes = 1u << 20;
 // From this size on, zemflow warns that a page of its own per trade would
 // serve better.
 constexpr size_t kLargePageBytes = 8u << 20;

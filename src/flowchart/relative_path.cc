@@ -19,7 +19,42 @@ std::vector<std::string> Parts(const std::string& path) {
   return parts;
 }
 
+// Unreserved characters and the sub-delimiters; ":" and "@" are
+// encoded too, so that no part is ever read as a scheme or an authority.
+bool KeptInHref(unsigned char c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+    return true;
+  }
+  switch (c) {
+    case '-': case '.': case '_': case '~': case '!': case '$': case '&':
+    case '\'': case '(': case ')': case '*': case '+': case ',': case ';':
+    case '=':
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
+
+std::string PathHref(const std::string& path) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string href;
+  const size_t slash = path.find('/');
+  const std::string first = path.substr(0, slash);
+  if (first.find(':') != std::string::npos) href = "./";
+  for (char c : path) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (c == '/' || KeptInHref(byte)) {
+      href += c;
+    } else {
+      href += '%';
+      href += kHex[byte >> 4];
+      href += kHex[byte & 0x0F];
+    }
+  }
+  return href;
+}
 
 std::string RelativePath(const std::string& from, const std::string& to) {
   const std::vector<std::string> base = Parts(from);

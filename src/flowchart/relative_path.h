@@ -15,6 +15,13 @@ std::string RelativePath(const std::string& from, const std::string& to);
 // its last part need not exist yet; "" when its directory does not.
 std::string ResolvedPath(const std::string& path);
 
+// A relative path as the href of a link: each part percent-encoded but
+// for the characters a path part may hold as they are (so "#", "?", "%",
+// ":", blanks, controls and every byte of a non-ASCII name are encoded),
+// and "./" in front when the first part could be read as a scheme
+// ("javascript:x.html"). An absolute path keeps its leading "/".
+std::string PathHref(const std::string& path);
+
 }  // namespace zemc
 
 #endif  // ZEMC_FLOWCHART_RELATIVE_PATH_H_

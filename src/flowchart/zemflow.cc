@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/one_line.h"
+#include "base/regular_file.h"
+#include "base/replacing_file.h"
 #include "flowchart/coverage_paint.h"
 #include "flowchart/flow_document.h"
 #include "flowchart/flow_json.h"
@@ -22,20 +25,29 @@ constexpr int kWritten = 0;
 constexpr int kFailed = 1;
 constexpr int kBadCommandLine = 2;
 
+// Every line of zemflow's own may quote a document or a coverage file:
+// it is kept one line (see OneLine).
+void PrintProblem(const std::string& problem) {
+  const std::string line =
+      "zemflow: " + OneLine(problem, LineBytes::kUtf8) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
 int BadCommandLine(const std::string& problem) {
-  std::fprintf(stderr, "zemflow: %s\n%s", problem.c_str(), kZemflowUsage);
+  PrintProblem(problem);
+  std::fputs(kZemflowUsage, stderr);
   return kBadCommandLine;
 }
 
 // No usage text: the command line is well formed, only its OUT or an
 // input it names is wrong.
 int RefusedOutput(const std::string& problem) {
-  std::fprintf(stderr, "zemflow: %s\n", problem.c_str());
+  PrintProblem(problem);
   return kBadCommandLine;
 }
 
 int Failed(const std::string& problem) {
-  std::fprintf(stderr, "zemflow: %s\n", problem.c_str());
+  PrintProblem(problem);
   return kFailed;
 }
 
@@ -153,22 +165,14 @@ bool WriteStandardOutput(const std::string& bytes, std::string* error) {
   return false;
 }
 
+// A file is written whole or not at all: a full disk or a kill leaves the
+// page that was there before.
 bool WriteFile(const std::string& path, const std::string& bytes,
                std::string* error) {
   if (path == kStandardOutput) return WriteStandardOutput(bytes, error);
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    *error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  // The first failure's errno is the one that says why.
-  int why = 0;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
-    why = errno;
-  }
-  if (std::fclose(file) != 0 && why == 0) why = errno;
-  if (why == 0) return true;
-  *error = "cannot write " + path + ": " + std::strerror(why);
+  std::string why;
+  if (WriteWholeFile(path, bytes, &why)) return true;
+  *error = "cannot write " + path + ": " + why;
   return false;
 }
 
@@ -203,13 +207,20 @@ std::string OverwritesInput(const std::string& input, const char* what,
          " itself; name another OUT with -o";
 }
 
-// The same for each input: the document and the coverage file.
+// The same for each input: the document, the coverage file and the
+// package document.
 std::string OverwritesDocument(const FlowOptions& options,
                                const std::string& output) {
-  const std::string document =
-      OverwritesInput(options.document, "the document", output);
-  if (!document.empty()) return document;
-  return OverwritesInput(options.coverage, "the coverage file", output);
+  const std::pair<const std::string*, const char*> inputs[] = {
+      {&options.document, "the document"},
+      {&options.coverage, "the coverage file"},
+      {&options.package, "the package document"},
+  };
+  for (const auto& [input, what] : inputs) {
+    const std::string overwrite = OverwritesInput(*input, what, output);
+    if (!overwrite.empty()) return overwrite;
+  }
+  return "";
 }
 
 // The directory OUT, made when it is not there yet (its parent must be).
@@ -234,6 +245,7 @@ int ReadPackage(const FlowOptions& options, FlowDocument* package) {
   FILE* lines = open_memstream(&text, &size);
   FlowReading reading;
   reading.package = true;
+  reading.flavour = options.flavour;
   const bool read = ReadFlowDocument(options.package.c_str(), reading,
                                      lines != nullptr ? lines : stderr,
                                      package);
@@ -265,8 +277,8 @@ std::string PackagePage(const FlowOptions& options) {
                                                           : options.output);
     if (!from.empty()) from.erase(from.rfind('/'));
   }
-  if (page.empty() || from.empty()) return page;
-  return RelativePath(from, page);
+  if (page.empty() || from.empty()) return PathHref(page);
+  return PathHref(RelativePath(from, page));
 }
 
 // The files of a directory OUT: the index, then one per diagram chosen,
@@ -333,9 +345,18 @@ int RunZemflow(const std::vector<std::string>& words) {
   const std::string overwrite =
       options.directory ? "" : OverwritesDocument(options, options.output);
   if (!overwrite.empty()) return RefusedOutput(overwrite);
+  // The compile's own line would only say that loading failed.
+  for (const std::string* input : {&options.document, &options.package}) {
+    const std::string kind = SpecialKindOf(*input, true);
+    if (!input->empty() && !kind.empty()) {
+      return Failed("cannot read " + *input + ": not a regular file (" +
+                    kind + ")");
+    }
+  }
   FlowDocument document;
   FlowReading reading;
   reading.virtualMode = options.virtualMode;
+  reading.flavour = options.flavour;
   reading.text = options.format == OutputFormat::kText;
   reading.json = options.format == OutputFormat::kJson;
   if (!ReadFlowDocument(options.document.c_str(), reading, stderr,

@@ -12,9 +12,8 @@
 namespace zemc {
 namespace {
 
-// The text as a save in the document's own character set writes it: as
-// it is where the document says UTF-8, else GBK. False, with the line (from
-// 1) of the first character GBK cannot hold, when there is one.
+}  // namespace
+
 bool SavedBytes(std::string_view text, std::string* bytes, uint32_t* badLine) {
   if (DeclaredCharset(text.data(), static_cast<uint32_t>(text.size())) ==
       SourceCharset::kUtf8) {
@@ -48,6 +47,8 @@ bool SavedBytes(std::string_view text, std::string* bytes, uint32_t* badLine) {
   for (char c : before) *badLine += c == '\n' ? 1 : 0;
   return false;
 }
+
+namespace {
 
 CompileMessage LineMessage(Msg id, CompilerKind kind, uint32_t line) {
   CompileMessage message;

@@ -33,6 +33,11 @@ struct CompileMessage {
   std::vector<std::string> chain;
 };
 
+// The text as a save in the document's own character set writes it: as
+// it is where the document says UTF-8, else GBK. False, with the line (from
+// 1) of the first character GBK cannot hold, when there is one.
+bool SavedBytes(std::string_view text, std::string* bytes, uint32_t* badLine);
+
 class CompiledDocument {
  public:
   CompiledDocument() = default;

@@ -63,6 +63,8 @@ extern const MethodTable kSymbolMethods;
 extern const MethodTable kFoldingMethods;
 extern const MethodTable kHintMethods;
 extern const MethodTable kCommandMethods;
+extern const MethodTable kRenameMethods;
+extern const MethodTable kCodeActionMethods;
 
 }  // namespace zemc
 

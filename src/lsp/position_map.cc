@@ -112,6 +112,22 @@ uint32_t PositionMap::TextOffsetOf(LspPosition position,
   return at;
 }
 
+LspPosition PositionMap::TextPositionOf(uint32_t textOffset,
+                                        PositionEncoding encoding) const {
+  textOffset = std::min(textOffset, static_cast<uint32_t>(text_.size()));
+  const auto after =
+      std::upper_bound(textLines_.begin(), textLines_.end(), textOffset);
+  const uint32_t line = static_cast<uint32_t>(after - textLines_.begin()) - 1;
+  uint32_t units = 0;
+  for (uint32_t at = textLines_[line]; at < textOffset;) {
+    const uint32_t length = std::min(
+        Utf8Length(static_cast<unsigned char>(text_[at])), textOffset - at);
+    units += UnitsOf(length, encoding);
+    at += length;
+  }
+  return {line, units};
+}
+
 uint32_t PositionMap::GbkOffsetOf(LspPosition position,
                                   PositionEncoding encoding) const {
   if (position.line >= textLines_.size()) return gbkLength_;

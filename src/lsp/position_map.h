@@ -32,6 +32,8 @@ class PositionMap {
   uint32_t GbkOffsetOf(LspPosition position, PositionEncoding encoding) const;
   // The offset into the editor's own text of a place it names (for edits).
   uint32_t TextOffsetOf(LspPosition position, PositionEncoding encoding) const;
+  // The place of an offset into the editor's own text (an edit's range).
+  LspPosition TextPositionOf(uint32_t textOffset, PositionEncoding encoding) const;
   // The place at the start of a line zemc counts (from 1), as a message
   // that names a line only does.
   uint32_t lineCount() const { return static_cast<uint32_t>(textLines_.size()); }

@@ -130,6 +130,20 @@ int CheckRequests(const char* path, FILE* out) {
                     {{"command", "zemls.decodedSource"},
                      {"arguments", json::array({params})}},
                     where);
+    // The edits: what a rename would rename, renamed to its own name (an
+    // edit that changes nothing), and the code actions at the place.
+    checker.Request("textDocument/prepareRename", params, where);
+    const json prepared = checker.answer.value("result", json());
+    if (prepared.is_object() && prepared.contains("placeholder")) {
+      json rename = params;
+      rename["newName"] = prepared["placeholder"];
+      checker.Request("textDocument/rename", rename, where);
+    }
+    checker.Request("textDocument/codeAction",
+                    {{"textDocument", document},
+                     {"range", {{"start", PositionJson(at)}, {"end", PositionJson(at)}}},
+                     {"context", {{"diagnostics", json::array()}}}},
+                    where);
   }
   checker.Request("shutdown", nullptr, path);
   std::fprintf(out, "%s: %zu requests at %zu places, %zu failed\n", path,

@@ -23,7 +23,8 @@ using nlohmann::json;
 const MethodTable* const kTables[] = {
     &kLifecycleMethods, &kDocumentMethods, &kNavigationMethods,
     &kHoverMethods,     &kSymbolMethods,   &kFoldingMethods,
-    &kHintMethods,      &kCommandMethods,
+    &kHintMethods,      &kCommandMethods,  &kRenameMethods,
+    &kCodeActionMethods,
 };
 
 const Method* FindMethod(const std::string& name) {
@@ -117,6 +118,13 @@ void Server::Send(const json& message) {
   // Texts from documents on disk may hold bytes that are no UTF-8: they are
   // replaced, never a reason to fail.
   sink_(message.dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
+void Server::Request(const std::string& method, json params) {
+  Send({{"jsonrpc", "2.0"},
+        {"id", "zemls-" + std::to_string(++requests_)},
+        {"method", method},
+        {"params", std::move(params)}});
 }
 
 void Server::Answer(const json& id, json result) {
@@ -245,9 +253,20 @@ void Server::Initialize(const json& params) {
   }
   while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
   initSettings_ = params.value("initializationOptions", json());
+  ReadSettingsFile();
+  initialized_ = true;
+  ApplyAllSettings();
+}
+
+void Server::SettingsFileChanged() {
+  ReadSettingsFile();
+  ApplyAllSettings();
+}
+
+void Server::ReadSettingsFile() {
+  fileSettings_ = json();
   if (!root_.empty()) {
-    std::string text;
-    const std::string file = root_ + "/zemls.json";
+    const std::string file = SettingsFile();
     std::ifstream in(file, std::ios::binary);
     if (in) {
       std::string bytes((std::istreambuf_iterator<char>(in)),
@@ -260,8 +279,6 @@ void Server::Initialize(const json& params) {
       }
     }
   }
-  initialized_ = true;
-  ApplyAllSettings();
 }
 
 void Server::Configure(const json& settings) {

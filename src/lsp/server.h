@@ -39,10 +39,16 @@ class Server {
 
   // For the features.
   void Notify(const std::string& method, nlohmann::json params);
+  // A request to the client whose answer the server does not wait for
+  // (workspace/applyEdit).
+  void Request(const std::string& method, nlohmann::json params);
   void Log(const std::string& text, int type = 3);
   PositionEncoding encoding = PositionEncoding::kUtf16;
   const Settings& settings() const { return settings_; }
   const std::string& root() const { return root_; }
+  // The workspace's settings file, and its reading again after an edit.
+  std::string SettingsFile() const { return root_ + "/zemls.json"; }
+  void SettingsFileChanged();
 
   // The document an editor request names, compiled; throws RequestError
   // when the server does not have it.
@@ -73,6 +79,7 @@ class Server {
                    const std::string& text);
   void Send(const nlohmann::json& message);
   void ApplyAllSettings();
+  void ReadSettingsFile();
   void ScanWorkspace();
 
   Sink sink_;
@@ -88,6 +95,7 @@ class Server {
   std::map<std::string, std::unique_ptr<Document>> open_;   // by URI
   std::map<std::string, std::unique_ptr<Document>> disk_;   // by path
   bool scanned_ = false;
+  int64_t requests_ = 0;  // requests sent to the client
 };
 
 // The answer's range of an element: its start tag, in the client's units.

@@ -54,6 +54,8 @@ const ScanCase kScanCases[] = {
     {"s = `x` + `y`\n", kArg, "1:5 backticks; 1:11 backticks"},
     {"a <> b", kArg, "1:3 <>"},
     {"0777", kArg, "1:1 octal"},
+    {"07", kArg, "1:1 octal"},
+    {"0 + 00 + 0.7 + 0e7 + 0j", kArg, ""},
     {"10L + 0x1fl", kArg, "1:1 L; 1:7 L"},
     {"0777L", kArg, "1:1 L; 1:1 octal"},
     {"ur'a' + UR\"b\"", kArg, "1:1 ur; 1:9 ur"},
@@ -100,6 +102,9 @@ const ScanCase kScanCases[] = {
     {"# \x81\x60\nx = '\x95\x5c'\nprint x\n", kBody, "3:1 print"},
     // Tabs used alike on every line are fine; so are blank lines.
     {"if a:\n\tb = 1\n\n\tc = 2\n", kBody, ""},
+    // Python's own rule: a tab goes on to the next multiple of 8 and, for
+    // the check, of 1; an indent equal by one and not by the other mixes.
+    {"if a:\n   \tb\n\tc\n", kBody, "3:2 tabs"},
     // Lines joined by brackets or a backslash are one statement.
     {"x = (1,\n\tprint)\ny = 1 + \\\n  2; print z\n", kBody, "4:6 print"},
     // A triple-quoted string counts its lines.
@@ -116,6 +121,18 @@ TEST(MigrationScanner, StartsOverForEachText) {
   EXPECT_EQ(1u, scanner.Scan("`y`", kArg).size());
   EXPECT_TRUE(scanner.Scan("try:\n  pass\nexcept E", kBody).empty());
   EXPECT_TRUE(scanner.Scan(", e", kArg).empty());
+}
+
+// An unclosed backtick of one text hides nothing of the next, and the
+// next is placed from its own start.
+TEST(MigrationScanner, AnUnclosedTextHidesNothingOfTheNext) {
+  MigrationScanner scanner;
+  scanner.Scan("a = `x", kArg);
+  const std::vector<ConstructAt> found = scanner.Scan("b + `y`", kArg);
+  ASSERT_EQ(1u, found.size());
+  EXPECT_EQ(Construct::kBackticks, found[0].construct);
+  EXPECT_EQ(1u, found[0].line);
+  EXPECT_EQ(5u, found[0].column);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "workspace/compile_report.h"
 
+#include "base/one_line.h"
 #include "workspace/build_messages.h"
 
 namespace zemc {
@@ -47,7 +48,11 @@ CompileReport ReportCompile(const BuildTarget& target, std::string_view log) {
     if (report.compiled && line.find(kWarningMark) == std::string_view::npos) {
       return;
     }
-    report.text.append(kIndent).append(line).append("\n");
+    // zemc quotes the document in its lines: an ESC or a CR of the
+    // document must not reach the terminal as one.
+    report.text.append(kIndent)
+        .append(OneLine(line, LineBytes::kAny))
+        .append("\n");
   });
   return report;
 }

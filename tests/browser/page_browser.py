@@ -88,7 +88,8 @@ class Browser:
         return self.driver.find_elements(By.CSS_SELECTOR, selector)
 
     def click(self, element):
-        ActionChains(self.driver).scroll_to_element(element).perform()
+        # In the middle of the window, clear of the page's sticky bar.
+        self.js("arguments[0].scrollIntoView({block: 'center'})", element)
         element.click()
         time.sleep(0.2)
 

@@ -134,6 +134,18 @@ def check_long_trade(browser, page, problems):
     if not scale(browser, section) < fitted:
         problems.append("- after Fit goes from %s to %s"
                         % (fitted, scale(browser, section)))
+    # Beside it a strip of the whole, a mark per step that leads to it.
+    marks = browser.find_all(section + " div.overview a.step-mark")
+    if len(marks) != 100:
+        problems.append("the overview strip has %d marks for 100 steps"
+                        % len(marks))
+    else:
+        browser.js("arguments[0].click()", marks[49])
+        time.sleep(0.3)
+        if current(browser) != "t1_s50" or \
+                not browser.in_view(browser.find("#t1_s50")):
+            problems.append("the overview's mark of step 50 shows %s"
+                            % current(browser))
     # Ten small pinch events zoom in proportion to their deltas.
     browser.click(tool(browser, section, "fit"))
     browser.click(tool(browser, section, "fit"))
@@ -314,6 +326,27 @@ def check_coverage(browser, page, problems):
     if not uncovered or not all(uncovered) or any(covered):
         problems.append("in greyscale, never-taken edges are dashed %r, "
                         "taken ones %r" % (uncovered[:3], covered[:3]))
+    # A count stands clear of its own arrow.
+    crossed = browser.js("""
+        var crossed = [];
+        document.querySelectorAll('g.edge.covered, g.edge.uncovered')
+            .forEach(function (g) {
+          var path = g.querySelector('path'), text = g.querySelector('text');
+          if (!path || !text) return;
+          var box = text.getBBox(), length = path.getTotalLength();
+          for (var at = 0; at <= length; at += 2) {
+            var p = path.getPointAtLength(at);
+            if (p.x > box.x && p.x < box.x + box.width &&
+                p.y > box.y && p.y < box.y + box.height) {
+              crossed.push(g.id + ' ' + text.textContent);
+              return;
+            }
+          }
+        });
+        return crossed;""")
+    if crossed:
+        problems.append("counts crossed by their own arrows: %s"
+                        % ", ".join(crossed))
     legend = browser.js("""
         return Array.prototype.map.call(
             document.querySelectorAll('ul.legend li'), function (li) {
@@ -369,7 +402,7 @@ def check_directory(browser, directory, problems):
         return
     browser.find("#search").send_keys(Keys.ENTER)
     time.sleep(0.6)
-    if not browser.js("return location.pathname").endswith("/t2.html") or \
+    if browser.js("return location.href") != hrefs[0] or \
             not browser.find_all("details.panel"):
         problems.append("Enter in the index's search goes to %s"
                         % browser.js("return location.href"))
@@ -379,7 +412,7 @@ def check_oversized(browser, page, problems):
     started = time.time()
     browser.open(page)
     ready = browser.js("return !!document.getElementById('search')")
-    lazy = browser.js("return document.querySelectorAll('figure.lazy')"
+    lazy = browser.js("return document.querySelectorAll('div.lazy')"
                       ".length")
     if not ready or not lazy:
         problems.append("the oversized page has %d diagrams waiting" % lazy)

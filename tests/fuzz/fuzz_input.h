@@ -5,7 +5,11 @@
 //
 // An input is one selector byte and the document. The selector's low six
 // bits, modulo 3, choose the compile: project, project in virtual mode, or
-// package; divided by 3, an odd value adds the flow checks of -w all. Its top bits may inject a fault: 10 fails a pool allocation, 11 a
+// package; divided by 3, an odd value adds the flow checks of -w all;
+// divided by 6, an odd value writes the script for Python 3 (-p3), so
+// that with -w all the migration checks run the Python tokenizer over the
+// document's code. Its top bits may inject a fault: 10 fails a pool
+// allocation, 11 a
 // script write, at the position that the next two bytes give
 // (little-endian, plus one); the document then starts after them.
 #ifndef ZEMC_TESTS_FUZZ_FUZZ_INPUT_H_
@@ -31,6 +35,7 @@ struct Input {
   zemc::FaultPlan faults;
   std::string document;
   bool flowChecks = false;
+  bool python3 = false;
 };
 
 inline Input Decode(const uint8_t* data, size_t size) {
@@ -39,6 +44,7 @@ inline Input Decode(const uint8_t* data, size_t size) {
   const uint8_t selector = data[0];
   input.mode = static_cast<Mode>((selector & 0x3F) % 3);
   input.flowChecks = (selector & 0x3F) / 3 % 2 == 1;
+  input.python3 = (selector & 0x3F) / 6 % 2 == 1;
   size_t start = 1;
   if ((selector & 0x80) != 0 && size >= 3) {
     uint32_t position = 1u + data[1] + (static_cast<uint32_t>(data[2]) << 8);
@@ -120,6 +126,7 @@ inline Outcome Compile(const Input& input, zemc::FaultPlan faults,
   settings.destinationPath = script.c_str();
   settings.document.virtualMode = input.mode == Mode::kVirtualProject;
   if (input.flowChecks) settings.warnings.Apply("all", nullptr);
+  if (input.python3) settings.document.flavour = zemc::ScriptFlavour::kPython3;
   if (input.mode == Mode::kPackage) {
     zemc::DocumentSession<zemc::PackageDocument> session(sink, faults);
     outcome.result = zemc::Compile(session, settings, faults) ? 1 : 0;

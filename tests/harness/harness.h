@@ -30,6 +30,8 @@ std::string RunZemc(const std::vector<std::string>& args);
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
+// The names in a directory, "." and ".." left out, in the order read.
+std::vector<std::string> ListDirectory(const std::string& path);
 
 // Every "YYYY-MM-DD hh:mm:ss.mmm" of digits becomes that literal text.
 // kStampPattern is the same form as a regular expression.

@@ -32,6 +32,28 @@ function decode(bytes) {
   return { text: text.replace(/^\uFEFF/, ''), utf8 };
 }
 
+// The JS string offset of a position in a client's units.
+function offsetOf(text, position, units) {
+  const lines = text.split(/(?<=\r\n|\n|\r(?!\n))/);
+  let offset = 0;
+  for (let i = 0; i < position.line; ++i) offset += lines[i].length;
+  const line = lines[position.line] || '';
+  if (units === 'utf-16') return offset + position.character;
+  let bytes = 0;
+  let i = 0;
+  for (const ch of line) {
+    if (bytes >= position.character) break;
+    bytes += Buffer.byteLength(ch, 'utf8');
+    i += ch.length;
+  }
+  return offset + i;
+}
+
+function textAt(client, text, range) {
+  return text.slice(offsetOf(text, range.start, client.units),
+                    offsetOf(text, range.end, client.units));
+}
+
 class Client {
   constructor(encoding, root, options = {}) {
     this.encoding = encoding;
@@ -124,4 +146,4 @@ class Client {
   }
 }
 
-module.exports = { Client, decode, SOURCE, ZEMLS, path };
+module.exports = { Client, decode, offsetOf, textAt, SOURCE, ZEMLS, path };

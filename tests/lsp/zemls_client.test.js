@@ -6,32 +6,10 @@ const assert = require('node:assert');
 const fs = require('fs');
 const os = require('os');
 const { spawn } = require('child_process');
-const { Client, decode, SOURCE, ZEMLS, path } = require('./client');
+const { Client, decode, offsetOf, textAt, SOURCE, ZEMLS, path } = require('./client');
 
 const EXAMPLES = path.join(SOURCE, 'examples');
 const ENCODINGS = ['utf-16', 'utf-8', 'legacy-utf-8'];
-
-// The JS string offset of a position in a client's units.
-function offsetOf(text, position, units) {
-  const lines = text.split(/(?<=\r\n|\n|\r(?!\n))/);
-  let offset = 0;
-  for (let i = 0; i < position.line; ++i) offset += lines[i].length;
-  const line = lines[position.line] || '';
-  if (units === 'utf-16') return offset + position.character;
-  let bytes = 0;
-  let i = 0;
-  for (const ch of line) {
-    if (bytes >= position.character) break;
-    bytes += Buffer.byteLength(ch, 'utf8');
-    i += ch.length;
-  }
-  return offset + i;
-}
-
-function textAt(client, text, range) {
-  return text.slice(offsetOf(text, range.start, client.units),
-                    offsetOf(text, range.end, client.units));
-}
 
 // The element a location points at: its start tag and the text after it.
 function elementAt(client, location, text) {

@@ -26,6 +26,12 @@ def Read(path):
         return json.loads(handle.read().decode("utf-8"))
 
 
+def Functions(path):
+    """The inline functions of zbank.xml in a coverage file."""
+    [document] = [document for document in Read(path)["documents"] if document["name"] == "ZBANK"]
+    return document["functions"]
+
+
 def Counts(coverage):
     """Each document's hits by element id, keyed by its resolved path."""
     counts = {}
@@ -119,6 +125,30 @@ class CoverageIdentityTest(test_zemtest.BankFolderTest):
         for painted in (["--coverage", "new.json"], ["--allow-versions"]):
             flow = Execute(zemflow + painted, cwd=self.dir.path)
             self.assertEqual(0, flow.status, flow.rawErr)
+
+    def testLinesOfTheInlinePythonThatRanAndNeverRan(self):
+        data = Read(self.Path("bank/zbank.tests.json"))
+        data["options"] = FLAVOUR_OPTIONS
+        self.Json("bank/zbank.tests.json", data)
+        result = self.Run(self.Path("bank/zbank.tests.json"), "--coverage", self.Path("a.json"))
+        functions = dict((function["name"], function) for function in Functions(self.Path("a.json")))
+        # CheckAmount: a comment (line 2) is no line; no case lets it read
+        # an amount that is no number, so the except and its return never run
+        self.assertEqual(([1, 3, 4, 5, 6, 7], [1, 3, 4, 7], [5, 6], [4, 6]),
+                         tuple(functions["CheckAmount"][key]
+                               for key in ("lines", "ran", "never", "summary")))
+        self.assertEqual([], functions["IsLargeAmount"]["never"])
+        self.assertIn(u"zbank.xml PyFunction(CheckAmount)       4/6  66.7%\n", result.out)
+        self.assertIn(u"Lines never run:\n  zbank.xml:307:9: PyFunction(CheckAmount) line 5\n"
+                      u"  zbank.xml:307:9: PyFunction(CheckAmount) line 6\n", result.out)
+        bad = {"name": "not a number", "trade": "W200",
+               "request": {"acct_no": "6222000000000001", "amount": "many"}}
+        self.Json("bank/bad.json", {"document": "zbank.xml", "packages": ["bankpkg.xml"],
+                                    "path": ["components"], "options": FLAVOUR_OPTIONS,
+                                    "cases": [bad]})
+        self.Run(self.Path("bank/bad.json"), "-q", "--coverage", self.Path("b.json"))
+        self.Run("--combine", self.Path("ab.json"), self.Path("a.json"), self.Path("b.json"))
+        self.assertEqual([[], []], [function["never"] for function in Functions(self.Path("ab.json"))])
 
     def testACoverageInputZemtestDidNotWriteIsRefused(self):
         cases = self.LoopCases()

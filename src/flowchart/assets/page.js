@@ -57,6 +57,7 @@
     frame.scrollLeft = left;
     frame.scrollTop = top;
     this.label.textContent = Math.round(scale * 100) + "%";
+    if (this.update) this.update();
   };
   View.prototype.zoom = function (factor, x, y) {
     this.fit(false);
@@ -196,6 +197,7 @@
     }
     downloads(view, section, tools);
     frame.parentNode.insertBefore(tools, frame);
+    overview(view);
     frame.addEventListener("wheel", function (event) {
       if (!event.ctrlKey && !event.metaKey) return;
       event.preventDefault();
@@ -239,42 +241,112 @@
     }, true);
   }
 
-  // A large page holds the diagrams below its top as text, drawn when
-  // they come near the window: a browser given the whole page's SVG at
-  // once takes many seconds and gigabytes before it answers.
-  function render(frame) {
-    var source = frame.querySelector("script.drawing");
-    if (!source) return;
-    frame.innerHTML = source.textContent;
-    frame.classList.remove("lazy");
-    frame.style.height = "";
-    setUp(frame);
+  // Beside a diagram many windows tall, a strip of the whole: where the
+  // window is in it, each step as a mark that leads to it, and a click
+  // anywhere goes there.
+  function overview(view) {
+    var frame = view.frame;
+    if (view.height < frame.clientHeight * 2.5) return;
+    var wrap = document.createElement("div");
+    wrap.className = "framed";
+    frame.parentNode.insertBefore(wrap, frame);
+    wrap.appendChild(frame);
+    var strip = document.createElement("div");
+    strip.className = "overview";
+    strip.title = "The whole diagram: click to go there";
+    var here = document.createElement("div");
+    here.className = "here";
+    strip.appendChild(here);
+    var whole = view.svg.getBoundingClientRect();
+    all("g.step, g.reference_step, g.empty_step", view.svg)
+        .forEach(function (g) {
+      var mark = document.createElement("a");
+      mark.className = "step-mark";
+      mark.href = "#" + g.id;
+      var title = g.querySelector("text");
+      mark.textContent = g.id.replace(/^.*_s/, "");
+      mark.title = title ? title.textContent : g.id;
+      mark.style.top = (100 * (g.getBoundingClientRect().top - whole.top) /
+                        whole.height) + "%";
+      strip.appendChild(mark);
+    });
+    wrap.appendChild(strip);
+    function update() {
+      here.style.top = 100 * frame.scrollTop / frame.scrollHeight + "%";
+      here.style.height = 100 * frame.clientHeight / frame.scrollHeight + "%";
+    }
+    frame.addEventListener("scroll", update);
+    window.addEventListener("resize", update);
+    update();
+    strip.addEventListener("click", function (event) {
+      if (event.target.closest("a")) return;
+      var rect = strip.getBoundingClientRect();
+      frame.scrollTop = (event.clientY - rect.top) / rect.height *
+          frame.scrollHeight - frame.clientHeight / 2;
+    });
+    view.update = update;
   }
-  function renderAround(element) {
-    var section = element && element.closest &&
-        element.closest("section.diagram");
-    var frame = section && section.querySelector("figure.lazy");
-    if (frame) render(frame);
+
+  // A panel closed leaves the address naming its box, not the panel.
+  function watchToggle(details) {
+    details.addEventListener("toggle", function () {
+      if (details.open) return;
+      details.classList.remove("panel");
+      var box = details.getAttribute("data-box");
+      if (location.hash === "#details-" + box) {
+        history.replaceState(null, "", "#" + box);
+      }
+    });
   }
-  var lazy = all("figure.lazy");
-  if (lazy.length && "IntersectionObserver" in window) {
+
+  // A large page holds the diagrams below its top, with what their boxes
+  // hold, as text, shown when they come near the window: a browser given
+  // the whole page at once takes many seconds and gigabytes to answer.
+  function render(holder) {
+    var source = holder.querySelector("script.drawing");
+    if (!source || !holder.parentNode) return;
+    var made = document.createElement("div");
+    made.innerHTML = source.textContent;
+    var parent = holder.parentNode;
+    while (made.firstChild) parent.insertBefore(made.firstChild, holder);
+    parent.removeChild(holder);
+    all("figure", parent).forEach(function (frame) {
+      if (!viewOf(frame.querySelector("svg"))) setUp(frame);
+    });
+    all("details.box", parent).forEach(watchToggle);
+  }
+  // The section that holds an id, shown if it waits.
+  var waitingIn = {};
+  function renderAround(id) {
+    var section = waitingIn[id];
+    var holder = section && section.querySelector("div.lazy");
+    if (holder) render(holder);
+  }
+  // A diagram is drawn a window ahead of the reader; what boxes hold, a
+  // long list, only once its place is in the window.
+  function watch(holders, margin) {
+    if (!holders.length) return;
+    if (!("IntersectionObserver" in window)) {
+      holders.forEach(render);
+      return;
+    }
     var observer = new IntersectionObserver(function (seen) {
       seen.forEach(function (entry) {
         if (!entry.isIntersecting) return;
         observer.unobserve(entry.target);
         render(entry.target);
       });
-    }, {rootMargin: "100% 0px"});
-    lazy.forEach(function (frame) { observer.observe(frame); });
-  } else {
-    lazy.forEach(render);
+    }, {rootMargin: margin});
+    holders.forEach(function (holder) { observer.observe(holder); });
   }
-  all("section.diagram figure:not(.lazy)").forEach(setUp);
+  watch(all("div.lazy.drawing"), "100% 0px");
+  watch(all("div.lazy.details"), "0px");
+  all("section.diagram figure").forEach(setUp);
   window.addEventListener("resize", function () {
     views.forEach(function (view) { if (view.fitted) view.fit(true); });
   });
   window.addEventListener("beforeprint", function () {
-    all("figure.lazy").forEach(render);
+    all("div.lazy").forEach(render);
   });
 
   // The arrows into and out of the selected box or step.
@@ -331,10 +403,10 @@
 
   // What a box holds, in a panel.
   function openDetails(id, scroll) {
+    renderAround(id);
     var content = document.getElementById("details-" + id);
     if (!content) return false;
     var details = content.closest("details");
-    renderAround(details);
     closePanels(details);
     details.classList.add("panel");
     details.open = true;
@@ -346,11 +418,7 @@
     }
     return true;
   }
-  all("details.box").forEach(function (details) {
-    details.addEventListener("toggle", function () {
-      if (!details.open) details.classList.remove("panel");
-    });
-  });
+  all("details.box").forEach(watchToggle);
 
   // Goes to what an id names; `push` makes it an entry of the history, so
   // that Back returns to where the reader was.
@@ -359,13 +427,8 @@
     if (id.indexOf("details-") === 0) {
       shown = openDetails(id.slice(8), scroll);
     } else {
+      renderAround(id);
       var target = document.getElementById(id);
-      if (!target) {
-        var holder = document.querySelector(
-            "details.box[data-box=\"" + CSS.escape(id) + "\"]");
-        renderAround(holder);
-        target = document.getElementById(id);
-      }
       shown = !!target;
       if (target) {
         if (target.closest("svg")) closePanels(null);
@@ -417,6 +480,13 @@
       }
       entries.push({id: details.getAttribute("data-box"),
                     label: textOf(own), text: textOf(details)});
+    });
+    var rows = section.querySelector("script.search-rows");
+    if (!rows) return;
+    JSON.parse(rows.textContent).forEach(function (row) {
+      waitingIn[row[1]] = section;
+      entries.push({id: row[1], label: row[2].toLowerCase(),
+                    text: (row[3] + " " + row[2] + " " + row[4]).toLowerCase()});
     });
   });
   // The index of a set of pages finds trades by name, and with the index
@@ -535,10 +605,33 @@
       mark(null);
       return;
     }
+    // Matches on other pages are listed; Enter goes to the first.
+    if (matches[0].href) {
+      count.textContent = matches.length + (matches.length === 1 ?
+          " match" : " matches");
+      return;
+    }
     go(1, false);
   }
-  input.addEventListener("input", search);
+  // Among many boxes, a search waits for a pause in the typing.
+  var pending = null;
+  input.addEventListener("input", function () {
+    if (entries.length < 5000) {
+      search();
+      return;
+    }
+    clearTimeout(pending);
+    pending = setTimeout(function () {
+      pending = null;
+      search();
+    }, 150);
+  });
   input.addEventListener("keydown", function (event) {
+    if (event.key === "Enter" && pending !== null) {
+      clearTimeout(pending);
+      pending = null;
+      search();
+    }
     if (event.key === "Enter") go(event.shiftKey ? -1 : 1, true);
     if (event.key === "Escape") input.blur();
   });
@@ -603,6 +696,10 @@
     navigate(id, false);
   }
   follow();
+  // For make bench: the moment the page answers.
+  if (window.performance && performance.mark) {
+    performance.mark("zemflow-ready");
+  }
   window.addEventListener("popstate", follow);
   window.addEventListener("hashchange", follow);
 })();

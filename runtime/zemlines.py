@@ -1,0 +1,101 @@
+# -*- coding: utf-8 -*-
+"""Line coverage of the inline Python (Python 2.7 and 3): which lines of
+each PyFunction's code ran, counted as coverage.py counts them, from the
+line table of the compiled code (a statement over several lines is its
+first line). The model gives each function's lines in the script, where
+zemc copies its code unchanged, one line for one.
+
+Tracing is on only while a node that calls one of them runs, and follows
+the lines of their own frames alone.
+"""
+
+import dis
+import sys
+import types
+
+
+def _Codes(code):
+    """The code object and those nested in it (lambdas, comprehensions)."""
+    found = [code]
+    for const in code.co_consts:
+        if isinstance(const, types.CodeType):
+            found.extend(_Codes(const))
+    return found
+
+
+def _Lines(code):
+    return set(line for each in _Codes(code) for _, line in dis.findlinestarts(each)
+               if line is not None)
+
+
+class InlineLines(object):
+    """The inline functions of the compiled scripts and the lines of each
+    that ran. A function is keyed "<document index>:<function>"; lines are
+    counted from 1, the code's first line (its def, which runs when the
+    script is imported)."""
+
+    def __init__(self, scripts):
+        self.codes = {}       # code object -> (key, first script line)
+        self.executable = {}  # key -> the lines that can run
+        self.ran = {}         # key -> {line: times}
+        self.functions = set()  # the names of the functions counted
+        for script in scripts:
+            if script.document is not None:
+                self._Add(script)
+
+    def _Add(self, script):
+        functions = [element for element in script.document.elements
+                     if element.kind == "function" and element.data.get("script_lines")]
+        byName = dict((code.co_name, code) for code in script.code.co_consts
+                      if isinstance(code, types.CodeType))
+        for element in functions:
+            code = byName.get(element.function)
+            if code is None:
+                continue
+            # the model's lines are those of the script compiled without
+            # -p3, whose head is a line shorter: the def says where it is
+            first, last = element.data["script_lines"]
+            first, last = code.co_firstlineno, code.co_firstlineno + last - first
+            key = "%d:%s" % (script.document.index, element.function)
+            lines = set(line - first + 1 for line in _Lines(code) if first <= line <= last)
+            self.executable[key] = sorted(lines | set([1]))
+            self.functions.add(element.function)
+            self.ran[key] = {1: 1}
+            for each in _Codes(code):
+                self.codes[each] = (key, first)
+
+    def Trace(self, frame, event, arg):
+        if event != "call":
+            return None
+        found = self.codes.get(frame.f_code)
+        if found is None:
+            return None
+        key, first = found
+        ran = self.ran[key]
+
+        def Line(frame, event, arg):
+            if event == "line":
+                line = frame.f_lineno - first + 1
+                ran[line] = ran.get(line, 0) + 1
+            return Line
+        return Line
+
+    def Calls(self, element):
+        """Whether the node calls one of the functions counted."""
+        return element.kind == "node" and element.call in self.functions
+
+    def Start(self):
+        """Traces the frames that start from now on: a node that calls an
+        inline function starts it, so that the other calls of a run cost
+        nothing."""
+        sys.settrace(self.Trace)
+
+    def Stop(self):
+        sys.settrace(None)
+
+    def ToData(self):
+        """{key: {"lines": executable, "ran": {line: times}}}."""
+        return dict((key, {"lines": self.executable[key],
+                           "ran": dict(("%d" % line, count) for line, count in self.ran[key].items()
+                                       if line in set(self.executable[key]))})
+                    for key in self.executable)
