@@ -71,8 +71,9 @@ def _CheckExpect(expect, where):
     if "calls" in expect:
         calls = _Object(expect["calls"], "expect.calls", where)
         for target, count in calls.items():
-            if not isinstance(count, int) or isinstance(count, bool):
-                raise BadInput("%s: expect.calls of %s must be a number" % (where, target))
+            if not isinstance(count, int) or isinstance(count, bool) or count < 0:
+                raise BadInput("%s: expect.calls of %s must be a count, 0 or more"
+                               % (where, target))
     if "raises" in expect and not isinstance(expect["raises"], TEXT):
         raise BadInput("%s: expect.raises must be a text" % where)
 

@@ -7,6 +7,7 @@ the interpreter running the test."""
 
 import json
 import os
+import re
 import shutil
 import unittest
 import xml.etree.ElementTree as ElementTree
@@ -39,6 +40,40 @@ def Zemtest(*args):
         result.out = result.raw.decode("utf-8")
         result.err = result.rawErr.decode("utf-8")
     return result
+
+
+# What the JUnit schema that Jenkins and GitLab read allows: each
+# element's attributes (those required first) and children.
+JUNIT = {"testsuites": ((), ("name", "tests", "failures", "errors", "time", "disabled"),
+                        ("testsuite",)),
+         "testsuite": (("name", "tests"), ("failures", "errors", "skipped", "time", "timestamp",
+                                           "hostname", "id", "package", "disabled"),
+                       ("properties", "testcase", "system-out", "system-err")),
+         "testcase": (("name",), ("classname", "time", "assertions", "status"),
+                      ("skipped", "error", "failure", "system-out", "system-err")),
+         "failure": ((), ("message", "type"), ()), "error": ((), ("message", "type"), ()),
+         "system-out": ((), (), ()), "system-err": ((), (), ())}
+NUMBERS = ("tests", "failures", "errors", "skipped", "time", "assertions")
+
+
+def JunitFaults(element, path="testsuites"):
+    """What in the tree the schema does not allow, a line each; the class
+    names without dots, which CI tools would split into packages."""
+    required, optional, children = JUNIT[element.tag]
+    faults = ["%s: no %s" % (path, name) for name in required if element.get(name) is None]
+    for name, value in element.attrib.items():
+        if name not in required + optional:
+            faults.append("%s: attribute %s" % (path, name))
+        elif name in NUMBERS and not re.match(r"^\d+(\.\d+)?$", value):
+            faults.append("%s: %s=%r is no number" % (path, name, value))
+    if element.tag == "testcase" and "." in (element.get("classname") or ""):
+        faults.append("%s: classname %s holds a dot" % (path, element.get("classname")))
+    for child in element:
+        if child.tag not in children:
+            faults.append("%s: child %s" % (path, child.tag))
+        else:
+            faults.extend(JunitFaults(child, path + "/" + child.tag))
+    return faults
 
 
 class BankFolderTest(unittest.TestCase):
@@ -389,6 +424,8 @@ def MCALLS_ENTRY(__REQ__, __RSP__):
         self.assertEqual(u"bad <one> & \"quoted\"", bad.get("name"))
         self.assertEqual(u"steps: expected [9], got [1, 2, 3]", bad.find("failure").get("message"))
         self.assertIn(u"zbank.xml:390:15 Trade(W200).Step[1]", bad.find("failure").text)
+        self.assertEqual([], JunitFaults(root))
+        self.assertEqual(("bank", "bank"), (good.get("classname"), bad.get("classname")))
 
     def testKeywordSelectsCases(self):
         cases = [Case("withdraw one", {}), Case("withdraw two", {}), Case("other", {"steps": [9]})]
@@ -464,6 +501,8 @@ def MCALLS_ENTRY(__REQ__, __RSP__):
             ({"document": "zbank.xml", "cases": [Case("c", {"calls": {"acct.GetBalanse": 0}})]},
              u'case "c": expect.calls of acct.GetBalanse, which the script never calls: '
              u'did you mean acct.GetBalance?', None),
+            ({"document": "zbank.xml", "cases": [Case("c", {"calls": {"acct.GetBalance": -1}})]},
+             u'case "c": expect.calls of acct.GetBalance must be a count, 0 or more', None),
             ({"document": "zbank.xml",
               "cases": [Case("c", {}, {"acct.GetBalance": {"answer": 1, "answers": [1]}})]},
              u"the stub for acct.GetBalance gives both answer and answers; give one", None),
