@@ -183,3 +183,9 @@ sh "$(dirname "$0")/workspace.sh" "$build"
 
 # zemdoc's edits on growing projects (bench/zemdoc_bench.sh).
 sh "$(dirname "$0")/zemdoc_bench.sh" "$build"
+
+# zemls: diagnostics after one-character edits, definition and hover, a
+# workspace of 1,000 documents, memory per open document
+# (bench/zemls_bench.py).
+echo
+python3 "$(dirname "$0")/zemls_bench.py" "$build" | tee "$docs/zemls-results.txt"

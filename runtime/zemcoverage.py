@@ -82,29 +82,28 @@ def _Count(hits, index, element):
 
 
 def _OwnerCoverage(owner, kind, index, shown, hits):
-    label = "%s(%s)" % ("Trade" if kind == "trades" else "Component", owner["name"])
+    label = owner["label"]
     result = {"id": owner["id"], "name": owner["name"], "label": label,
               "line": owner.get("line"), "column": owner.get("column"),
               "hits": _Count(hits, index, owner)}
     steps = owner.get("steps") if kind == "trades" else None
     if steps is None:
-        result["nodes"] = _NodesCoverage(owner.get("nodes", []), label, index, hits)
+        result["nodes"] = _NodesCoverage(owner.get("nodes", []), index, hits)
     else:
         result["steps"] = []
         for step in steps:
-            stepLabel = "%s.Step[%s]" % (label, step["step"])
             result["steps"].append({
-                "id": step["id"], "step": step["step"], "label": stepLabel,
+                "id": step["id"], "step": step["step"], "label": step["label"],
                 "line": step.get("line"), "column": step.get("column"),
                 "hits": _Count(hits, index, step),
                 "jumps": _JumpsCoverage(step.get("jumps", []), index, hits),
-                "nodes": _NodesCoverage(step.get("nodes", []), stepLabel, index, hits)})
+                "nodes": _NodesCoverage(step.get("nodes", []), index, hits)})
     Summarise(result)
     return result
 
 
-def _NodesCoverage(nodes, label, index, hits):
-    return [{"id": node["id"], "node": node["node"], "label": "%s.Node[%s]" % (label, node["node"]),
+def _NodesCoverage(nodes, index, hits):
+    return [{"id": node["id"], "node": node["node"], "label": node["label"],
              "line": node.get("line"), "column": node.get("column"),
              "hits": _Count(hits, index, node),
              "jumps": _JumpsCoverage(node.get("jumps", []), index, hits)}

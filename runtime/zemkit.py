@@ -31,6 +31,20 @@ ENTRY_KEYS = ("__MC__", "__TC__", "__RCVPCK__", "__VER__")
 GLOBAL_ERROR = ("__RST__", "__ECD__", "__MSG__")
 
 
+def EntryName(trade=None, component=None):
+    """The entry function of a trade or component of a script run without
+    its document. With the document, the model (zemflow --format json)
+    names every function the script defines, and that is what the tools
+    read; these are the same names, for the script alone."""
+    return ("M%s_ENTRY" % trade) if trade else ("COMP_%s_ENTRY" % component)
+
+
+def InlineName(function):
+    """The inline function of that name, for a script run without its
+    document (see EntryName)."""
+    return "INLINE_" + function
+
+
 def OneLine(error):
     """An exception's text on one line."""
     try:

@@ -15,7 +15,8 @@ import sys
 import traceback
 import types
 
-from zemkit import (FillRequest, FromScript, GlobalError, OneLine, SetUpPath, ToScript)
+from zemkit import (EntryName, FillRequest, FromScript, GlobalError, InlineName, OneLine,
+                    SetUpPath, ToScript)
 
 NOTHING = object()   # no answer seen
 RAISED = object()    # the call raised
@@ -53,19 +54,32 @@ class Element(object):
         self.type = data.get("type")
         self.jumps = []        # (jump, target function, hit key) of its jumps
         self.handler = None    # its table's (handler jump, handler function, hit key)
-        self.label = self._Label()
+        self.label = data.get("label")
         self.place = "%s:%s:%s" % (document.path, data.get("line"), data.get("column"))
+        self.lines = data.get("script_lines")  # [first, last] in the script
 
-    def _Label(self):
-        if self.kind == "trade":
-            return "Trade(%s)" % self.data["name"]
-        if self.kind == "component":
-            return "Component(%s)" % self.data["name"]
-        if self.kind == "step":
-            return "%s.Step[%s]" % (self.owner.label, self.data["step"])
-        if self.kind == "function":
-            return "PyFunction(%s)" % self.data["name"]
-        return "%s.Node[%s]" % (self.owner.label, self.data["node"])
+    def Holds(self, line):
+        """Whether line `line` of the script is in its function."""
+        return self.lines is not None and self.lines[0] <= line <= self.lines[1]
+
+    def CodeLine(self, line):
+        """An inline function's line of code (from 1) that the script's
+        line `line` is, and the document line it stands on; None for any
+        other line."""
+        codeLines = self.data.get("code_lines") or []
+        if self.kind != "function" or not self.Holds(line):
+            return None
+        index = line - self.lines[0]
+        return (index + 1, codeLines[index]) if index < len(codeLines) else None
+
+    def Where(self, line):
+        """The place and label that line `line` of the script, in this
+        element's function, is shown as: an inline function's own line of
+        code at its document line."""
+        code = self.CodeLine(line)
+        if code is None:
+            return self.place, self.label
+        return "%s:%s" % (self.document.path, code[1]), "%s line %d" % (self.label, code[0])
 
     def Top(self):
         """The trade or component the element belongs to."""
@@ -178,6 +192,16 @@ class Document(object):
             elements.append(element)
         for element in elements:
             element.handler = handler
+
+    def ElementAt(self, line):
+        """The element whose function holds line `line` of the script,
+        None when none does."""
+        found = None
+        for element in self.elements:
+            if element.Holds(line) and (found is None or element.lines[1] - element.lines[0]
+                                        < found.lines[1] - found.lines[0]):
+                found = element
+        return found
 
     def Key(self, element):
         """How a run's hits name an element or jump of this document."""
@@ -523,7 +547,7 @@ class Probe(object):
             modules.append(module)
         module = self.main.Instance()
         self._Instrument(module, document, record, stubs, trace, counted)
-        name = ("M%s_ENTRY" % trade) if trade else ("COMP_%s_ENTRY" % component)
+        name = top.function if top is not None else EntryName(trade, component)
         entry = getattr(module, name, None)
         if not callable(entry):
             raise ProbeError("%s %s not found in %s (no function %s)"
@@ -607,10 +631,11 @@ class Probe(object):
             element = None
             for script in [self.main] + self.packages:
                 if script.document is not None and os.path.abspath(filename) == script.path:
-                    element = script.document.functions.get(function)
+                    element = (script.document.functions.get(function)
+                               or script.document.ElementAt(line))
             where = "%s line %s in %s" % (os.path.basename(filename), line, function)
             if element is not None:
-                where = "%s: %s (%s)" % (element.place, element.label, where)
+                where = "%s: %s (%s)" % (element.Where(line) + (where,))
             lines.append(where)
         return lines
 
@@ -619,8 +644,8 @@ def _CallName(module, target):
     """Without a model: the name a script binds a target to."""
     if "." in target:
         return target.replace(".", "_", 1)
-    if callable(module.__dict__.get("INLINE_" + target)):
-        return "INLINE_" + target
+    if callable(module.__dict__.get(InlineName(target))):
+        return InlineName(target)
     return target
 
 

@@ -33,10 +33,26 @@ def Execute(command):
     return child.returncode, out, err
 
 
+def _ReadingOptions(options):
+    """The options of zemc's that change how zemflow reads the document:
+    virtual mode, and the Python it is read for (-p and its argument, as
+    zemc takes them)."""
+    reading = []
+    words = list(options)
+    for index, word in enumerate(words):
+        if word == "-vt":
+            reading.append(word)
+        elif word[:2] in ("-p", "-P"):
+            python = word[2:] or (words[index + 1] if index + 1 < len(words) else "")
+            reading.append("-p" + (python or "2"))
+    return reading
+
+
 def ModelOf(document, options, where):
-    command = [Program("zemflow", "ZEMFLOW_BINARY"), document, "--format", "json", "-o", "-"]
-    if "-vt" in options:
-        command.append("-vt")
+    """The document's model, read as zemc reads it with the case file's
+    options."""
+    command = ([Program("zemflow", "ZEMFLOW_BINARY"), document, "--format", "json", "-o", "-"]
+               + _ReadingOptions(options))
     status, out, err = Execute(command)
     if status != 0:
         raise BadInput("%s: %s cannot be read: %s"

@@ -38,8 +38,8 @@ import json
 import os
 import sys
 
-from zemkit import (PYTHON3, TEXT as _TEXT, FillRequest as _FillRequest, FromScript as _FromScript,
-                    GlobalError as _GlobalError, ImportHint, LoadSource, OneLine as _OneLine,
+from zemkit import (PYTHON3, TEXT as _TEXT, EntryName, FillRequest as _FillRequest,
+                    FromScript as _FromScript, GlobalError as _GlobalError, ImportHint, LoadSource, OneLine as _OneLine,
                     SetUpPath as _SetUpPath, ToScript as _ToScript)
 
 EXIT_RAN = 0
@@ -139,11 +139,10 @@ def _ImportScript(script):
 
 
 def _EntryOf(module, args):
+    name = EntryName(args.trade, args.component)
     if args.component:
-        name = "COMP_%s_ENTRY" % args.component
         what = "component %s" % args.component
     else:
-        name = "M%s_ENTRY" % args.trade
         what = "trade %s" % args.trade
     entry = getattr(module, name, None)
     if not callable(entry):

@@ -5,7 +5,6 @@ the paths recorded as a case file."""
 
 import json
 import os
-import re
 
 from zemcasefile import CaseFile, TargetsOf, _Object
 from zemcommand import Parser, WholeNumber
@@ -65,33 +64,40 @@ def _Dictionary(option, text):
     return _Object(ParseJson(text, option), "the value of %s" % option, option)
 
 
-def _Fields(document):
-    """What the request of each trade and component of the document holds:
-    name -> [(field, type, default)], the trade's declared fields first,
+def _RequestKeys(text):
+    """The keys a text of Python reads as __REQ__["key"], in order."""
+    keys = []
+    at = text.find(u"__REQ__")
+    while at >= 0:
+        rest = text[at + len(u"__REQ__"):]
+        if rest.startswith(u"["):
+            rest = rest[1:].lstrip()
+            if rest.startswith(u'"') and u'"' in rest[1:]:
+                key, after = rest[1:].split(u'"', 1)
+                if key and after.lstrip().startswith(u"]"):
+                    keys.append(key)
+        at = text.find(u"__REQ__", at + 1)
+    return keys
+
+
+def _Fields(model):
+    """What the request of each trade and component of the model holds:
+    name -> [(field, type, default, optional)], the trade's declared fields first,
     then each key its nodes read from the request."""
-    import xml.etree.ElementTree as ElementTree
-    with open(document, "rb") as handle:
-        data = handle.read()
-    text = data.decode("gbk", "replace")
-    text = re.sub(u"^\\s*<\\?xml[^>]*\\?>", u"", text)
-    try:
-        root = ElementTree.fromstring(text.encode("utf-8"))
-    except Exception:  # zemflow read it: what this cannot read declares no fields
-        return {}
     fields = {}
-    owners = [((trade.findtext("Name") or "").strip(), trade) for trade in root.iter("Trade")]
-    owners += [((component.findtext("RefImpl") or "").strip(), component)
-               for component in root.iter("Component")]
-    for name, owner in owners:
-        declared = fields.setdefault(name, [])
-        for field in owner.findall("RefDicts/*/Request/Field"):
-            declared.append(((field.findtext("Name") or "").strip(),
-                             (field.findtext("Type") or "").strip(), field.findtext("Default") or "",
-                             (field.findtext("Optional") or "").strip() == "1"))
-        for argument in owner.iter("Arg"):
-            for key in re.findall(u'__REQ__\\[\\s*"([^"]+)"\\s*\\]', argument.text or u""):
-                if key not in [field[0] for field in declared]:
-                    declared.append((key, "1", "", False))
+    for owner in model.get("trades", []) + model.get("components", []):
+        declared = fields.setdefault(owner.get("name") or u"", [])
+        for field in owner.get("request", []):
+            declared.append((field.get("name") or u"", u"%s" % field.get("type"),
+                             field.get("default") or u"", field.get("optional") is True))
+        nodes = list(owner.get("nodes", []))
+        for step in owner.get("steps", []):
+            nodes += step.get("nodes", [])
+        for node in nodes:
+            for part in node.get("user_code", []):
+                for key in _RequestKeys(part.get("text") or u""):
+                    if key not in [field[0] for field in declared]:
+                        declared.append((key, "1", "", False))
     return fields
 
 
@@ -194,7 +200,7 @@ def ExploreMain(argv, work):
         if target not in inline:
             raise BadInput("--answer %s: not an inline function that %s calls (it calls %s)"
                            % (target, document, ", ".join(sorted(inline)) or "none"))
-    fields = _Fields(document)
+    fields = _Fields(model)
     requests = {}
     for kind, name in owners:
         requests[name] = SampleRequest(fields.get(name, []))

@@ -130,9 +130,7 @@ uint32_t ParseCommandLine(CompileOptions* options, int32_t argc,
         break;
       case 'p':
       case 'P':
-        options->scriptFlavour = argument != nullptr && argument[0] == '3'
-                                     ? ScriptFlavour::kPython3
-                                     : ScriptFlavour::kPython2;
+        options->scriptFlavour = FlavourNamed(argument);
         break;
       default:
         break;

@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "driver/command_line.h"
-#include "driver/compile.h"
+#include "driver/compile_command.h"
 
 namespace {
 
@@ -14,10 +14,10 @@ namespace {
 bool Dispatch(const zemc::CompileOptions& options, uint32_t* result) {
   switch (options.mode) {
     case zemc::kProjectMode:
-      *result = zemc::CompileProject(options);
+      *result = zemc::RunProjectCommand(options);
       return true;
     case zemc::kPackageMode:
-      *result = zemc::CompilePackage(options);
+      *result = zemc::RunPackageCommand(options);
       return true;
     default:
       return false;

@@ -96,6 +96,12 @@ TEST(QuickFixesTest, EachFixRemovesItsFindingAndTouchesOnlyItsValues) {
     }
     EXPECT_EQ(c.lines, changed);
     EXPECT_EQ(CountOccurrences(after, "\n"), CountOccurrences(after, "\r\n"));
+    if (std::string(c.name) == "function") {
+      // The new element takes its siblings' indentation and line end.
+      EXPECT_NE(std::string::npos,
+                after.find("\r\n        </PyFunction>\r\n        <PyFunction>\r\n"
+                           "          <Name>IsHuge</Name>\r\n          <Desp></Desp>\r\n"));
+    }
     const std::string messages = Messages(dir, fixed, c.options);
     EXPECT_EQ(std::string::npos, messages.find(c.finding)) << messages;
     EXPECT_NE(std::string::npos, messages.find("ZEMC:OK!")) << messages;
@@ -119,6 +125,11 @@ TEST(QuickFixesTest, ChoicesAreOfferedNotApplied) {
   const ProcessResult fix = Zemdoc({"fix", broken});
   ASSERT_EQ(0, fix.status) << fix.err;
   EXPECT_TRUE(fix.out == ReadFileBytes(broken));
+  // A document with nothing to fix comes back byte for byte.
+  const std::string bank = std::string(ZEMC_SOURCE_DIR) + "/examples/zbank.xml";
+  const ProcessResult clean = Zemdoc({"fix", bank, "--only", "total,jump,duplicate,function,python3"});
+  ASSERT_EQ(0, clean.status) << clean.err;
+  EXPECT_TRUE(clean.out == Bank());
   EXPECT_EQ(2, Zemdoc({"fix", broken, "--only", "everything"}).status);
 }
 

@@ -42,7 +42,7 @@ SuppressStatus SuppressWarning(const std::string& path, const std::string& code,
     return SuppressStatus::kDone;
   }
   settings["warnings"] = words.empty() ? word : words + "," + word;
-  if (!WriteWholeFile(path, settings.dump(2) + "\n", {}, "", why)) {
+  if (!WriteOutput(path, settings.dump(2) + "\n", {}, "", why)) {
     return SuppressStatus::kFailed;
   }
   return SuppressStatus::kDone;

@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace zemc {
 namespace {
@@ -18,23 +18,6 @@ bool Fail(std::string* why, const std::string& path, const char* what) {
 
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-bool WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace
@@ -67,11 +50,13 @@ bool ReadWholeFile(const std::string& path, std::string* bytes,
   return true;
 }
 
-bool WriteWholeFile(const std::string& path, const std::string& bytes,
-                    const std::vector<std::string>& inputs,
-                    const std::string& mayBe, std::string* why) {
+bool WholeFiles::Stage(const std::string& path, const std::string& bytes,
+                       const std::vector<std::string>& inputs,
+                       const std::string& mayBe, std::string* why) {
   struct stat target;
   const bool exists = lstat(path.c_str(), &target) == 0;
+  // A document reached through a link is the user's way to it: an edit
+  // neither writes through the link nor replaces it.
   if (exists && S_ISLNK(target.st_mode)) {
     *why = path + ": not written: it is a symbolic link";
     return false;
@@ -92,30 +77,33 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes,
       return false;
     }
   }
-  std::string temporary = FolderOf(path) + "/.zemdoc.XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return Fail(why, path, "cannot write");
-  mode_t mode = target.st_mode & 07777;
-  if (!exists) {
-    const mode_t mask = umask(022);
-    umask(mask);
-    mode = 0666 & ~mask;
+  auto file = std::make_unique<ReplacingFile>();
+  std::string error;
+  if (!file->Open(path, 0666, &error) || !file->Write(bytes, &error)) {
+    *why = path + ": cannot write: " + error;
+    return false;
   }
-  const bool written =
-      WriteAll(fd, bytes) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
-  const int saved = errno;
-  if (close(fd) != 0 || !written) {
-    errno = written ? errno : saved;
-    unlink(temporary.c_str());
-    return Fail(why, path, "cannot write");
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    const int failed = errno;
-    unlink(temporary.c_str());
-    errno = failed;
-    return Fail(why, path, "cannot write");
-  }
+  staged_.push_back({path, std::move(file)});
   return true;
+}
+
+bool WholeFiles::Commit(std::string* why) {
+  for (Staged& staged : staged_) {
+    std::string error;
+    if (!staged.file->Commit(&error)) {
+      *why = staged.path + ": cannot write: " + error;
+      return false;
+    }
+  }
+  staged_.clear();
+  return true;
+}
+
+bool WriteOutput(const std::string& path, const std::string& bytes,
+                 const std::vector<std::string>& inputs, const std::string& mayBe,
+                 std::string* why) {
+  WholeFiles files;
+  return files.Stage(path, bytes, inputs, mayBe, why) && files.Commit(why);
 }
 
 }  // namespace zemc

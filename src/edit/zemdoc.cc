@@ -1,9 +1,6 @@
 #include "edit/zemdoc.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <ctime>
 #include <iterator>
 #include <memory>
 #include <set>
@@ -11,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "base/python_text.h"
 #include "edit/edit_check.h"
 #include "edit/element_ref.h"
 #include "edit/flow_edits.h"
+#include "edit/inline_files.h"
 #include "edit/inline_source.h"
 #include "edit/quick_fixes.h"
 #include "edit/settings_file.h"
@@ -72,10 +69,7 @@ class Zemdoc {
   int Fix();
   int Suppress();
   int PrintSource(const PyFunctionPlace& function);
-  int Extract(const EditedDocument& document);
-  int Apply(EditedDocument* document, const std::string& label);
-  bool SetSource(EditedDocument* document, const PyFunctionPlace& function,
-                 const std::string& file, std::string* why);
+  int FilesStatus(InlineFilesStatus status, const std::string& why);
   int Finish(const std::string& label);
   std::vector<EditedDocument*> Documents();
 
@@ -192,13 +186,14 @@ int Zemdoc::Finish(const std::string& label) {
   std::vector<std::string> inputs;
   for (auto& document : documents_) inputs.push_back(document->path);
   if (options_.inPlace) {
+    WholeFiles files;
+    std::string why;
     for (const auto& [document, text] : changed) {
-      std::string why;
-      if (!WriteWholeFile(document->path, text, inputs, document->path, &why)) {
+      if (!files.Stage(document->path, text, inputs, document->path, &why)) {
         return Say(kZemdocFileFailed, why);
       }
     }
-    return kZemdocDone;
+    return files.Commit(&why) ? kZemdocDone : Say(kZemdocFileFailed, why);
   }
   if (changed.size() > 1) {
     return Usage("the edit changes " + std::to_string(changed.size()) +
@@ -208,7 +203,7 @@ int Zemdoc::Finish(const std::string& label) {
                                             : changed.front().second;
   if (!options_.output.empty()) {
     std::string why;
-    if (!WriteWholeFile(options_.output, text, inputs, "", &why)) {
+    if (!WriteOutput(options_.output, text, inputs, "", &why)) {
       return Say(kZemdocFileFailed, why);
     }
     return kZemdocDone;
@@ -281,73 +276,14 @@ int Zemdoc::PrintSource(const PyFunctionPlace& function) {
   return std::fflush(out_) == 0 ? kZemdocDone : kZemdocFileFailed;
 }
 
-bool Zemdoc::SetSource(EditedDocument* document,
-                       const PyFunctionPlace& function, const std::string& file,
-                       std::string* why) {
-  std::string bytes;
-  if (!ReadWholeFile(file, &bytes, why)) return false;
-  std::string gbk;
-  uint32_t line = 0;
-  if (!InlineSourceAsGbk(bytes, &gbk, &line)) {
-    *why = file + ":" + std::to_string(line) +
-           ": a character GBK cannot hold (the script is GBK)";
-    return false;
+// A status of the inline files as zemdoc's exit status.
+int Zemdoc::FilesStatus(InlineFilesStatus status, const std::string& why) {
+  switch (status) {
+    case InlineFilesStatus::kDone: return kZemdocDone;
+    case InlineFilesStatus::kRefused: return Say(kZemdocRefused, why);
+    case InlineFilesStatus::kFailed: break;
   }
-  return SetInlineSource(document, function, gbk, why);
-}
-
-// The file of an inline function inside `folder`; empty for a name that
-// is no plain file name.
-std::string SourceFileOf(const std::string& folder, const std::string& name) {
-  if (name.empty() || !IsPythonNamePart(name.c_str())) return "";
-  return folder + "/" + name + ".py";
-}
-
-int Zemdoc::Extract(const EditedDocument& document) {
-  if (mkdir(options_.extract.c_str(), 0777) != 0 && errno != EEXIST) {
-    return Say(kZemdocFileFailed, options_.extract + ": cannot make the folder");
-  }
-  std::vector<std::string> written;
-  for (const PyFunctionPlace& function : document.places.functions) {
-    const std::string label = PyFunctionLabel(function);
-    const std::string file = SourceFileOf(options_.extract, function.name.text);
-    std::string source;
-    if (file.empty()) {
-      return Say(kZemdocRefused, document.path + ": " + label +
-                                     ": its name is no plain file name");
-    }
-    for (const std::string& before : written) {
-      if (before == file) {
-        return Say(kZemdocRefused, document.path + ": " + label +
-                                       ": two PyFunctions have this name");
-      }
-    }
-    if (!function.data.present() ||
-        !DecodeInlineSource(function.data.text, &source)) {
-      return Say(kZemdocRefused, document.path + ": " + label +
-                                     ": its Data is missing or not hexadecimal");
-    }
-    std::string why;
-    if (!WriteWholeFile(file, InlineSourceAsFile(source), {document.path}, "",
-                        &why)) {
-      return Say(kZemdocFileFailed, why);
-    }
-    written.push_back(file);
-  }
-  return kZemdocDone;
-}
-
-int Zemdoc::Apply(EditedDocument* document, const std::string& label) {
-  for (const PyFunctionPlace& function : document->places.functions) {
-    const std::string file = SourceFileOf(options_.apply, function.name.text);
-    struct stat info;
-    if (file.empty() || stat(file.c_str(), &info) != 0) continue;
-    std::string why;
-    if (!SetSource(document, function, file, &why)) {
-      return Say(kZemdocRefused, why);
-    }
-  }
-  return Finish(label);
+  return Say(kZemdocFileFailed, why);
 }
 
 int Zemdoc::Python() {
@@ -362,8 +298,15 @@ int Zemdoc::Python() {
   }
   if (const int status = Load({options_.positional.front()})) return status;
   EditedDocument* document = documents_.front().get();
-  if (!options_.extract.empty()) return Extract(*document);
-  if (!options_.apply.empty()) return Apply(document, options_.apply);
+  std::string why;
+  if (!options_.extract.empty()) {
+    return FilesStatus(ExtractInlineSources(*document, options_.extract, &why), why);
+  }
+  if (!options_.apply.empty()) {
+    const InlineFilesStatus status = ApplyInlineSources(document, options_.apply, &why);
+    if (status != InlineFilesStatus::kDone) return FilesStatus(status, why);
+    return Finish(options_.apply);
+  }
   const std::string& name = options_.positional[1];
   const PyFunctionPlace* function = nullptr;
   for (const PyFunctionPlace& f : document->places.functions) {
@@ -375,10 +318,9 @@ int Zemdoc::Python() {
                                    ": no such PyFunction");
   }
   if (options_.set.empty()) return PrintSource(*function);
-  std::string why;
-  if (!SetSource(document, *function, options_.set, &why)) {
-    return Say(kZemdocRefused, why);
-  }
+  const InlineFilesStatus status =
+      SetSourceFromFile(document, *function, options_.set, &why);
+  if (status != InlineFilesStatus::kDone) return FilesStatus(status, why);
   return Finish(PyFunctionLabel(name.c_str()));
 }
 

@@ -124,6 +124,20 @@ TEST(ZemdocTest, RenumbersStepsAndNodesInDocumentOrder) {
       {20, 8}, {21, 9}, {30, 10}, {8, 11}, {9, 12}};
   for (const auto& [from, to] : order) AddNodeRename(&nodes, "W200", 2, from, to);
   CheckEdit(bank, {"renumber", "--trade", "W200", "--step", "2"}, nodes);
+  // A component's nodes: only Ids and jumps change, and the result
+  // compiles; renumbering it again changes nothing.
+  TempDir packageDir;
+  const std::string renumbered = packageDir.File("bankpkg.xml");
+  const ProcessResult component = Zemdoc({"renumber", Example("bankpkg.xml"),
+                                          "--component", "Debit", "-o", renumbered});
+  ASSERT_EQ(0, component.status) << component.err;
+  size_t changed = 0;
+  EXPECT_EQ("", LocalityFault(ReadFileBytes(Example("bankpkg.xml")),
+                              ReadFileBytes(renumbered), &changed));
+  EXPECT_NE(0u, changed);
+  EXPECT_NE("", Compile(packageDir, renumbered));
+  CheckIdentity(renumbered, {"renumber", "--component", "Debit"});
+
   // Renumbering what is numbered already changes nothing.
   TempDir dir;
   const ProcessResult once = Zemdoc(
@@ -149,11 +163,37 @@ TEST(ZemdocTest, ComponentRenameFollowsEveryCallInTheWorkspace) {
   EXPECT_EQ(1u, changed);  // the step's RefImpl
   EXPECT_NE(std::string::npos,
             ReadFileBytes(bank).find("<RefImpl>bankpkg.Verify</RefImpl>"));
+  // A document that cannot be written leaves every other one unwritten.
+  const std::string renamed = ReadFileBytes(package);
+  const std::string link = dir.File("linked.xml");
+  ASSERT_EQ(0, symlink(bank.c_str(), link.c_str()));
+  const ProcessResult refused = Zemdoc(
+      {"rename", package, link, "Component(Verify)", "Check", "--in-place"});
+  EXPECT_EQ(3, refused.status);
+  EXPECT_NE(std::string::npos, refused.err.find("it is a symbolic link")) << refused.err;
+  EXPECT_TRUE(ReadFileBytes(package) == renamed);
   const NameMap names = ComponentNames("bankpkg", "CheckAccount", "Verify");
   EXPECT_EQ("", MeaningFault(Compile(dir, Example("zbank.xml")),
                              Compile(dir, bank), names));
   EXPECT_EQ("", MeaningFault(Compile(dir, Example("bankpkg.xml")),
                              Compile(dir, package), names));
+}
+
+// What the loader never reads (the bytes after a 0x1A) and what an edit
+// does not concern (a comment, CRLF line ends) keep their bytes.
+TEST(ZemdocTest, KeepsWhatTheEditDoesNotConcern) {
+  TempDir dir;
+  const std::string document = dir.File("zbank.xml");
+  const std::string original =
+      ReplaceAll(ReadFileBytes(Example("zbank.xml")), "\n", "\r\n") +
+      "\x1a<Trade><Name>W200</Name></Trade>\r\n";
+  WriteFileBytes(document,
+                 ReplaceAll(original, "<Name>W200</Name>\r\n          <Desp>",
+                            "<Name>W200</Name><!-- W200 -->\r\n          <Desp>"));
+  const std::string before = ReadFileBytes(document);
+  const ProcessResult run = Zemdoc({"rename", document, "Trade(W200)", "W201"});
+  ASSERT_EQ(0, run.status) << run.err;
+  EXPECT_TRUE(run.out == ReplaceAll(before, "<Name>W200</Name><!--", "<Name>W201</Name><!--"));
 }
 
 TEST(ZemdocTest, RefusesEditsThatWouldChangeTheFlow) {

@@ -64,6 +64,41 @@ TEST(CoverageTest, PaintsCountsAndSummary) {
             CoverageHeading(component));
 }
 
+// The counts painted are the document's own: of two documents of one Name
+// the one of its file name, and of two trades each its own.
+TEST(CoverageTest, PaintsTheDocumentAndTradeEachCountIsFor) {
+  const auto trade = [](const char* id, const char* name, int hits) {
+    return std::string("{\"id\": \"") + id + "\", \"name\": \"" + name +
+           "\", \"hits\": " + std::to_string(hits) +
+           ", \"summary\": {\"steps\": [1, 1], \"nodes\": [0, 0], "
+           "\"jumps\": [0, 0]}, \"steps\": [{\"id\": \"" + id + "_s1\", \"hits\": " +
+           std::to_string(hits) + ", \"jumps\": [], \"nodes\": []}]}";
+  };
+  const auto entry = [](const char* file, const std::string& trades) {
+    return std::string("{\"document\": \"") + file +
+           "\", \"kind\": \"project\", \"name\": \"LOOP\", \"trades\": [" +
+           trades + "], \"components\": []}";
+  };
+  const std::string text =
+      "{\"format\": \"zemtest-coverage\", \"version\": 1, \"documents\": [" +
+      entry("other/elsewhere.xml", trade("t1", "T1", 7)) + ", " +
+      entry("cases/loop.xml",
+            trade("t1", "T1", 2) + ", " + trade("t2", "T2", 5)) +
+      ", " + entry("more/another.xml", trade("t1", "T1", 9)) + "]}";
+  FlowDocument document = Loop();
+  Diagram second = document.diagrams[0];
+  second.id = "t2";
+  second.name = "T2";
+  second.clusters[0].id = "t2_s1";
+  document.diagrams.push_back(second);
+  std::string error;
+  ASSERT_TRUE(PaintCoverageText(text, "c.json", "dir/loop.xml", &document,
+                                &error))
+      << error;
+  EXPECT_EQ(2, document.diagrams[0].clusters[0].hits);
+  EXPECT_EQ(5, document.diagrams[1].clusters[0].hits);
+}
+
 TEST(CoverageTest, NamesTheFileAndPlaceOfWhatCannotBeUsed) {
   std::string otherVersion = kTrade;
   otherVersion.replace(otherVersion.find("t1_s1_n2\", \"hits\": 0, "), 8,

@@ -5,7 +5,7 @@
 
 #include "base/source_encoding.h"
 #include "model/document_order.h"
-#include "flow/reachability.h"
+#include "checks/reachability.h"
 
 namespace zemc {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "flow/reachability.h"
+#include "checks/reachability.h"
 #include "harness/model_builder.h"
 
 namespace zemc_test {

@@ -230,7 +230,9 @@ bool ReadFlowDocument(const char* path, const FlowReading& reading,
   CompileRequest request;
   request.path = path;
   request.document.virtualMode = reading.virtualMode;
+  request.document.flavour = reading.flavour;
   request.package = reading.package;
+  request.mapScript = reading.json;
   std::shared_ptr<CompileSession> session = CompileSession::Run(request);
   if (session->scriptless()) {
     std::fprintf(errors, "zemflow: no /dev/null and no temporary file for "
@@ -242,6 +244,10 @@ bool ReadFlowDocument(const char* path, const FlowReading& reading,
     return false;
   }
   document->session = session;
+  document->flavour = reading.flavour;
+  if (reading.flavour == ScriptFlavour::kPython3) {
+    document->readAs = "as zemc -p3 reads it (Python 3)";
+  }
   if (session->project() != nullptr) {
     AddSession(*session, *session->project(), reading, errors, document);
   } else {

@@ -16,7 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "diag/line_index.h"
-#include "flow/flow_checks.h"
+#include "checks/flow_checks.h"
 #include "flowchart/diagram.h"
 #include "flowchart/node_details.h"
 #include "pipeline/compile_session.h"
@@ -64,6 +64,9 @@ struct FlowDocument {
   std::string author;  // projects only
   std::string created;
   std::string modified;
+  // How the document was read, when not as for Python 2.7: "zemc -p3".
+  std::string readAs;
+  ScriptFlavour flavour = ScriptFlavour::kPython2;
   std::vector<DiagramGroup> groups;
   std::vector<Diagram> diagrams;                   // in document order
   std::vector<std::vector<FindingLine>> findings;  // one list per diagram
@@ -84,6 +87,9 @@ struct FlowDocument {
 
 struct FlowReading {
   bool virtualMode = false;  // projects only
+  // As zemc -p3 reads it: Python 3's keywords refused as names, and the
+  // user's Python checked for what Python 3 reads otherwise.
+  ScriptFlavour flavour = ScriptFlavour::kPython2;
   bool text = false;         // also render the document as text
   bool json = false;         // also render its model as JSON
   // A document whose root is no Project is read as a Package, and one

@@ -227,6 +227,7 @@ Json RequestFields(const Trade& trade) {
       item["name"] = Gbk(field->Name);
       item["type"] = field->Type;
       item["default"] = Gbk(field->Default);
+      item["optional"] = field->Optional == 1;
       fields.push_back(std::move(item));
     }
   }
@@ -511,6 +512,7 @@ std::string ModelJson(const FlowDocument& document, const std::string& path,
   top["name"] = document.name;
   top["description"] = document.description;
   top["virtual"] = virtualMode;
+  top["python"] = document.flavour == ScriptFlavour::kPython3 ? 3 : 2;
   std::vector<bool> isChosen(document.diagrams.size(), false);
   for (size_t index : chosen) isChosen[index] = true;
   const bool all = chosen.size() == document.diagrams.size();

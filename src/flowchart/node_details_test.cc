@@ -47,6 +47,19 @@ class NodeDetailsTest : public ::testing::Test {
   Trade* trade_ = nullptr;
 };
 
+// A True or False naming no step of the trade says so; only 0 ends it.
+TEST_F(NodeDetailsTest, AJumpToAMissingStepIsNoEndOfTheTrade) {
+  build_.AddRefStep(trade_, 1, "lost", 0, 9, "bankpkg", "CheckAccount");
+  const zemc::Diagram diagram = zemc::BuildTradeDiagram(*trade_, 1);
+  const std::vector<BoxDetails> all =
+      zemc::DiagramDetails(diagram, zemc::InlineFunctionsOf(*project_));
+  ASSERT_FALSE(all.empty());
+  EXPECT_EQ((std::vector<std::string>{
+                "Id: 1", "Description: lost", "RefImpl: bankpkg.CheckAccount",
+                "True: end of the trade", "False: Step 9 (no such step)"}),
+            Fields(all[0]));
+}
+
 // Every field of a node, its jumps with the nodes they reach, its debug
 // section, and the decoded Python of the inline function it calls: the
 // first of that name in the document, the one the script runs.

@@ -84,6 +84,7 @@ void AddHead(const FlowDocument& document, bool link, Html* out) {
       {"Author", &document.author},
       {"Created", &document.created},
       {"Modified", &document.modified},
+      {"Read", &document.readAs},
   };
   Html rows;
   for (const auto& value : values) {
@@ -349,24 +350,32 @@ bool CanWait(const std::string& svg) {
   return true;
 }
 
-// The room of a diagram and its details, which the page's script fills
-// when it comes near the window; their search rows are there at once.
-void AddWaiting(const std::string& svg, const Html& body, Html* out) {
-  // Graphviz measures in points, the page in pixels.
-  const Size size = SvgSize(svg);
-  const long height = std::lround(size.height * 4 / 3);
-  out->Open("div",
-            {{"class", "lazy"},
-             {"style", "height: min(85vh, " + std::to_string(height) + "px)"}})
-      .Markup("\n")
+// Room for what waits, which the page's script fills when it comes near
+// the window: a diagram (`svg` gives its height) with what its boxes
+// hold, or without a diagram only what they hold.
+void AddWaiting(const std::string* svg, const Html& body, Html* out) {
+  if (svg != nullptr) {
+    // Graphviz measures in points, the page in pixels.
+    const long height = std::lround(SvgSize(*svg).height * 4 / 3);
+    out->Open("div", {{"class", "lazy drawing"},
+                      {"style",
+                       "height: min(85vh, " + std::to_string(height) + "px)"}});
+  } else {
+    out->Open("div", {{"class", "lazy details"}});
+  }
+  out->Markup("\n")
       .Open("script", {{"type", "text/x-zemflow-html"}, {"class", "drawing"}})
       .Add(body)
       .Close("script")
-      .Markup(
-          "\n<p class=\"lazy\">This page is large: the diagram and what "
-          "its boxes hold are shown when scrolled to, by the page's script. "
-          "Without script, zemflow -o DIR/ writes a page per trade.</p>\n"
-          "</div>\n");
+      .Markup(svg != nullptr
+                  ? "\n<p class=\"lazy\">This page is large: the diagram and "
+                    "what its boxes hold are shown when scrolled to, by the "
+                    "page's script. Without script, zemflow -o DIR/ writes "
+                    "a page per trade.</p>\n</div>\n"
+                  : "\n<p class=\"lazy\">This page is large: what each box "
+                    "holds is shown when scrolled to, by the page's script. "
+                    "Without script, zemflow -o DIR/ writes a page per "
+                    "trade.</p>\n</div>\n");
 }
 
 // The boxes and steps of a diagram by their ids: their titles, counts and
@@ -582,8 +591,10 @@ class PageBuilder {
     out->Markup("</nav>\n");
   }
 
-  // `lazy`: the diagram is drawn when it comes near the window.
-  void AddDiagram(const RenderedDiagram& shown, bool lazy, Html* out) const {
+  // What of a diagram is shown only when it comes near the window.
+  enum class Wait { kNothing, kDetails, kAll };
+
+  void AddDiagram(const RenderedDiagram& shown, Wait wait, Html* out) const {
     const Diagram& diagram = document_.diagrams[shown.diagram];
     out->Open("section", {{"class", "diagram"},
                           {"id", SectionId(diagram)},
@@ -596,24 +607,32 @@ class PageBuilder {
     out->Markup("</h2>\n");
     const std::vector<ErrorChain>& errors = ErrorsOf(document_, shown.diagram);
     AddErrors(errors, out);
-    Html body;
+    Html drawing;
     if (!diagram.nothingToDraw.empty()) {
-      body.Element("p", diagram.nothingToDraw, {{"class", "empty"}})
+      drawing.Element("p", diagram.nothingToDraw, {{"class", "empty"}})
           .Markup("\n");
     } else {
-      body.Markup("<figure>\n")
+      drawing.Markup("<figure>\n")
           .Embed(InlineSvg(shown.svg))
           .Markup("</figure>\n");
     }
-    AddBoxes(shown.diagram, &body);
-    if (lazy && diagram.nothingToDraw.empty() && CanWait(body.str())) {
-      AddWaiting(shown.svg, body, out);
+    Html boxes;
+    AddBoxes(shown.diagram, &boxes);
+    const bool waits = wait != Wait::kNothing && CanWait(drawing.str()) &&
+                       CanWait(boxes.str()) && !boxes.empty();
+    if (!waits) {
+      out->Add(drawing).Add(boxes);
+    } else if (wait == Wait::kDetails || !diagram.nothingToDraw.empty()) {
+      out->Add(drawing);
+      AddWaiting(nullptr, boxes, out);
+    } else {
+      AddWaiting(&shown.svg, drawing.Add(boxes), out);
+    }
+    if (waits) {
       nlohmann::json rows = nlohmann::json::array();
       AddSearchRows(document_, shown.diagram, "", &rows);
       AddJson(rows, {{"type", "application/json"}, {"class", "search-rows"}},
               out);
-    } else {
-      out->Add(body);
     }
     out->Markup("<section class=\"findings\">\n<h3>Findings</h3>\n");
     AddFindings(document_.findings[shown.diagram], &diagram, !errors.empty(),
@@ -890,10 +909,17 @@ std::string WritePage(const FlowDocument& document,
   if (!split) AddDocumentFindings(document, &page);
   page.Markup("<main>\n");
   // The diagrams at the top of a large page are drawn as it opens, the
-  // others when scrolled to.
+  // others when scrolled to, and what their boxes hold waits for all.
+  size_t all = 0;
+  for (const RenderedDiagram& rendered : shown) all += rendered.svg.size();
   size_t drawn = 0;
   for (const RenderedDiagram& rendered : shown) {
-    builder.AddDiagram(rendered, drawn > kEagerSvgBytes, &page);
+    using Wait = PageBuilder::Wait;
+    builder.AddDiagram(rendered,
+                       all <= kEagerSvgBytes    ? Wait::kNothing
+                       : drawn > kEagerSvgBytes ? Wait::kAll
+                                                : Wait::kDetails,
+                       &page);
     drawn += rendered.svg.size();
   }
   page.Markup("</main>\n");

@@ -373,5 +373,47 @@ TEST(PageWriterTest, InlineSvgKeepsTheSvgElementOnly) {
   EXPECT_EQ("", InlineSvg("not an svg"));
 }
 
+// Past 1 MB of SVG, what the boxes hold waits as text, and so do the
+// diagrams after the first megabyte; the search rows of what waits are
+// there at once.
+TEST(PageWriterTest, LargePageWaitsBelowItsTop) {
+  FlowDocument document = Project();
+  BoxDetails details;
+  details.id = "t1_s1";
+  details.title = "Step 1";
+  document.details = {{details}, {}, {}};
+  document.diagrams[0].clusters = {{"t1_s1", "1", "", false, nullptr, 0, -1}};
+  document.diagrams[0].boxes = {Box("t1_s1_n1", BoxKind::kEntry)};
+  document.diagrams[0].boxes[0].cluster = 1;
+  document.diagrams[1].boxes = {Box("t2_n1", BoxKind::kEntry)};
+  BoxDetails second;
+  second.id = "t2_n1";
+  second.title = "Node 1";
+  document.details[1] = {second};
+  std::string large = Svg("t1");
+  large.insert(large.find("</g>"), std::string(kEagerSvgBytes, ' '));
+  const std::string page = WritePage(document, {{0, large}, {1, Svg("t2")}});
+  EXPECT_EQ(1u, CountOccurrences(page, "<div class=\"lazy details\">"));
+  EXPECT_EQ(1u, CountOccurrences(page, "<div class=\"lazy drawing\""));
+  // The first diagram is drawn at once, the second waits with its boxes.
+  EXPECT_EQ(
+      1u, CountOccurrences(page, "<figure>\n<svg width=\"8pt\"><g id=\"t1\">"));
+  EXPECT_EQ(
+      1u, CountOccurrences(page,
+                           "class=\"drawing\"><figure>\n<svg width=\"8pt\"><g "
+                           "id=\"t2\">"));
+  EXPECT_EQ(
+      1u,
+      CountOccurrences(
+          page, "[[\"\",\"t1_s1\",\"Step 1\",\"Trade Q100 \xC2\xB7 \",\"\"]]"));
+  EXPECT_EQ(
+      1u,
+      CountOccurrences(
+          page, "[[\"\",\"t2_n1\",\"Node 1\",\"Trade W200 \xC2\xB7 \",\"\"]]"));
+  // A small page waits for nothing.
+  EXPECT_EQ(0u, CountOccurrences(WritePage(document, {{0, Svg("t1")}}),
+                                 "class=\"lazy"));
+}
+
 }  // namespace
 }  // namespace zemc

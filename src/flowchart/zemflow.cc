@@ -245,6 +245,7 @@ int ReadPackage(const FlowOptions& options, FlowDocument* package) {
   FILE* lines = open_memstream(&text, &size);
   FlowReading reading;
   reading.package = true;
+  reading.flavour = options.flavour;
   const bool read = ReadFlowDocument(options.package.c_str(), reading,
                                      lines != nullptr ? lines : stderr,
                                      package);
@@ -355,6 +356,7 @@ int RunZemflow(const std::vector<std::string>& words) {
   FlowDocument document;
   FlowReading reading;
   reading.virtualMode = options.virtualMode;
+  reading.flavour = options.flavour;
   reading.text = options.format == OutputFormat::kText;
   reading.json = options.format == OutputFormat::kJson;
   if (!ReadFlowDocument(options.document.c_str(), reading, stderr,

@@ -157,6 +157,7 @@ std::string ParseZemflowOptions(const std::vector<std::string>& words,
                                 FlowOptions* options) {
   *options = FlowOptions();
   bool optionsEnded = false;
+  std::string python;
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
     if (optionsEnded || word.empty() || word[0] != '-' || word == "-") {
@@ -183,8 +184,10 @@ std::string ParseZemflowOptions(const std::vector<std::string>& words,
                (taken = TakeValue(words, &i, "--package",
                                   &options->package)) != 0 ||
                (taken = TakeValue(words, &i, "--coverage",
-                                  &options->coverage)) != 0) {
+                                  &options->coverage)) != 0 ||
+               (taken = TakeValue(words, &i, "-p", &python)) != 0) {
       if (taken < 0) return word + " needs a value";
+      options->flavour = FlavourNamed(python.c_str());
     } else {
       return "unknown option " + word;
     }

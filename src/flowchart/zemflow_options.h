@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "base/script_flavour.h"
+
 namespace zemc {
 
 constexpr char kZemflowUsage[] =
     "usage: zemflow DOCUMENT [-o OUT] [--format FORMAT]\n"
     "               [--trade NAME | --component NAME] [--package DOC]\n"
-    "               [--coverage FILE] [-vt]\n"
+    "               [--coverage FILE] [-vt] [-p3]\n"
     "\n"
     "Draws the flow of every trade of a Project document, or of every\n"
     "component of a Package document.\n"
@@ -42,11 +44,15 @@ constexpr char kZemflowUsage[] =
     "                    diagram headed by its steps, nodes and jumps\n"
     "                    reached\n"
     "  -vt               virtual mode: mark the nodes that run debug stubs\n"
+    "  -p3               read the document as zemc -p3 does: Python 3's\n"
+    "                    keywords refused as names, the user's Python\n"
+    "                    checked for what Python 3 reads otherwise (-p2 or\n"
+    "                    none: as for Python 2.7)\n"
     "  -h, --help        this text\n"
     "\n"
     "Exit status: 0 written, 1 the document cannot be read or the output\n"
-    "cannot be written, 2 a bad command line, an OUT that is DOCUMENT or\n"
-    "FILE, or a coverage FILE that cannot be used.\n";
+    "cannot be written, 2 a bad command line, an OUT that is DOCUMENT,\n"
+    "DOC or FILE, or a coverage FILE that cannot be used.\n";
 
 enum class OutputFormat { kHtml, kSvg, kDot, kText, kJson };
 
@@ -65,6 +71,7 @@ struct FlowOptions {
   std::string coverage;  // --coverage FILE
   bool allowVersions = false;  // --allow-versions: paint counts of any version
   bool virtualMode = false;
+  ScriptFlavour flavour = ScriptFlavour::kPython2;  // -p, as zemc takes it
   bool help = false;
 };
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "flowchart/zemflow_run_test.h"
 #include "harness/harness.h"
 
@@ -218,6 +220,39 @@ TEST(ZemflowTest, PageBesideTheDocumentByDefault) {
   EXPECT_EQ(1u,
             CountOccurrences(page, "储蓄业务流程示例"));  // GBK became UTF-8
   EXPECT_EQ(0u, CountOccurrences(page, " stub\""));
+}
+
+// -p3 reads the document as zemc -p3 does: a name only Python 3 keeps for
+// itself stops the reading, the user's Python is checked for Python 3,
+// and what is written says how the document was read.
+TEST(ZemflowTest, PythonThreeReadsAsZemcDoes) {
+  const std::string cases = std::string(ZEMC_SOURCE_DIR) + "/tests/cases/";
+  const std::string keyword = cases + "package-names-python3-keyword/source.xml";
+  const std::string migrate = cases + "py3-migration-warnings/source.xml";
+  TempDir dir;
+  const struct {
+    std::vector<std::string> words;
+    int status;
+    const char* held;  // in standard output, or standard error on failure
+    const char* absent;
+  } runs[] = {
+      {{keyword, "--format", "json"}, 0, "\"python\": 2,", "cannot form"},
+      {{keyword, "--format", "json", "-p3"}, 1, "Target(m.True) cannot form "
+       "a Python name", "\"python\""},
+      {{keyword, "--format", "json", "-p", "2"}, 0, "\"python\": 2,", "W2"},
+      {{migrate, "--format", "json", "-vt"}, 0, "\"python\": 2,", "\"W201\""},
+      {{migrate, "--format", "json", "-vt", "-p3"}, 0, "\"W201\"", "\"python\": 2"},
+      {{migrate, "-vt", "-p3", "-o", "-"}, 0, "as zemc -p3 reads it", "W999"},
+      {{migrate, "-vt", "-o", "-"}, 0, "<svg", "as zemc -p3 reads it"},
+  };
+  for (const auto& run : runs) {
+    const ProcessResult result = Zemflow(run.words);
+    SCOPED_TRACE(run.words.back());
+    EXPECT_EQ(run.status, result.status) << result.err;
+    const std::string& shown = run.status == 0 ? result.out : result.err;
+    EXPECT_NE(std::string::npos, shown.find(run.held)) << shown.substr(0, 2000);
+    EXPECT_EQ(std::string::npos, shown.find(run.absent));
+  }
 }
 
 TEST(ZemflowTest, EachFormatHoldsWhatItShould) {
@@ -579,6 +614,34 @@ TEST(ZemflowTest, NothingToDrawIsSaidInWords) {
 // The text of a small document, written out whole; standard output and a
 // file get the same, and --trade keeps the head, the segment and the one
 // trade.
+// Each step's jumps in the model are its own, whatever its Id shares with
+// another's: step 1 lists its True and False, step 10 its end alone.
+TEST(ZemflowTest, ModelListsEachStepsOwnJumps) {
+  TempDir dir;
+  const std::string document = dir.File("doc.xml");
+  WriteFileBytes(document,
+                 ProjectXml(TradeXml("T1",
+                                     StepXml(1, 10, 0, FourNodes()) +
+                                         StepXml(10, 0, 0, FourNodes()),
+                                     2),
+                            TradeXml("T2", "", 0), "def INLINE_F(r):\n"));
+  const ProcessResult run = Zemflow({document, "--format", "json"});
+  ASSERT_EQ(0, run.status) << run.err;
+  const nlohmann::json model = nlohmann::json::parse(run.out);
+  const nlohmann::json& steps = model["trades"][0]["steps"];
+  ASSERT_EQ(2u, steps.size());
+  std::vector<std::string> jumps[2];
+  for (size_t i = 0; i < 2; ++i) {
+    for (const nlohmann::json& jump : steps[i]["jumps"]) {
+      jumps[i].push_back(jump["kind"].get<std::string>() + " " +
+                         jump["to"].get<std::string>());
+    }
+  }
+  EXPECT_EQ((std::vector<std::string>{"true t1_s10", "false t1_s1_end"}),
+            jumps[0]);
+  EXPECT_EQ((std::vector<std::string>{"end t1_s10_end"}), jumps[1]);
+}
+
 TEST(ZemflowTest, TextIsALinePerTradeStepAndNode) {
   TempDir dir;
   const std::string document = dir.File("doc.xml");
@@ -586,8 +649,10 @@ TEST(ZemflowTest, TextIsALinePerTradeStepAndNode) {
       document,
       ProjectXml(TradeXml("T1", StepXml(3, 0, 7,
                                         NodeXml(1, 2, "<RET1>2</RET1>") +
-                                            NodeXml(2, 1, "<RET0>9</RET0>",
-                                                    "say \"hi\"\tnow") +
+                                            NodeXml(2, 1,
+                                                    "<RET0>9</RET0>"
+                                                    "<RET7>9</RET7>",
+                                                    "say \"hi\"\tnow\x7F") +
                                             NodeXml(9, 4, ""),
                                         3)),
                  TradeXml("T2", "", 0),
@@ -603,8 +668,8 @@ TEST(ZemflowTest, TextIsALinePerTradeStepAndNode) {
       "  Trade \"T1\" desp=\"d\"\n"
       "    Step 3 desp=\"s3\" true=0 false=7 quote=0 usage=1\n"
       "      Node 1 type=2 desp=\"n\" level=0 style=0 in=() out=() RET1=2\n"
-      "      Node 2 type=1 desp=\"say \\\"hi\\\"\\tnow\" target=\"m.f2\" "
-      "level=0 style=0 in=() out=() RET0=9\n"
+      "      Node 2 type=1 desp=\"say \\\"hi\\\"\\tnow\\x7F\" "
+      "target=\"m.f2\" level=0 style=0 in=() out=() RET0=9 RET7=9\n"
       "      Node 9 type=4 desp=\"n\" level=0 style=0 in=() out=()\n";
   const std::string t2 =
       "  Trade \"T2\" desp=\"d\"\n"

@@ -1,7 +1,8 @@
 // Code actions: the quick fixes of the findings that have one meaning at
 // the range asked about (each a checked WorkspaceEdit, the one meaning
 // preferred), a suppress action for each warning diagnostic, renumbering
-// the nodes of the step or component the range is in, and on an inline
+// the nodes of the step or component and the steps of the trade the range
+// is in, and on an inline
 // function its source opened by command.
 #include <algorithm>
 
@@ -62,37 +63,48 @@ void SuppressActions(const json& context, json* actions) {
   }
 }
 
-// The renumbering of the step or component the range starts in.
-void RenumberActions(Server& server, Document& document, uint32_t at,
-                     json* actions) {
-  EditTarget target = EditTargetOf(document);
+// The renumberings of the step (or component) and the trade the range
+// starts in.
+void RenumberActions(const Document& document, const EditTarget& target,
+                     uint32_t at, json* actions) {
   const EditDocument& text = target.edited->document;
-  ElementRef what;
   const auto inside = [&](uint32_t element) {
     const ByteRange whole = text.Whole(element);
     return at >= whole.begin && at <= whole.end;
   };
+  ElementRef nodes;
+  ElementRef steps;
   for (const TradePlace& trade : target.edited->places.trades) {
+    if (!inside(trade.element)) continue;
+    steps.kind = ElementRef::Kind::kTrade;
+    steps.owner = trade.name.text;
     for (const StepPlace& step : trade.stepList) {
       if (!inside(step.element) || step.id.Number() < 0) continue;
-      what.kind = ElementRef::Kind::kStep;
-      what.owner = trade.name.text;
-      what.step = step.id.Number();
+      nodes.kind = ElementRef::Kind::kStep;
+      nodes.owner = trade.name.text;
+      nodes.step = step.id.Number();
     }
   }
   for (const ComponentPlace& component : target.edited->places.components) {
     if (!inside(component.element)) continue;
-    what.kind = ElementRef::Kind::kComponent;
-    what.owner = component.refImpl.text;
+    nodes.kind = ElementRef::Kind::kComponent;
+    nodes.owner = component.refImpl.text;
   }
-  if (what.owner.empty()) return;
-  what.label = ElementLabel(what);
-  std::string why;
-  if (!RenumberElement(target.edited.get(), what, &why)) return;
-  TextEdit edit = target.edited->edit;
-  AddEditAction(server, target, std::move(edit),
-                "Renumber the nodes of " + what.label + " 1, 2, 3, ...",
-                "refactor.rewrite", false, actions);
+  // Run as a command: the edit is made and checked only when chosen, not
+  // at every move of the cursor.
+  for (ElementRef* what : {&nodes, &steps}) {
+    if (what->owner.empty()) continue;
+    const std::string title = std::string("Renumber the ") +
+                              (what == &nodes ? "nodes" : "steps") + " of " +
+                              ElementLabel(*what) + " 1, 2, 3, ...";
+    actions->push_back(
+        {{"title", title},
+         {"kind", "refactor.rewrite"},
+         {"command", {{"title", title},
+                      {"command", "zemls.renumber"},
+                      {"arguments", json::array({{{"uri", document.uri()}},
+                                                 ElementLabel(*what)})}}}});
+  }
 }
 
 void SourceAction(const json& params, const EditTarget& target, uint32_t at,
@@ -131,7 +143,7 @@ json CodeAction(Server& server, const json& params) {
     AddEditAction(server, target, std::move(fix.edit), fix.label + ": " + fix.title,
                   "quickfix", fix.preferred, &actions);
   }
-  RenumberActions(server, document, begin, &actions);
+  RenumberActions(document, target, begin, &actions);
   SourceAction(params, target, begin, &actions);
   return actions;
 }

@@ -1,5 +1,7 @@
 #include "lsp/document_facts.h"
 
+#include <algorithm>
+
 #include "model/document_order.h"
 #include "model/jump_rules.h"
 
@@ -7,17 +9,29 @@ namespace zemc {
 namespace {
 
 std::string TextOf(const char* text) { return text != nullptr ? text : ""; }
+std::string_view ViewOf(const char* text) {
+  return text != nullptr ? std::string_view(text) : std::string_view();
+}
 
 }  // namespace
 
 void DocumentFacts::Add(ElementFact fact) {
-  byOffset_.emplace(fact.offset, elements_.size());
+  byOffset_.emplace_back(fact.offset, static_cast<uint32_t>(elements_.size()));
   elements_.push_back(fact);
 }
 
+void DocumentFacts::Sort() {
+  std::sort(byOffset_.begin(), byOffset_.end());
+  elements_.shrink_to_fit();
+  jumps_.shrink_to_fit();
+  calls_.shrink_to_fit();
+}
+
 const ElementFact* DocumentFacts::At(uint32_t offset) const {
-  const auto found = byOffset_.find(offset);
-  return found != byOffset_.end() ? &elements_[found->second] : nullptr;
+  const auto found = std::lower_bound(
+      byOffset_.begin(), byOffset_.end(), std::make_pair(offset, uint32_t{0}));
+  if (found == byOffset_.end() || found->first != offset) return nullptr;
+  return &elements_[found->second];
 }
 
 const PyFunction* DocumentFacts::PyFunctionNamed(const std::string& name) const {
@@ -56,8 +70,8 @@ void DocumentFacts::AddNodes(const NodeTable* table, const void* owner,
       Add(fact);
       AddNodeJumps(*node, *table);
       if (node->HasTarget && node->Method != nullptr) {
-        calls_.push_back({node->Offset, TextOf(node->Module),
-                          TextOf(node->Method), node->Type});
+        calls_.push_back({node->Offset, ViewOf(node->Module),
+                          ViewOf(node->Method), node->Type});
       }
     }
   }
@@ -102,14 +116,15 @@ void DocumentFacts::Build(const Project& project) {
             }
           }
           if (step->HasRef && step->RefMethod != nullptr) {
-            calls_.push_back({step->Offset, TextOf(step->RefModule),
-                              TextOf(step->RefMethod), kComponentCallNode});
+            calls_.push_back({step->Offset, ViewOf(step->RefModule),
+                              ViewOf(step->RefMethod), kComponentCallNode});
           }
           AddNodes(step->Nodes, step, ElementKind::kStep, trade);
         }
       }
     }
   }
+  Sort();
 }
 
 void DocumentFacts::Build(const Package& package, const std::string& module) {
@@ -124,6 +139,7 @@ void DocumentFacts::Build(const Package& package, const std::string& module) {
     components_[TextOf(component->RefImpl)] = component;
     AddNodes(component->Nodes, component, ElementKind::kComponent, nullptr);
   }
+  Sort();
 }
 
 }  // namespace zemc

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -51,8 +52,9 @@ struct Jump {
 
 struct Call {
   uint32_t from;        // the '<' of the calling node or step
-  std::string module;   // "" for a PyFunction or a function of the script
-  std::string name;     // the function, component or PyFunction (GBK)
+  // Views of the model's own texts, which live as long as the facts.
+  std::string_view module;  // "" for a PyFunction or a function of the script
+  std::string_view name;    // the function, component or PyFunction (GBK)
   uint32_t type;        // the node's Type; 7 for a step's RefImpl
 };
 
@@ -75,12 +77,14 @@ class DocumentFacts {
 
  private:
   void Add(ElementFact fact);
+  void Sort();
   void AddNodes(const NodeTable* table, const void* owner,
                 ElementKind ownerKind, const void* trade);
   void AddNodeJumps(const Node& node, const NodeTable& table);
 
   std::vector<ElementFact> elements_;
-  std::unordered_map<uint32_t, size_t> byOffset_;
+  // (offset, index into elements_), sorted by offset.
+  std::vector<std::pair<uint32_t, uint32_t>> byOffset_;
   std::vector<Jump> jumps_;
   std::vector<Call> calls_;
   std::unordered_map<std::string, const PyFunction*> pyFunctions_;

@@ -65,7 +65,12 @@ void MessageReader::Compact() {
   // Moving the rest down only once most of the buffer is spent keeps the
   // cost of a long stream of messages linear.
   if (start_ >= buffer_.size()) {
-    buffer_.clear();
+    // A document's text can make the buffer large once; it is not kept.
+    if (buffer_.capacity() > kKeptCapacity) {
+      std::string().swap(buffer_);
+    } else {
+      buffer_.clear();
+    }
     start_ = 0;
   } else if (start_ > buffer_.size() / 2) {
     buffer_.erase(0, start_);

@@ -18,6 +18,7 @@ class MessageReader {
   // `maxContent`, is malformed: the reader never holds more than that.
   static constexpr size_t kMaxHeader = 8192;
   static constexpr size_t kDefaultMaxContent = size_t{256} << 20;
+  static constexpr size_t kKeptCapacity = size_t{1} << 20;
 
   explicit MessageReader(size_t maxContent = kDefaultMaxContent)
       : maxContent_(maxContent) {}

@@ -4,6 +4,7 @@
 // call of a PyFunction or component, across the workspace for components.
 #include <algorithm>
 
+#include "lsp/element_text.h"
 #include "lsp/method_table.h"
 #include "lsp/place.h"
 #include "lsp/server.h"
@@ -136,7 +137,67 @@ json Highlights(Server& server, const json& params) {
   return highlights;
 }
 
+// Call hierarchy: the incoming calls of a component or PyFunction, each
+// from the trade or component whose node or step makes it.
+json CallItem(Server& server, Document& document, const ElementFact& element) {
+  return {{"name", ElementName(element)},
+          {"kind", element.kind == ElementKind::kPyFunction ? 12 : 5},
+          {"detail", ElementDescription(element)},
+          {"uri", document.uri()},
+          {"range", StartTagRange(server, document, element.offset)},
+          {"selectionRange", StartTagRange(server, document, element.offset)},
+          {"data", {{"uri", document.uri()}, {"offset", element.offset}}}};
+}
+
+json PrepareCallHierarchy(Server& server, const json& params) {
+  const Target subject = SubjectOf(PlaceOf(server, params));
+  if (subject.kind != Target::Kind::kElement) return nullptr;
+  const ElementFact* element = subject.document->facts().At(subject.offset);
+  if (element == nullptr || (element->kind != ElementKind::kPyFunction &&
+                             element->kind != ElementKind::kComponent)) {
+    return nullptr;
+  }
+  return json::array({CallItem(server, *subject.document, *element)});
+}
+
+// The trade or component a node or step belongs to.
+const ElementFact* CallerOf(const Document& document, const ElementFact& from) {
+  const DocumentFacts& facts = document.facts();
+  const void* owner = from.kind == ElementKind::kStep ? from.owner : from.trade;
+  if (from.kind == ElementKind::kNode && from.ownerKind == ElementKind::kComponent) {
+    owner = from.owner;
+  }
+  for (const ElementFact& element : facts.elements()) {
+    if (element.record == owner && owner != nullptr) return &element;
+  }
+  return nullptr;
+}
+
+json IncomingCalls(Server& server, const json& params) {
+  const json& data = params.at("item").at("data");
+  Document* document = server.Find(data.at("uri").get<std::string>());
+  if (document == nullptr) throw RequestError{kInvalidParams, "no such document"};
+  document->Compiled(server.settings());
+  const Target subject =
+      ElementTarget(*document, data.at("offset").get<uint32_t>());
+  json calls = json::array();
+  for (const Use& use : UsesOf(server, subject, true)) {
+    const XmlView& view = use.document->compiled()->view();
+    const ElementFact* from = nullptr;
+    for (uint32_t entry = view.Parent(use.entry); entry != XmlView::kNone && !from;
+         entry = view.Parent(entry)) {
+      from = use.document->facts().At(view.Open(entry));
+    }
+    const ElementFact* caller = from != nullptr ? CallerOf(*use.document, *from) : nullptr;
+    if (caller == nullptr) continue;
+    calls.push_back({{"from", CallItem(server, *use.document, *caller)},
+                     {"fromRanges", json::array({ValueRange(server, *use.document, use.entry)})}});
+  }
+  return calls;
+}
+
 void Advertise(const Server&, json& capabilities) {
+  capabilities["callHierarchyProvider"] = true;
   capabilities["definitionProvider"] = true;
   capabilities["referencesProvider"] = true;
   capabilities["documentHighlightProvider"] = true;
@@ -146,6 +207,8 @@ constexpr Method kMethods[] = {
     {"textDocument/definition", Definition, nullptr},
     {"textDocument/references", References, nullptr},
     {"textDocument/documentHighlight", Highlights, nullptr},
+    {"textDocument/prepareCallHierarchy", PrepareCallHierarchy, nullptr},
+    {"callHierarchy/incomingCalls", IncomingCalls, nullptr},
 };
 
 }  // namespace

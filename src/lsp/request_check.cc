@@ -30,16 +30,21 @@ struct Checker {
         }),
         out(output) {}
 
+  // A file's bytes that are no UTF-8 reach the server as an editor would
+  // show them: replaced.
+  static std::string Text(const json& message) {
+    return message.dump(-1, ' ', false, json::error_handler_t::replace);
+  }
+
   void Notify(const char* method, json params) {
-    server.Handle(json{{"jsonrpc", "2.0"}, {"method", method}, {"params", params}}.dump());
+    server.Handle(Text({{"jsonrpc", "2.0"}, {"method", method}, {"params", params}}));
   }
 
   void Request(const char* method, json params, const std::string& where) {
     answer = nullptr;
     ++requests;
     server.Handle(
-        json{{"jsonrpc", "2.0"}, {"id", nextId++}, {"method", method}, {"params", params}}
-            .dump());
+        Text({{"jsonrpc", "2.0"}, {"id", nextId++}, {"method", method}, {"params", params}}));
     // A place that names nothing is answered with an error on purpose for
     // a command only; any other error is a failure.
     if (answer.is_null() ||
@@ -105,7 +110,8 @@ int CheckRequests(const char* path, FILE* out) {
     }
   }
   const char* methods[] = {"textDocument/definition", "textDocument/references",
-                           "textDocument/hover", "textDocument/documentHighlight"};
+                           "textDocument/hover", "textDocument/documentHighlight",
+                           "textDocument/prepareCallHierarchy"};
   for (uint32_t offset : places) {
     const LspPosition at = positions.PositionOf(offset, PositionEncoding::kUtf16);
     const json params = {{"textDocument", document},
@@ -114,6 +120,12 @@ int CheckRequests(const char* path, FILE* out) {
     const std::string where = std::string(path) + ":" + std::to_string(at.line + 1) +
                               ":" + std::to_string(at.character + 1);
     for (const char* method : methods) checker.Request(method, params, where);
+    // The calls of what a place names, from the item it prepared.
+    if (checker.answer.contains("result") && checker.answer["result"].is_array() &&
+        !checker.answer["result"].empty()) {
+      checker.Request("callHierarchy/incomingCalls",
+                      {{"item", checker.answer["result"][0]}}, where);
+    }
     checker.Request("workspace/executeCommand",
                     {{"command", "zemls.decodedSource"},
                      {"arguments", json::array({params})}},

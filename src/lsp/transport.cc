@@ -52,6 +52,9 @@ int Serve(int in, int out) {
     const MessageReader::Status status = reader.Next(&content);
     if (status == MessageReader::Status::kMessage) {
       server.Handle(content);
+      if (content.capacity() > MessageReader::kKeptCapacity) {
+        std::string().swap(content);
+      }
       continue;
     }
     if (status == MessageReader::Status::kMalformed) {

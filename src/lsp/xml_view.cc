@@ -13,6 +13,7 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool XmlView::Build(const char* text, uint32_t length) {
   parents_.clear();
   if (!index_.Build(text, length)) return false;
+  index_.ShrinkToFit();
   parents_.assign(index_.size(), kNone);
   std::vector<uint32_t> open;
   for (uint32_t i = 0; i < index_.size(); ++i) {

@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: zemls            serve the Language Server Protocol on standard "
     "input and output\n"
-    "       zemls --check FILE   run every request at every element of FILE\n"
+    "       zemls --check FILE...   run every request at every element of each FILE\n"
     "       zemls --version\n";
 
 int Run(int argc, char** argv) {
@@ -32,8 +32,13 @@ int Run(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  if (argc == 3 && std::strcmp(argv[1], "--check") == 0) {
-    return zemc::CheckRequests(argv[2], stdout);
+  if (argc >= 3 && std::strcmp(argv[1], "--check") == 0) {
+    int status = 0;
+    for (int i = 2; i < argc; ++i) {
+      const int checked = zemc::CheckRequests(argv[i], stdout);
+      if (checked > status) status = checked;
+    }
+    return status;
   }
   std::fputs(kUsage, stderr);
   return 2;

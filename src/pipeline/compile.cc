@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/script_stream.h"
-#include "flow/flow_report.h"
+#include "checks/flow_report.h"
 #include "pipeline/document_kinds.h"
 #include "script/writer_context.h"
 

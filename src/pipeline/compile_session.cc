@@ -69,14 +69,13 @@ std::unique_ptr<DocumentSession<Kind>> CompileIn(
   settings.sourcePath = request.path.c_str();
   settings.destinationPath = script.path();
   settings.document = request.document;
-  // The tools read the places of the user's code from the session.
-  settings.document.userCodePlaces = true;
+  settings.document.userCodePlaces = request.mapScript;
   if (request.warnings != nullptr && request.warnings->enabled()) {
     settings.warnings = *request.warnings;
   } else {
     settings.warnings.Apply("all", nullptr);
   }
-  settings.lines = lines;
+  settings.lines = request.mapScript ? lines : nullptr;
   *compiled = Compile(*session, settings);
   return session;
 }

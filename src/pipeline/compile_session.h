@@ -27,7 +27,7 @@
 
 #include "base/script_lines.h"
 #include "diag/diagnostic.h"
-#include "flow/flow_checks.h"
+#include "checks/flow_checks.h"
 #include "model/package.h"
 #include "model/project.h"
 #include "pipeline/document_session.h"
@@ -48,6 +48,10 @@ struct CompileRequest {
   // `-w all`. Every finding is made either way; the words decide which are
   // reported, and which fail the compile.
   const WarningPolicy* warnings = nullptr;
+  // Where the script puts each function, and where each text of the
+  // user's Python stands: kept for a tool that maps script lines back to
+  // the document, at the cost of a pass over the script.
+  bool mapScript = false;
 };
 
 class CompileSession {
@@ -77,7 +81,8 @@ class CompileSession {
   // Every finding of the flow checks (and with -p3 of the migration
   // checks) in document order; empty unless the model was read.
   const std::vector<Finding>& findings() const;
-  // Where each function of the script stands in it, by its name.
+  // Where each function of the script stands in it, by its name; empty
+  // unless the request asked to map the script.
   const ScriptLines& scriptLines() const { return lines_; }
   // The loaded text (GBK; a document written in UTF-8 is converted); null
   // when nothing was compiled.

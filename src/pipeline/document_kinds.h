@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "diag/messages.h"
-#include "flow/flow_checks.h"
-#include "flow/import_names.h"
-#include "flow/user_code_checks.h"
+#include "checks/flow_checks.h"
+#include "checks/import_names.h"
+#include "checks/user_code_checks.h"
 #include "model/package.h"
 #include "model/project.h"
 #include "package/package_reader.h"

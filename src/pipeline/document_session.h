@@ -12,7 +12,7 @@
 #include "base/block_pool.h"
 #include "base/script_flavour.h"
 #include "diag/diagnostics.h"
-#include "flow/flow_checks.h"
+#include "checks/flow_checks.h"
 #include "read/reader_context.h"
 #include "read/source_document.h"
 

@@ -171,10 +171,24 @@ uint32_t ElementIndex::After(uint32_t entry) const {
   return low;
 }
 
+void ElementIndex::ShrinkToFit() {
+  if (entries_ == nullptr || mappedBytes_ == 0) return;
+  auto* kept = static_cast<Entry*>(std::malloc(sizeof(Entry) * (size_ + 1)));
+  if (kept == nullptr) return;
+  std::memcpy(kept, entries_, sizeof(Entry) * size_);
+  UnmapZeroed(entries_, mappedBytes_);
+  entries_ = kept;
+  mappedBytes_ = 0;
+}
+
 void ElementIndex::Clear() {
   text_ = nullptr;
   length_ = 0;
-  UnmapZeroed(entries_, mappedBytes_);
+  if (mappedBytes_ == 0) {
+    std::free(entries_);
+  } else {
+    UnmapZeroed(entries_, mappedBytes_);
+  }
   entries_ = nullptr;
   size_ = 0;
   mappedBytes_ = 0;

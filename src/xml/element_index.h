@@ -52,6 +52,10 @@ class ElementIndex {
   bool Build(const char* text, uint32_t length);
   // Gives the memory back once the reading is done.
   void Clear();
+  // Moves the entries into memory of their own size, for an index kept
+  // while a document stays open: the mapping is sized for the most
+  // elements the text could hold, in huge pages.
+  void ShrinkToFit();
 
   bool empty() const { return size_ == 0; }
   uint32_t size() const { return size_; }
@@ -82,7 +86,7 @@ class ElementIndex {
   // huge pages that fault in only as the entries reach them.
   Entry* entries_ = nullptr;
   uint32_t size_ = 0;
-  uint64_t mappedBytes_ = 0;
+  uint64_t mappedBytes_ = 0;  // 0 once the entries are on the heap
   std::vector<Open> open_;  // elements whose end tag is still to come
   // How many open elements' names begin with each pair of bytes (or are
   // one byte long): most names share no such beginning with an open one

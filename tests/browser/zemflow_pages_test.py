@@ -402,7 +402,7 @@ def check_directory(browser, directory, problems):
         return
     browser.find("#search").send_keys(Keys.ENTER)
     time.sleep(0.6)
-    if not browser.js("return location.pathname").endswith("/t2.html") or \
+    if browser.js("return location.href") != hrefs[0] or \
             not browser.find_all("details.panel"):
         problems.append("Enter in the index's search goes to %s"
                         % browser.js("return location.href"))

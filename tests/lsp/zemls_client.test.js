@@ -69,6 +69,16 @@ for (const encoding of ENCODINGS) {
       assert.strictEqual(reference.uri, project.uri);
       assert.strictEqual(textAt(client, project.text, reference.range), 'bankpkg.Debit');
     }
+    // Who calls a component, across the workspace.
+    const [item] = await client.request('textDocument/prepareCallHierarchy',
+      client.at(pkg, '<RefImpl>Debit', 2));
+    assert.strictEqual(item.name, 'Component(Debit)');
+    const incoming = await client.request('callHierarchy/incomingCalls', { item });
+    assert.ok(incoming.length >= 1);
+    for (const call of incoming) {
+      assert.match(call.from.name, /^Trade\(/);
+      assert.strictEqual(textAt(client, project.text, call.fromRanges[0]), 'bankpkg.Debit');
+    }
     // Every jump to a node, highlighted in its document.
     const highlights = await client.request('textDocument/documentHighlight',
       client.at(project, '<RET1>2', 6));
@@ -236,4 +246,38 @@ test('malformed messages', { timeout: 30000 }, async () => {
   assert.strictEqual(byId(3).error.code, -32601);
   assert.strictEqual(byId(4).error.code, -32602);
   assert.strictEqual(answers.filter((a) => a.error && a.error.code === -32600).length, 2);
+});
+
+// Settings from zemls.json, initializationOptions and
+// didChangeConfiguration, each key the same in all three.
+test('settings', { timeout: 30000 }, async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zemls-settings-'));
+  fs.writeFileSync(path.join(dir, 'zemls.json'),
+    JSON.stringify({ warnings: 'error=W101', python3: true }));
+  const file = path.join(dir, 'chinese.xml');
+  const client = new Client('utf-16', dir, { settings: { warnings: 'error=W101,no-W104' } });
+  await client.initialize();
+  let doc = await client.open(file, CHINESE);
+  // initializationOptions over zemls.json for the key both give; the
+  // warning that is an error fails the compile, as zemc's 189 line says.
+  assert.deepStrictEqual(doc.diagnostics.map((d) => [d.code, d.severity]),
+                         [['W101', 1], ['CODE=189', 1]]);
+  // A word zemc refuses: named once, as zemc names it (with -p3 from
+  // zemls.json, both ranges of codes), and every warning is on.
+  const published = client.nextDiagnostics(doc.uri, 1);
+  client.connection.sendNotification('workspace/didChangeConfiguration',
+    { settings: { zemls: { warnings: 'eror' } } });
+  const codes = (await published).diagnostics.map((d) => [d.code, d.severity]);
+  assert.deepStrictEqual(codes.sort(), [['W101', 2], ['W104', 2]]);
+  const refused = client.messages.filter((m) => m.message.includes('"eror"'));
+  assert.deepStrictEqual(refused.map((m) => m.message), [
+    'ERROR: CODE=191 DESP=-w takes all, error, no-W<code> and error=W<code> ' +
+    '(codes W101 to W112 and W201 to W242), not "eror"']);
+  client.connection.sendNotification('workspace/didChangeConfiguration',
+    { settings: { zemls: { warnings: 'eror', modules: 7 } } });
+  await client.request('workspace/symbol', { query: '' });
+  assert.strictEqual(client.messages.filter((m) => m.message.includes('"eror"')).length, 1);
+  assert.ok(client.messages.some((m) => m.message.includes('setting "modules" has the wrong type')));
+  assert.strictEqual(await client.close(), 0);
+  fs.rmSync(dir, { recursive: true });
 });

@@ -114,14 +114,43 @@ for (const encoding of ['utf-16', 'utf-8']) {
     assert.match(fix.title, /RET0 jumps to node 77, which does not exist: jump to 7 instead/);
     assert.strictEqual(applyEdits(client, broken.text, fix.edit.changes[broken.uri]),
       zemdoc(['fix', brokenFile]));
-    const renumber = actions.find((a) => a.kind === 'refactor.rewrite');
-    assert.strictEqual(renumber.title, 'Renumber the nodes of Trade(W200).Step[2] 1, 2, 3, ...');
-    assert.strictEqual(applyEdits(client, broken.text, renumber.edit.changes[broken.uri]),
-      zemdoc(['renumber', brokenFile, '--trade', 'W200', '--step', '2']));
+    const renumber = actions.filter((a) => a.kind === 'refactor.rewrite');
+    assert.deepStrictEqual(renumber.map((a) => a.title),
+      ['Renumber the nodes of Trade(W200).Step[2] 1, 2, 3, ...',
+       'Renumber the steps of Trade(W200) 1, 2, 3, ...']);
+    // Run when chosen: the edit comes as workspace/applyEdit, and answered.
+    for (const [action, args] of [[renumber[0], ['--trade', 'W200', '--step', '2']],
+                                  [renumber[1], ['--trade', 'W200']]]) {
+      const done = await client.request('workspace/executeCommand', action.command);
+      assert.deepStrictEqual(applied.edit, done);
+      assert.strictEqual(applyEdits(client, broken.text, done.changes[broken.uri]),
+        zemdoc(['renumber', brokenFile, ...args]));
+    }
     const suppress = actions.find((a) => a.command && a.command.command === 'zemls.suppress');
     await client.request('workspace/executeCommand', suppress.command);
     assert.deepStrictEqual(JSON.parse(fs.readFileSync(path.join(dir, 'zemls.json'), 'utf8')),
       { warnings: 'all,no-W101' });
+
+    // The inline functions as a folder of Python files, and back: the files
+    // are zemdoc's, and the edit of a changed one is zemdoc's.
+    const extracted = await client.request('workspace/executeCommand', {
+      command: 'zemls.extractSources', arguments: [{ uri: project.uri }, 'inline'],
+    });
+    assert.strictEqual(extracted.folder, path.join(dir, 'inline'));
+    zemdoc(['python', bankFile, '--extract', path.join(copy, 'inline')]);
+    for (const name of ['CheckAmount.py', 'IsLargeAmount.py']) {
+      assert.ok(fs.readFileSync(path.join(dir, 'inline', name))
+        .equals(fs.readFileSync(path.join(copy, 'inline', name))), name);
+    }
+    for (const folder of [dir, copy]) {
+      fs.appendFileSync(path.join(folder, 'inline', 'IsLargeAmount.py'), '    # checked\n');
+    }
+    const back = await client.request('workspace/executeCommand', {
+      command: 'zemls.applySources', arguments: [{ uri: project.uri }, 'inline'],
+    });
+    assert.deepStrictEqual(applied.edit, back);
+    assert.strictEqual(applyEdits(client, project.text, back.changes[project.uri]),
+      zemdoc(['python', bankFile, '--apply', path.join(copy, 'inline')]));
 
     // An inline function's Python: opened by command, written back by
     // command through workspace/applyEdit.

@@ -730,16 +730,17 @@ class KillTest(unittest.TestCase):
     def testKilledAtTwentyDelaysThenRebuilt(self):
         space = Workspace()
         self.addCleanup(space.Remove)
-        # Large enough that a compile takes a while to write its script;
-        # each document comes in two texts, and is edited to the other one
-        # before each build, as while a user works.
+        # Each document comes in two texts: a large one, whose compile takes
+        # a while to write its script, built and killed; then a small one,
+        # as a user edits, rebuilt at once. A compile of the large one that
+        # outlived the kill would write into the small one's script.
         names = ["big%d.xml" % index for index in range(2)]
         variants = {}
         for index, name in enumerate(names):
-            for variant in range(2):
+            for variant, size in enumerate(("8", "0.05")):
                 path = os.path.join(space.temp.path, "%s.%d" % (name, variant))
-                generated = Execute([Setting("DOCGEN_BINARY"), "project", "--mb", "4", "--seed",
-                                     str(index * 2 + variant + 1), "-o", path])
+                generated = Execute([Setting("DOCGEN_BINARY"), "project", "--mb", size, "--seed",
+                                     str(index + 1), "-o", path])
                 self.assertEqual(0, generated.status, generated.err)
                 variants[name, variant] = path
         stamp = re.compile(br"[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{3}")
@@ -767,21 +768,21 @@ class KillTest(unittest.TestCase):
                 compile(whole[name, variant], name, "exec")
         for step in range(20):
             delay = took * step / 19.0
-            Edit(step % 2, step + 2)
+            Edit(0, 2 * step + 2)
             build = space.Start("-j", "2", "-o", "out", *names)
             time.sleep(delay)
             build.kill()
             build.communicate()
-            Edit(1 - step % 2, step + 100)
+            Edit(1, 2 * step + 3)
             again = space.Run("-j", "2", "-o", "out", *names)
             self.assertEqual(0, again.status, again.out)
             # An orphan would write after the rebuild.
-            time.sleep(0.1)
+            time.sleep(0.2)
             final = space.Run("-j", "2", "-o", "out", *names)
             self.assertEqual(["%s -> out/%s.py: up to date" % (name, name[:-4]) for name in names],
                              final.lines, "delay %.3f" % delay)
             for name in names:
-                self.assertTrue(whole[name, 1 - step % 2] == Script(name),
+                self.assertTrue(whole[name, 1] == Script(name),
                                 "delay %.3f: %s" % (delay, name))
 
 if __name__ == "__main__":

@@ -144,6 +144,18 @@ class BothTest(unittest.TestCase):
                 self.assertNotIn(part, error[0], code)
             self.assertNotIn(u"Traceback", result.out + result.err)
 
+    def testATracebackInAnInlineFunctionNamesItsDocumentLine(self):
+        # SystemExit passes the node's handler and leaves the trade
+        _, text = self.Document(HEAD + u'    x = 1\n    raise SystemExit("out")\n')
+        cases = self.dir.File("exits.json", json.dumps({
+            "document": "both.xml", "options": ["-p3"],
+            "cases": [{"name": "exits", "trade": "T1", "stubs": LOG}]}))
+        result = test_zemtest.Zemtest(cases)
+        self.assertEqual(1, result.status, result.out + result.err)
+        data = self.Place(text, u"<Data>").rsplit(u":", 1)[0]  # hex code: one line
+        self.assertIn(u"  %s: PyFunction Decide line 3 (both.py line " % data, result.out)
+        self.assertIn(u"in INLINE_Decide)\n", result.out)
+
     def testABadPythonValueIsOneLine(self):
         for value in ("4", "2", "Both"):
             result = test_zemtest.Zemtest("--python", value, self.CaseFile([]))

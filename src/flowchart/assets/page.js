@@ -287,9 +287,15 @@
     view.update = update;
   }
 
+  // A panel closed leaves the address naming its box, not the panel.
   function watchToggle(details) {
     details.addEventListener("toggle", function () {
-      if (!details.open) details.classList.remove("panel");
+      if (details.open) return;
+      details.classList.remove("panel");
+      var box = details.getAttribute("data-box");
+      if (location.hash === "#details-" + box) {
+        history.replaceState(null, "", "#" + box);
+      }
     });
   }
 
@@ -316,19 +322,25 @@
     var holder = section && section.querySelector("div.lazy");
     if (holder) render(holder);
   }
-  var lazy = all("div.lazy");
-  if (lazy.length && "IntersectionObserver" in window) {
+  // A diagram is drawn a window ahead of the reader; what boxes hold, a
+  // long list, only once its place is in the window.
+  function watch(holders, margin) {
+    if (!holders.length) return;
+    if (!("IntersectionObserver" in window)) {
+      holders.forEach(render);
+      return;
+    }
     var observer = new IntersectionObserver(function (seen) {
       seen.forEach(function (entry) {
         if (!entry.isIntersecting) return;
         observer.unobserve(entry.target);
         render(entry.target);
       });
-    }, {rootMargin: "100% 0px"});
-    lazy.forEach(function (holder) { observer.observe(holder); });
-  } else {
-    lazy.forEach(render);
+    }, {rootMargin: margin});
+    holders.forEach(function (holder) { observer.observe(holder); });
   }
+  watch(all("div.lazy.drawing"), "100% 0px");
+  watch(all("div.lazy.details"), "0px");
   all("section.diagram figure").forEach(setUp);
   window.addEventListener("resize", function () {
     views.forEach(function (view) { if (view.fitted) view.fit(true); });
@@ -593,10 +605,33 @@
       mark(null);
       return;
     }
+    // Matches on other pages are listed; Enter goes to the first.
+    if (matches[0].href) {
+      count.textContent = matches.length + (matches.length === 1 ?
+          " match" : " matches");
+      return;
+    }
     go(1, false);
   }
-  input.addEventListener("input", search);
+  // Among many boxes, a search waits for a pause in the typing.
+  var pending = null;
+  input.addEventListener("input", function () {
+    if (entries.length < 5000) {
+      search();
+      return;
+    }
+    clearTimeout(pending);
+    pending = setTimeout(function () {
+      pending = null;
+      search();
+    }, 150);
+  });
   input.addEventListener("keydown", function (event) {
+    if (event.key === "Enter" && pending !== null) {
+      clearTimeout(pending);
+      pending = null;
+      search();
+    }
     if (event.key === "Enter") go(event.shiftKey ? -1 : 1, true);
     if (event.key === "Escape") input.blur();
   });

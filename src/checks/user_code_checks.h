@@ -2,12 +2,12 @@
 // document carries into the script as written (inline functions, the
 // arguments of calls, debug code lines), read for what Python 3 cannot
 // import, reads differently or fails on at run time.
-#ifndef ZEMC_FLOW_USER_CODE_CHECKS_H_
-#define ZEMC_FLOW_USER_CODE_CHECKS_H_
+#ifndef ZEMC_CHECKS_USER_CODE_CHECKS_H_
+#define ZEMC_CHECKS_USER_CODE_CHECKS_H_
 
 #include <vector>
 
-#include "flow/flow_checks.h"
+#include "checks/flow_checks.h"
 #include "model/package.h"
 #include "model/project.h"
 
@@ -21,10 +21,10 @@ std::vector<Finding> CheckProjectUserCode(const Project& project);
 std::vector<Finding> CheckPackageUserCode(const Package& package);
 
 // Both lists of findings as one, in document order; of two at one element,
-// those of `flow` first.
+// the flow checks' first.
 std::vector<Finding> MergeFindings(std::vector<Finding> flow,
                                    std::vector<Finding> userCode);
 
 }  // namespace zemc
 
-#endif  // ZEMC_FLOW_USER_CODE_CHECKS_H_
+#endif  // ZEMC_CHECKS_USER_CODE_CHECKS_H_

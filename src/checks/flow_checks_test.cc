@@ -1,4 +1,4 @@
-#include "flow/flow_checks.h"
+#include "checks/flow_checks.h"
 
 #include <string>
 #include <vector>

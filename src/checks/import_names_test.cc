@@ -1,4 +1,4 @@
-#include "flow/import_names.h"
+#include "checks/import_names.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // the name m_f, so two different imports can end up with one name (a_b.c
 // and a.b_c), or an import can take the name of a function the script
 // defines itself; either way a call silently reaches another function.
-#ifndef ZEMC_FLOW_IMPORT_NAMES_H_
-#define ZEMC_FLOW_IMPORT_NAMES_H_
+#ifndef ZEMC_CHECKS_IMPORT_NAMES_H_
+#define ZEMC_CHECKS_IMPORT_NAMES_H_
 
 #include <string>
 
@@ -25,4 +25,4 @@ bool FindImportClash(const Package& package, ImportClash* clash);
 
 }  // namespace zemc
 
-#endif  // ZEMC_FLOW_IMPORT_NAMES_H_
+#endif  // ZEMC_CHECKS_IMPORT_NAMES_H_

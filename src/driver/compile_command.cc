@@ -1,4 +1,4 @@
-#include "driver/compile.h"
+#include "driver/compile_command.h"
 
 #include <cstdio>
 #include <string>
@@ -55,7 +55,7 @@ CompileSettings SettingsOf(const CompileOptions& options) {
 
 }  // namespace
 
-uint32_t CompileProject(const CompileOptions& options) {
+uint32_t RunProjectCommand(const CompileOptions& options) {
   if (RefusesWarnings(options, CompilerKind::kProject) ||
       RefusesDestination(options, CompilerKind::kProject)) {
     return 0;
@@ -63,7 +63,7 @@ uint32_t CompileProject(const CompileOptions& options) {
   return CompileProject(SettingsOf(options), stdout) ? 1 : 0;
 }
 
-uint32_t CompilePackage(const CompileOptions& options) {
+uint32_t RunPackageCommand(const CompileOptions& options) {
   if (RefusesWarnings(options, CompilerKind::kPackage) ||
       RefusesDestination(options, CompilerKind::kPackage)) {
     return 0;

@@ -1,4 +1,4 @@
-#include "flow/flow_report.h"
+#include "checks/flow_report.h"
 
 namespace zemc {
 

@@ -1,4 +1,4 @@
-#include "flow/flow_checks.h"
+#include "checks/flow_checks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include <unordered_set>
 
 #include "diag/messages.h"
-#include "flow/reachability.h"
+#include "checks/reachability.h"
 #include "model/document_order.h"
 #include "model/identity.h"
 

@@ -1,7 +1,7 @@
 // The flow checks of -w: faults a document compiles with that show only
 // when a trade or component takes a certain path at run time.
-#ifndef ZEMC_FLOW_FLOW_CHECKS_H_
-#define ZEMC_FLOW_FLOW_CHECKS_H_
+#ifndef ZEMC_CHECKS_FLOW_CHECKS_H_
+#define ZEMC_CHECKS_FLOW_CHECKS_H_
 
 #include <cstdint>
 #include <string>
@@ -30,4 +30,4 @@ std::vector<Finding> CheckPackage(const Package& package);
 
 }  // namespace zemc
 
-#endif  // ZEMC_FLOW_FLOW_CHECKS_H_
+#endif  // ZEMC_CHECKS_FLOW_CHECKS_H_

@@ -1,13 +1,13 @@
 // What a compile prints of the flow checks and the import names between
 // reading the document and writing its script.
-#ifndef ZEMC_FLOW_FLOW_REPORT_H_
-#define ZEMC_FLOW_FLOW_REPORT_H_
+#ifndef ZEMC_CHECKS_FLOW_REPORT_H_
+#define ZEMC_CHECKS_FLOW_REPORT_H_
 
 #include <vector>
 
 #include "diag/diagnostics.h"
-#include "flow/flow_checks.h"
-#include "flow/import_names.h"
+#include "checks/flow_checks.h"
+#include "checks/import_names.h"
 
 namespace zemc {
 
@@ -21,4 +21,4 @@ void ReportImportClash(Diagnostics& diag, const ImportClash& clash);
 
 }  // namespace zemc
 
-#endif  // ZEMC_FLOW_FLOW_REPORT_H_
+#endif  // ZEMC_CHECKS_FLOW_REPORT_H_

@@ -1,4 +1,4 @@
-#include "flow/reachability.h"
+#include "checks/reachability.h"
 
 #include "harness/model_builder.h"
 

@@ -1,4 +1,4 @@
-#include "flow/import_names.h"
+#include "checks/import_names.h"
 
 #include <algorithm>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "flow/user_code_checks.h"
+#include "checks/user_code_checks.h"
 
 #include <algorithm>
 #include <iterator>

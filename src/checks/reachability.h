@@ -1,6 +1,6 @@
 // Where a flow can go from its start, by the jump rules of the model.
-#ifndef ZEMC_FLOW_REACHABILITY_H_
-#define ZEMC_FLOW_REACHABILITY_H_
+#ifndef ZEMC_CHECKS_REACHABILITY_H_
+#define ZEMC_CHECKS_REACHABILITY_H_
 
 #include <vector>
 
@@ -20,4 +20,4 @@ std::vector<bool> ReachableSteps(const StepTable& table);
 
 }  // namespace zemc
 
-#endif  // ZEMC_FLOW_REACHABILITY_H_
+#endif  // ZEMC_CHECKS_REACHABILITY_H_
