@@ -474,6 +474,22 @@ class PageBuilder {
     out->Markup("</ol></td>");
   }
 
+  // What the tests did with a line of the code: a mark in words as well
+  // as in colour.
+  static void AddLineRun(const BoxDetails& details, size_t line, Html* out) {
+    if (details.lineRuns.empty()) return;
+    const BoxDetails::LineRun run = details.lineRuns[line];
+    if (run == BoxDetails::LineRun::kNeverRan) {
+      out->Element("span", "\xE2\x9C\x97 ",  // a ballot X
+                   {{"class", "never-ran"}, {"title", "never ran in the tests"}});
+    } else if (run == BoxDetails::LineRun::kRan) {
+      out->Element("span", "\xE2\x9C\x93 ",  // a check mark
+                   {{"class", "ran"}, {"title", "ran in the tests"}});
+    } else {
+      out->Element("span", "  ", {{"class", "not-counted"}});
+    }
+  }
+
   static void AddCode(const BoxDetails& details, Html* out) {
     if (details.function.empty()) return;
     out->Markup("<p class=\"function\">Inline function ")
@@ -483,9 +499,9 @@ class PageBuilder {
     if (!details.defined) return;
     out->Markup("<pre class=\"code\">");
     for (size_t i = 0; i < details.code.size(); ++i) {
-      out->Element("span", std::to_string(i + 1), {{"class", "number"}})
-          .Text(details.code[i])
-          .Markup("\n");
+      out->Element("span", std::to_string(i + 1), {{"class", "number"}});
+      AddLineRun(details, i, out);
+      out->Text(details.code[i]).Markup("\n");
     }
     out->Markup("</pre>\n");
   }
