@@ -50,6 +50,13 @@ fuzz:
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target compile_fuzzer file_reader_fuzzer
 	@sh tests/fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
+# The language server's message reader and dispatch under libFuzzer.
+fuzz-lsp:
+	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_COMPILER=clang++ -DZEMC_FUZZ=ON -DZEMC_TESTS=OFF >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target lsp_fuzzer
+	@sh tests/fuzz/run_lsp.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 demo: deps-demo
 	@$(MAKE) --no-print-directory programs
 	@sh examples/demo.sh $(BUILD)/zemc
