@@ -8,7 +8,7 @@ JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 600
 CHECK_FUZZ_SECONDS ?= 60
 
-.PHONY: all configure configure-programs build programs check demo deps-demo deps-check install test asan fuzz bench pictures clean
+.PHONY: all configure configure-programs build programs fuzz-lsp check demo deps-demo deps-check install test asan fuzz bench pictures clean
 
 all: build
 
