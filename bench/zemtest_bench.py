@@ -2,9 +2,11 @@
 """`make bench`, zemtest: 1,000 cases of the bank examples in one case
 file, and a trade of 100 steps x 30 nodes run with coverage and without;
 then zemflow drawing that trade with its coverage painted and without;
---explore of the bank examples and of generated trades of 5, 10, 20 and 40
-steps x 10 nodes branching on every call (paths per second, and how the
-paths and the time grow with the branches).
+--explore of the bank examples and of generated trades of 30 steps x 10,
+20 and 40 nodes and of 15, 30, 60 and 120 steps x 10 nodes branching on
+every call (time per path, which stays flat when the exploration is
+linear), and the replay of each recording (time per kilobyte of the
+case file).
 
     python3 bench/zemtest_bench.py BUILD_DIR
 
@@ -181,23 +183,64 @@ def Explorations(build, docs, environment, python):
         paths = Paths(command, environment)
         print("%s: %d paths in %.2f s, %.0f paths/s" % (name, paths, seconds,
                                                        paths / seconds if seconds > 0 else 0.0))
-    for steps in (5, 10, 20, 40):
-        document = os.path.join(docs, "explore-%dx10.xml" % steps)
-        subprocess.check_call([os.path.join(build, "bench", "docgen"), "project", "--segments", "1",
-                               "--trades", "1", "--functions", "1", "--steps", str(steps),
-                               "--nodes", "10", "--args", "1", "--jumps", "2", "--debug", "0",
-                               "-o", document])
-        model = json.loads(subprocess.check_output(
-            [os.path.join(build, "zemflow"), document, "--format", "json"]).decode("utf-8"))
-        jumps = sum(len(step["jumps"]) + sum(len(node["jumps"]) for node in step["nodes"])
-                    for step in model["trades"][0]["steps"])
-        command = [python, ZEMTEST, "--explore", document]
-        fixed = Seconds(command + ["--max-paths", "1"], environment, EXPLORE_RUNS)
-        seconds = Seconds(command, environment, EXPLORE_RUNS) - fixed
-        paths = Paths(command, environment)
-        print("trade of %d steps x 10 nodes, %d jumps: %d paths (%.2f a jump) in %.2f s, "
-              "%.0f paths/s" % (steps, jumps, paths, float(paths) / jumps, seconds,
-                                paths / seconds if seconds > 0 else 0.0))
+    for steps, nodes in ((30, 10), (30, 20), (30, 40), (15, 10), (60, 10), (120, 10)):
+        Exploration(build, docs, environment, python, steps, nodes)
+    Parallel(build, docs, environment, python)
+
+
+def Wall(command, environment):
+    """The wall time of the command: what -j buys is elapsed time."""
+    started = time.time()
+    with open(os.devnull, "wb") as null:
+        subprocess.call(command, stdout=null, stderr=null, env=environment)
+    return time.time() - started
+
+
+def Parallel(build, docs, environment, python):
+    """A document of 8 trades explored by 1 and by 4 workers."""
+    document = os.path.join(docs, "explore-8-trades.xml")
+    subprocess.check_call([os.path.join(build, "bench", "docgen"), "project", "--segments", "1",
+                           "--trades", "8", "--functions", "1", "--steps", "30",
+                           "--nodes", "20", "--args", "1", "--jumps", "2", "--debug", "0",
+                           "-o", document])
+    command = [python, ZEMTEST, "--explore", document]
+    fixed = sorted(Wall(command + ["--max-paths", "1"], environment) for _ in range(3))[1]
+    one = sorted(Wall(command + ["-j", "1"], environment) for _ in range(3))[1] - fixed
+    four = sorted(Wall(command + ["-j", "4"], environment) for _ in range(3))[1] - fixed
+    print("8 trades of 30 steps x 20 nodes, wall seconds, medians of 3, less the compile and "
+          "model (%.2f s): -j 1 %.2f s, -j 4 %.2f s, x%.2f (on %d cores, other users' load "
+          "included)" % (fixed, one, four, one / four if four > 0 else 0.0, _Cores()))
+
+
+def _Cores():
+    try:
+        return len(os.sched_getaffinity(0))
+    except AttributeError:
+        return os.cpu_count() or 1
+
+
+def Exploration(build, docs, environment, python, steps, nodes):
+    """One generated trade explored, then explored with --record and the
+    recording replayed."""
+    document = os.path.join(docs, "explore-%dx%d.xml" % (steps, nodes))
+    subprocess.check_call([os.path.join(build, "bench", "docgen"), "project", "--segments", "1",
+                           "--trades", "1", "--functions", "1", "--steps", str(steps),
+                           "--nodes", str(nodes), "--args", "1", "--jumps", "2", "--debug", "0",
+                           "-o", document])
+    command = [python, ZEMTEST, "--explore", document]
+    fixed = Seconds(command + ["--max-paths", "1"], environment, EXPLORE_RUNS)
+    seconds = Seconds(command, environment, EXPLORE_RUNS) - fixed
+    paths = Paths(command, environment)
+    recording = os.path.join(docs, "explore-%dx%d.cases.json" % (steps, nodes))
+    recorded = Seconds(command + ["--record", recording, "--force"], environment, 3) - fixed
+    size = os.path.getsize(recording) / 1024.0
+    replay = [python, ZEMTEST, "-q", "--no-coverage", recording]
+    replayFixed = Seconds(replay + ["-k", "no such case"], environment)
+    replayed = Seconds(replay, environment) - replayFixed
+    print("trade of %d steps x %d nodes: %d paths in %.2f s, %.2f ms a path; with --record "
+          "%.2f s, %.0f KB; its replay %.2f s, %.2f ms a KB"
+          % (steps, nodes, paths, seconds, 1000 * seconds / paths, recorded, size, replayed,
+             1000 * replayed / size if size else 0.0))
 
 
 if __name__ == "__main__":

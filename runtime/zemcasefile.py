@@ -16,7 +16,7 @@ from zemprograms import Compile, ModelOf
 FILE_KEYS = ("document", "script", "options", "path", "packages", "stubs", "request", "cases",
              "recorded")
 CASE_KEYS = ("name", "trade", "component", "request", "response", "send", "receive",
-             "stubs", "expect", "each")
+             "stubs", "expect", "each", "start", "until")
 # What a row of "each" may give its case.
 ROW_KEYS = ("request", "response", "send", "receive", "stubs", "expect")
 STUB_KEYS = ("answer", "answers", "raise", "set")
@@ -93,11 +93,37 @@ def CheckCase(case, index, name):
     for key in ("request", "response", "send", "receive"):
         if key in case:
             _Object(case[key], key, where)
-    if "trade" in case and ("send" in case or "receive" in case):
+    if "trade" in case and "start" not in case and ("send" in case or "receive" in case):
         raise BadInput("%s: send and receive are a component's only" % where)
+    _CheckStartUntil(case, where)
     for target, spec in _Object(case.get("stubs", {}), "stubs", where).items():
         _CheckStub(target, spec, where)
     _CheckExpect(case.get("expect", {}), where)
+
+
+def _CheckStartUntil(case, where):
+    """A trade's case may start at a step, the four dicts and the script's
+    globals as they are there ("start"), and end as the trade enters a
+    step the n-th time ("until"): zemtest --explore records so the part of
+    each path that no other case runs."""
+    for key, keys in (("start", ("step", "globals", "functions")), ("until", ("step", "visit"))):
+        if key not in case:
+            continue
+        if "trade" not in case:
+            raise BadInput("%s: %s is a trade's only" % (where, key))
+        _Object(case[key], key, where)
+        _Known(case[key], keys, key, where)
+        if not _Whole(case[key].get("step")) or ("visit" in keys and not (
+                _Whole(case[key].get("visit")) and case[key]["visit"] >= 1)):
+            raise BadInput("%s: %s needs a step Id%s" % (where, key, " and a visit of at least 1"
+                                                          if "visit" in keys else ""))
+        _Object(case[key].get("globals", {}), "start.globals", where)
+        functions = _Object(case[key].get("functions", {}), "start.functions", where)
+        _Texts(list(functions.values()), "start.functions", where)
+
+
+def _Whole(value):
+    return isinstance(value, int) and not isinstance(value, bool)
 
 
 def LoadCaseFile(path):

@@ -130,14 +130,14 @@ class Watch(object):
     fault first arose; and, at each step of the trade a run enters, the
     state there, for the runs after it."""
 
-    def __init__(self, maxVisits, repeatable, goOn):
+    def __init__(self, maxVisits, repeatable):
         self.maxVisits = maxVisits
         self.repeatable = repeatable  # keys of the elements whose visits a later step can see
-        self.goOn = goOn       # a run that joins another still runs to its end
         self.entered = {}      # (step key, digest of the state there) -> the run that first entered it
         self.keep = []         # what a digest names by identity, kept so that no other takes its id
         self.saved = []        # (choices made, step, state) of the steps entered on the path
         self.globals = None    # the scripts' Globals, which a state holds
+        self.imported = None   # what Globals.Save gave as the scripts were imported
         self.record = None
         self.runs = 0
         self.Start(Chooser([]))
@@ -149,8 +149,9 @@ class Watch(object):
         self.chooser = chooser
         self.run = self.runs
         self.runs += 1
-        self.joined = None     # (the run joined, the step where) once the run joined one
+        self.joined = None     # (the run joined, the step where, its visit) once the run joined one
         self.resumed = None    # the step the run starts at, whose state is the saved one
+        self.began = None      # (step, state) where the run started, when not at the entry
         self.running = []
         self.visits = {}
         self.answers = []      # (target, Option, element)
@@ -199,6 +200,7 @@ class Watch(object):
         _, step, state = self.ahead
         self.ahead = None
         self.resumed = step
+        self.began = (step, state)
         record = self.record
         record.hits[first.key] -= 1  # the first step did not run
         record.path[:] = state["path"]
@@ -230,9 +232,9 @@ class Watch(object):
         first = self.entered.setdefault(key, self.run)
         if first == self.run:
             return
-        self.joined = (first, step)
+        self.joined = (first, step, self.visits.get(step.key, 0) + 1)
         self.chooser.frozen = True
-        if self.fault is None and not self.goOn:
+        if self.fault is None:
             raise Stop()
 
     def _Digest(self, args):
@@ -444,9 +446,10 @@ def _OnRings(elements):
 class Path(object):
     """One explored path as plain data. What lists it from the entry
     (its answers, elements, response) grows with the path: it is kept
-    only for a path with a fault, or for all when they are recorded."""
+    only for a path with a fault. With `whole`, it holds the case that
+    replays it ("case"), which runs only the path's own part."""
 
-    def __init__(self, kind, name, request, watch, record, builders, whole):
+    def __init__(self, kind, name, request, watch, record, builders, whole, given):
         self.data = {"kind": kind, "name": name, "outcome": record.outcome,
                      "result": FromScript(record.result), "exception": record.exception,
                      "fault": None}
@@ -454,11 +457,15 @@ class Path(object):
         self.data["ended"] = _Ended(self.data, watch)
         if fault is not None:
             element = fault[2]
-            given = watch.answers[:fault[3]] if len(fault) > 3 else watch.answers
-            self.data["fault"] = {"code": fault[0], "text": fault[1] + _AnsweredInline(given),
+            before = watch.answers[:fault[3]] if len(fault) > 3 else watch.answers
+            self.data["fault"] = {"code": fault[0], "text": fault[1],
+                                  "after": _AnsweredInline(before),
                                   "label": element.label if element else None,
+                                  "id": element.id if element else None,
                                   "place": element.place if element else None}
-        if whole or fault is not None:
+        if whole and watch.endless is None:
+            self.data["case"] = _Case(kind, name, request, given, watch, record)
+        if fault is not None:
             self.data.update({
                 "request": request,
                 "answers": [[target, option.spec, element.label if element else None]
@@ -489,6 +496,95 @@ class Path(object):
                 and FromScript(record.response.get("__ECD__")) == "RTM0E103"):
             return ("RTM0E103", "the reply builders ran and left no __SNDPCK__", record.top)
         return None
+
+
+def _Case(kind, name, request, given, watch, record):
+    """The case that replays the path's own part: from the step the run
+    started at, with the dicts and globals kept there (when they are
+    plain data), else from the entry; up to the step where it joined an
+    explored path, if it stopped there, else to the end. A recording so
+    holds each step a walk ran once, however many paths pass it."""
+    case = {kind: name, "request": request}
+    case.update(given)
+    answers, path, visits = watch.answers, record.path, {}
+    start = _Start(watch.began, watch.globals.modules[0], watch.imported[0]) if watch.began else None
+    if start is not None:
+        _, state = watch.began
+        case.update(start)
+        answers = answers[len(state["answers"]):]
+        path = path[len(state["path"]):]
+        visits = state["visits"]
+    if watch.joined is not None and record.stopped:
+        _, step, visit = watch.joined
+        case["until"] = {"step": step.data["step"], "visit": visit - visits.get(step.key, 0)}
+    stubs = {}
+    for target, option, _ in answers:
+        stubs.setdefault(target, {"answers": []})["answers"].append(option.spec)
+    case["stubs"] = stubs
+    expect = {"outcome": record.outcome, "response": FromScript(record.response),
+              "nodes": [element.PathName() for element in path if element.kind == "node"]}
+    if kind == "trade":
+        expect["steps"] = [element.PathName() for element in path if element.kind == "step"]
+    if record.exception is not None:
+        expect["raises"] = record.exception
+    case["expect"] = expect
+    return case
+
+
+def _Same(imported, value):
+    try:
+        return type(imported) is type(value) and bool(imported == value)
+    except Exception:  # an object that cannot be compared is taken as changed
+        return False
+
+
+class _NotPlain(Exception):
+    """A value that JSON would not give back as it is."""
+
+
+def _Start(began, module, imported):
+    """What a case that starts at the step needs, as plain data: the step,
+    the four dicts it is handed, the script's globals that differ from
+    those it was imported with (by name those that hold a function of
+    it); None when something there is not plain."""
+    step, state = began
+    try:
+        dicts = [_Plain(value) for value in state["args"]]
+        values, functions = {}, {}
+        if set(imported) - set(state["globals"][0]):
+            return None  # a global the runs deleted: a case cannot say so
+        for key, value in state["globals"][0].items():
+            if key in imported and _Same(imported[key], value):
+                continue  # a fresh instance of the script holds it so
+            if isinstance(value, types.FunctionType):
+                if module.__dict__.get(value.__name__) is not value:
+                    raise _NotPlain()
+                functions[key] = value.__name__
+            else:
+                values[key] = _Plain(value)
+    except _NotPlain:
+        return None
+    if len(dicts) != 4:
+        return None
+    start = {"step": step.data["step"], "globals": values}
+    if functions:
+        start["functions"] = functions
+    return dict(zip(("request", "response", "send", "receive"), dicts), start=start)
+
+
+def _Plain(value):
+    """The value as JSON gives it back, or _NotPlain."""
+    if isinstance(value, float) and (value != value or value in (float("inf"), float("-inf"))):
+        raise _NotPlain()  # no JSON holds it
+    if value is None or isinstance(value, (bool, int, float, type(2 ** 64))):
+        return value
+    if isinstance(value, (bytes, type(u""))):
+        return FromScript(value)
+    if type(value) is list:
+        return [_Plain(item) for item in value]
+    if type(value) is dict and all(isinstance(key, (bytes, type(u""))) for key in value):
+        return dict((FromScript(key), _Plain(item)) for key, item in value.items())
+    raise _NotPlain()
 
 
 def _AnsweredInline(answers):
@@ -534,7 +630,7 @@ def Explore(probe, kind, name, settings, maxPaths, hits):
                if target not in real and call not in absent
                and (target not in document.inline or target in answered)]
     whole = settings.get("record", True)
-    watch = Watch(settings["maxVisits"], Repeatable(document, top), whole)
+    watch = Watch(settings["maxVisits"], Repeatable(document, top))
     stubs = dict((target, watch.Answerer(target)) for target in targets)
     session = probe.Prepare(trade=name if kind == "trade" else None,
                             component=name if kind == "component" else None,
@@ -589,6 +685,7 @@ class _Walk(object):
         self.given = dict((key, settings.get(key) or {}) for key in ("response", "send", "receive")
                           if settings.get(key) and (key == "response" or kind == "component"))
         self.imported = watch.globals.Save()
+        watch.imported = self.imported
 
     def Paths(self, request, maxPaths):
         watch = self.watch
@@ -604,9 +701,7 @@ class _Walk(object):
             given = dict((key, ToScript(value)) for key, value in self.given.items())
             record = self.probe.Call(self.session, request=ToScript(request), **given)
             path = Path(self.kind, self.name, dict(request), watch, record, self.builders,
-                        self.whole).data
-            if self.given and "request" in path:
-                path["given"] = self.given
+                        self.whole, self.given).data
             if watch.joined is not None:
                 _Joined(paths, watch, record, path)
             paths.append(path)
@@ -741,7 +836,7 @@ def _CodeObjects(code):
 def _Joined(paths, watch, record, path):
     """Notes which explored path the path joined, and where; one that
     stopped there ends as that one did."""
-    first, step = watch.joined
+    first, step, _ = watch.joined
     path["joined"] = {"path": first + 1, "label": step.label, "place": step.place}
     if record.stopped and watch.endless is None:
         for key in ("outcome", "result", "exception", "ended"):

@@ -242,6 +242,7 @@ class Record(object):
         self.outcome = None
         self.watch = None         # sees every step and node start and end
         self.stopped = False      # the watch ended the run
+        self.until = None         # [step key, entries left] where the run is to stop
 
     def Reset(self):
         """Forgets what a run did, but not its hits; the wrappers keep the
@@ -404,6 +405,11 @@ def _StepWrapper(record, element, original):
             path.append(element)
         if element.call:
             record.answers.pop(element.call, None)
+        until = record.until
+        if until is not None and until[0] == element.key:
+            until[1] -= 1
+            if until[1] == 0:
+                raise Stop()  # where the case ends: its rest is another case's
         frame = _Frame()
         record.frames.append(frame)
         if record.watch is not None:
@@ -517,12 +523,14 @@ class Probe(object):
         return self.absent | self.undefined
 
     def Run(self, trade=None, component=None, request=None, response=None, send=None,
-            receive=None, stubs=None, trace=True, watch=None, counted=()):
+            receive=None, stubs=None, trace=True, watch=None, counted=(), start=None,
+            until=None):
         """Runs the trade (or component) once on fresh instances of the
         scripts; returns its Record. Raises ProbeError when it cannot run.
-        `counted`: targets whose calls a script without a model counts."""
+        `counted`: targets whose calls a script without a model counts;
+        `start`, `until`: see Call."""
         session = self.Prepare(trade, component, stubs, trace, watch, counted)
-        return self.Call(session, request, response, send, receive)
+        return self.Call(session, request, response, send, receive, start, until)
 
     def Prepare(self, trade=None, component=None, stubs=None, trace=True, watch=None,
                 counted=()):
@@ -555,17 +563,30 @@ class Probe(object):
                                 self.main.path, name))
         return Session(trade, component, record, entry, [module] + modules)
 
-    def Call(self, session, request=None, response=None, send=None, receive=None):
+    def Call(self, session, request=None, response=None, send=None, receive=None, start=None,
+             until=None):
         """Runs the prepared trade (or component) once; returns its Record,
-        which is the session's: another call starts it afresh."""
+        which is the session's: another call starts it afresh.
+
+        start: {"step": Id, "globals": {name: value}, "functions": {name:
+        function}}: the trade starts at that step as the entry would go on
+        there, the four dicts as given and the script's globals set so
+        (those of `functions` to the script's function of that name);
+        until: {"step": Id, "visit": n}: the run stops as the trade enters
+        that step the n-th time."""
         record = session.record
         record.Reset()
         record.response = response if response is not None else {}
+        record.until = self._Until(record, until)
         if record.top is not None:
             record.Hit(record.top.key)
         request = request if request is not None else {}
         try:
-            if session.trade:
+            if session.trade and start is not None:
+                record.send = send if send is not None else {}
+                record.receive = receive if receive is not None else {}
+                record.result = self._From(session, start, request, record)
+            elif session.trade:
                 FillRequest(request, session.trade)
                 record.result = session.entry(request, record.response)
             else:
@@ -581,6 +602,31 @@ class Probe(object):
                           (lambda error: [error[key] for key in ("__RST__", "__ECD__", "__MSG__")])(
                               GlobalError(session.modules[0]))]
         return record
+
+    def _Step(self, record, step):
+        for element in self.main.document.elements if self.main.document else []:
+            if element.kind == "step" and element.owner is record.top and element.data["step"] == step:
+                return element
+        raise ProbeError("%s has no step %s" % (record.top.label if record.top else "the script", step))
+
+    def _Until(self, record, until):
+        if until is None:
+            return None
+        return [self._Step(record, until["step"]).key, until["visit"]]
+
+    def _From(self, session, start, request, record):
+        """Goes on from the start's step as the trade's entry goes on from
+        its first: each step hands the next, then the reply is checked."""
+        module = session.modules[0]
+        for name, value in start.get("globals", {}).items():
+            module.__dict__[name] = ToScript(value)
+        for name, function in start.get("functions", {}).items():
+            module.__dict__[name] = module.__dict__.get(function)
+        method = module.__dict__.get(self._Step(record, start["step"]).function)
+        while type(method) is types.FunctionType:
+            method = method(request, record.response, record.send, record.receive)
+        module.ZEMC_Builtin_CheckResponse(request, record.response)
+        return True
 
     def _Instrument(self, module, document, record, stubs, trace, counted=()):
         names = {}

@@ -5,6 +5,7 @@ the paths recorded as a case file."""
 
 import json
 import os
+import re
 
 from zemcasefile import CaseFile, TargetsOf, _Object
 from zemcommand import Parser, WholeNumber
@@ -13,7 +14,7 @@ from zeminput import ParseJson
 from zemprobe import Document
 from zemoutput import BadInput, EXIT_FAILED, EXIT_PASSED, Outputs, Say, Shown, Write
 from zemreport import JunitXml
-from zemdispatch import RunFile
+from zemdispatch import Drive, Settings, WorkerRun
 from zemworker import FileRun
 
 # What a case file --record wrote holds as "recorded": the mark that lets
@@ -38,7 +39,8 @@ def ParseExplore(argv):
                                   ("--max-paths", "maxPaths", "10000"),
                                   ("--max-visits", "maxVisits", "3"), ("--request", "request", None),
                                   ("--response", "response", None), ("--send", "send", None),
-                                  ("--receive", "receive", None)):
+                                  ("--receive", "receive", None), ("-j", "jobs", "1"),
+                                  ("--shard", "shard", None)):
         parser.add_argument(option, dest=dest, default=default)
     args, words = parser.Parse(argv)
     options = vars(args)
@@ -52,9 +54,22 @@ def ParseExplore(argv):
                        % options["python"])
     options["maxPaths"] = WholeNumber("--max-paths", options["maxPaths"], 1)
     options["maxVisits"] = WholeNumber("--max-visits", options["maxVisits"], 1)
+    options["jobs"] = WholeNumber("-j", options["jobs"], 1)
+    options["shard"] = _Shard(options["shard"])
     for option in ("request", "response", "send", "receive"):
         options[option] = _Dictionary("--" + option, options[option])
     return options
+
+
+def _Shard(text):
+    """--shard K/N as (K, N), (1, 1) when not given."""
+    if text is None:
+        return (1, 1)
+    part, _, count = text.partition("/")
+    count = WholeNumber("--shard", count, 1) if part.isdigit() else None
+    if count is None or not 1 <= int(part) <= count:
+        raise BadInput("--shard takes K/N, the K-th of N parts (1 <= K <= N), not %s" % text)
+    return (int(part), count)
 
 
 def _Dictionary(option, text):
@@ -126,24 +141,8 @@ def _AnswerText(target, spec):
 
 
 def PathCase(path, index):
-    """The case that replays the path: the explorer's answers as stubs,
-    what the script did as expectations."""
-    stubs = {}
-    for target, spec, _ in path["answers"]:
-        stubs.setdefault(target, {"answers": []})["answers"].append(spec)
-    expect = {"outcome": path["outcome"], "nodes": path["nodes"],
-              "response": path["response"]}
-    if path["kind"] == "trade":
-        expect["steps"] = path["steps"]
-    if path["exception"] is not None:
-        expect["raises"] = path["exception"]
-    case = {"name": "%s path %d" % (path["name"], index), path["kind"]: path["name"],
-            "stubs": stubs, "expect": expect}
-    case["request"] = path["request"]
-    for given in ("response", "send", "receive"):
-        if path.get("given", {}).get(given):
-            case[given] = path["given"][given]
-    return case
+    """The case that replays the path, as the explorer wrote it, named."""
+    return dict(path["case"], name="%s path %d" % (path["name"], index))
 
 
 def _Owners(options, model):
@@ -186,7 +185,9 @@ def ExploreMain(argv, work):
     extra = ["-p3"] if options["python"] == "3" else []
     caseFile = CaseFile(document, work, extra, data)
     model = caseFile.model[1]
-    owners = _Owners(options, model)
+    part, parts = options["shard"]
+    owners = [owner for index, owner in enumerate(_Owners(options, model))
+              if index % parts == part - 1]
     targets = TargetsOf(model)
     # a reply builder runs for real: the explorer's answers build no reply
     options["real"] += [target for target in options["replyBuilders"]
@@ -216,10 +217,39 @@ def ExploreMain(argv, work):
                "answerInline": options["answerInline"],
                "maxPaths": options["maxPaths"], "maxVisits": options["maxVisits"],
                "record": bool(options["record"])}
-    output = RunFile(caseFile, None, work, explore=explore)
+    output = _Explored(caseFile, work, explore, owners, options["jobs"])
     if output.error:
         raise BadInput("%s: %s" % (document, output.error))
     return ExploreReport(options, caseFile, output, owners)
+
+
+def _Explored(caseFile, work, explore, owners, jobs):
+    """The walks of the owners in `jobs` workers, the owners dealt to them
+    in turn, put together in the owners' order as one worker would have
+    walked them: each owner with what the owners before it left of
+    --max-paths."""
+    count = max(1, min(jobs, len(owners)))
+    chunks = [owners[index::count] for index in range(count)]
+    runs = [WorkerRun(caseFile, caseFile.Cases(None), work, Settings(), None,
+                      dict(explore, owners=chunk)) for chunk in chunks]
+    Drive(runs, count)
+    if count == 1:
+        return runs[0].output
+    output = FileRun()
+    for run in runs:
+        output.error = output.error or run.output.error
+        output.AddHits(run.output.hits)
+        output.absent = sorted(set(output.absent) | set(run.output.absent))
+        output.standIns = sorted(set(output.standIns) | set(run.output.standIns))
+    for index, (kind, name) in enumerate(owners):
+        run = runs[index % count]
+        own = [path for path in run.output.paths if path["kind"] == kind and path["name"] == name]
+        left = explore["maxPaths"] - len(output.paths)
+        output.paths.extend(own[:left])
+        if len(own) >= left and (run.output.budget or len(own) > left):
+            output.budget = True
+            break
+    return output
 
 
 def ExploreReport(options, caseFile, output, owners):
@@ -230,18 +260,19 @@ def ExploreReport(options, caseFile, output, owners):
         classes[key] = classes.get(key, 0) + 1
     for key in sorted(classes):
         Say("%6d paths %s" % (classes[key], key))
+    reasons = Reasons(options, output, owners, caseFile.model[1])
     faults = [path for path in paths if path["fault"] is not None]
     faults.sort(key=lambda path: (len(path["path"]), len(path["answers"])))
     faulty = []
     for path in faults:
-        lines = FaultLines(path)
+        lines = FaultLines(path, reasons.elements)
         for line in lines:
             Say(line)
         faulty.append({"name": "%s %s: %s" % (path["kind"], path["name"], lines[0]),
                        "time": 0.0, "differences": lines[:1],
                        "path": path["path"], "traceback": []})
     coverage = Coverage(caseFile.models, output.hits, caseFile.identities)
-    Report(coverage, Reasons(options, output, owners, caseFile.model[1]), bool(options["coverage"]))
+    Report(coverage, reasons, bool(options["coverage"]))
     if options["coverage"]:
         if output.budget:
             Say("Not every jump may be taken: --max-paths ended the walk first")
@@ -322,16 +353,33 @@ def OwnerCases(owners, paths, budget):
     return cases
 
 
-def FaultLines(path):
+def FaultLines(path, elements):
     fault = path["fault"]
     where = "%s %s" % (fault["place"], fault["label"]) if fault["label"] else path["name"]
-    lines = ["FAULT %s at %s: %s" % (fault["code"], where, fault["text"])]
+    lines = ["FAULT %s at %s: %s%s%s" % (fault["code"], where, fault["text"],
+                                         _ReadBy(fault, elements.get(fault.get("id"), {})),
+                                         fault.get("after", ""))]
     lines.append("    answers: %s" % (", ".join(_AnswerText(target, spec)
                                                for target, spec, _ in path["answers"])
                                       or "none"))
     lines.append("    path:")
     lines.extend("      %s %s" % (place, label) for label, place in path["path"])
     return lines
+
+
+def _ReadBy(fault, element):
+    """For a key missing (a KeyError's text is the key as Python writes
+    it), the argument or code of the element that reads it, as the model
+    holds it."""
+    missing = re.match(u"^u?'(.*)'$", fault["text"]) if fault["code"] == "ZEMC0E001" else None
+    if missing is None:
+        return ""
+    key = re.compile(u"\\[\\s*[\"']%s[\"']\\s*\\]" % re.escape(missing.group(1)))
+    for part in element.get("user_code", []):
+        if key.search(part.get("text", u"")):
+            return u" (read by %s.%s[%s] %s)" % (fault["label"], part["part"], part["index"],
+                                                 part["text"])
+    return ""
 
 
 def _CheckRecording(path):
@@ -352,8 +400,7 @@ def RecordCases(options, caseFile, paths):
     """The case file of the paths, beside which its document is named."""
     target = os.path.abspath(options["record"])
     folder = os.path.dirname(target)
-    cases = [PathCase(path, index + 1) for index, path in enumerate(paths)
-             if path["fault"] is None or path["fault"]["code"] != "max-visits"]
+    cases = [PathCase(path, index + 1) for index, path in enumerate(paths) if "case" in path]
     data = {"document": os.path.relpath(os.path.abspath(options["document"]), folder),
             "cases": cases, "recorded": RECORDED}
     if caseFile.options:

@@ -342,7 +342,8 @@ def RunWorker(job, channel):
                                    send=ToScript(case.get("send", {})),
                                    receive=ToScript(case.get("receive", {})),
                                    stubs=case.get("stubs", {}), trace=trace, watch=watch,
-                                   counted=list(case.get("expect", {}).get("calls", {})))
+                                   counted=list(case.get("expect", {}).get("calls", {})),
+                                   start=case.get("start"), until=case.get("until"))
         except ProbeError as error:
             output.error = "%s" % error
             return output

@@ -1,5 +1,6 @@
 #include "flowchart/page_writer.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -280,6 +281,10 @@ Used UsedBy(const FlowDocument& document,
     }
     used.gotos = used.gotos ||
                  rendered.svg.find("class=\"node goto") != std::string::npos;
+    for (const WaitingDrawing& step : rendered.waiting) {
+      used.gotos = used.gotos ||
+                   step.group.find("class=\"node goto") != std::string::npos;
+    }
   }
   return used;
 }
@@ -607,13 +612,22 @@ class PageBuilder {
     out->Markup("</h2>\n");
     const std::vector<ErrorChain>& errors = ErrorsOf(document_, shown.diagram);
     AddErrors(errors, out);
+    // On a large page a trade's steps are drawn into their frames when
+    // they come near the window.
+    const bool stepsWait =
+        wait != Wait::kNothing && CanWait(shown.svg) &&
+        std::all_of(shown.waiting.begin(), shown.waiting.end(),
+                    [](const WaitingDrawing& drawing) {
+                      return CanWait(drawing.group);
+                    });
     Html drawing;
     if (!diagram.nothingToDraw.empty()) {
       drawing.Element("p", diagram.nothingToDraw, {{"class", "empty"}})
           .Markup("\n");
     } else {
       drawing.Markup("<figure>\n")
-          .Embed(InlineSvg(shown.svg))
+          .Embed(InlineSvg(stepsWait ? shown.svg
+                                     : FillWaiting(shown.svg, shown.waiting)))
           .Markup("</figure>\n");
     }
     Html boxes;
@@ -627,6 +641,15 @@ class PageBuilder {
       AddWaiting(nullptr, boxes, out);
     } else {
       AddWaiting(&shown.svg, drawing.Add(boxes), out);
+    }
+    if (stepsWait) {
+      for (const WaitingDrawing& step : shown.waiting) {
+        out->Open("script", {{"type", "text/x-zemflow-svg"},
+                             {"class", "step-drawing"},
+                             {"data-place", step.place}})
+            .Embed(step.group)
+            .Markup("</script>\n");
+      }
     }
     if (waits) {
       nlohmann::json rows = nlohmann::json::array();
@@ -721,6 +744,22 @@ class PageBuilder {
     out->Markup("</ol></td>");
   }
 
+  // What the tests did with a line of the code: a mark in words as well
+  // as in colour.
+  static void AddLineRun(const BoxDetails& details, size_t line, Html* out) {
+    if (details.lineRuns.empty()) return;
+    const BoxDetails::LineRun run = details.lineRuns[line];
+    if (run == BoxDetails::LineRun::kNeverRan) {
+      out->Element("span", "\xE2\x9C\x97 ",  // a ballot X
+                   {{"class", "never-ran"}, {"title", "never ran in the tests"}});
+    } else if (run == BoxDetails::LineRun::kRan) {
+      out->Element("span", "\xE2\x9C\x93 ",  // a check mark
+                   {{"class", "ran"}, {"title", "ran in the tests"}});
+    } else {
+      out->Element("span", "  ", {{"class", "not-counted"}});
+    }
+  }
+
   static void AddCode(const BoxDetails& details, Html* out) {
     if (details.function.empty()) return;
     out->Markup("<p class=\"function\">Inline function ")
@@ -730,9 +769,9 @@ class PageBuilder {
     if (!details.defined) return;
     out->Markup("<pre class=\"code\">");
     for (size_t i = 0; i < details.code.size(); ++i) {
-      out->Element("span", std::to_string(i + 1), {{"class", "number"}})
-          .Text(details.code[i])
-          .Markup("\n");
+      out->Element("span", std::to_string(i + 1), {{"class", "number"}});
+      AddLineRun(details, i, out);
+      out->Text(details.code[i]).Markup("\n");
     }
     out->Markup("</pre>\n");
   }
@@ -894,8 +933,15 @@ std::string WritePage(const FlowDocument& document,
   page.Markup("<main>\n");
   // The diagrams at the top of a large page are drawn as it opens, the
   // others when scrolled to, and what their boxes hold waits for all.
+  const auto size = [](const RenderedDiagram& rendered) {
+    size_t bytes = rendered.svg.size();
+    for (const WaitingDrawing& step : rendered.waiting) {
+      bytes += step.group.size();
+    }
+    return bytes;
+  };
   size_t all = 0;
-  for (const RenderedDiagram& rendered : shown) all += rendered.svg.size();
+  for (const RenderedDiagram& rendered : shown) all += size(rendered);
   size_t drawn = 0;
   for (const RenderedDiagram& rendered : shown) {
     using Wait = PageBuilder::Wait;
@@ -904,7 +950,7 @@ std::string WritePage(const FlowDocument& document,
                        : drawn > kEagerSvgBytes ? Wait::kAll
                                                 : Wait::kDetails,
                        &page);
-    drawn += rendered.svg.size();
+    drawn += size(rendered);
   }
   page.Markup("</main>\n");
   if (split && !shown.empty()) builder.AddPageLinks(shown[0].diagram, &page);

@@ -22,7 +22,8 @@ std::vector<std::string> Parts(const std::string& path) {
 // Unreserved characters and the sub-delimiters; ":" and "@" are
 // encoded too, so that no part is ever read as a scheme or an authority.
 bool KeptInHref(unsigned char c) {
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+      (c >= '0' && c <= '9')) {
     return true;
   }
   switch (c) {

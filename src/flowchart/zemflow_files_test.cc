@@ -133,8 +133,9 @@ TEST(ZemflowFilesTest, AQuotedFileContentStaysOneLine) {
       {Example("zbank.xml"), "--coverage", coverage, "-o", dir.File("p.html")});
   EXPECT_EQ(2, run.status);
   EXPECT_EQ(1u, CountOccurrences(run.err, "\n"));
-  EXPECT_NE(std::string::npos,
-            run.err.find("only x\\x0Azemflow: fake\\x1B[0m\\x00end\\x0D\\x7F\n"))
+  EXPECT_NE(
+      std::string::npos,
+      run.err.find("only x\\x0Azemflow: fake\\x1B[0m\\x00end\\x0D\\x7F\n"))
       << run.err;
 }
 
@@ -154,8 +155,9 @@ TEST(ZemflowFilesTest, ControlCharactersInEveryTextFieldKeepTheSvgWellFormed) {
   const std::regex field("<(Desp|Author|CreateDate|ModifyDate)>([^<]*)</\\1>");
   TempDir dir;
   for (const std::string& bytes : {raw, references}) {
-    WriteFileBytes(dir.File("doc.xml"),
-                   std::regex_replace(bank, field, "<$1>$2" + bytes + "x</$1>"));
+    WriteFileBytes(
+        dir.File("doc.xml"),
+        std::regex_replace(bank, field, "<$1>$2" + bytes + "x</$1>"));
     for (const char* format : {"svg", "html"}) {
       SCOPED_TRACE(std::string(format) + (bytes == raw ? " raw" : " refs"));
       const std::string out = dir.File(std::string("out.") + format);

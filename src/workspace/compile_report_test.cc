@@ -31,7 +31,8 @@ TEST(CompileReportTest, VerdictAndIndentedLines) {
       // What zemc quotes of the document reaches no terminal raw.
       {"ERROR: CODE=898 DESP=Name(\x1B[2J\rQ1) bad\nZEMC:FAILED!\n", false,
        "a b.xml -> out/a b.py: ZEMC:FAILED!\n"
-       "    ERROR: CODE=898 DESP=Name(\\x1B[2J\\x0DQ1) bad\n    ZEMC:FAILED!\n"},
+       "    ERROR: CODE=898 DESP=Name(\\x1B[2J\\x0DQ1) bad\n    "
+       "ZEMC:FAILED!\n"},
   };
   for (const auto& c : cases) {
     const CompileReport report = ReportCompile(target, c.log);

@@ -228,7 +228,8 @@ void Build::StartOrSettle(size_t index) {
       break;
   }
   const std::string root = RootElementOf(target.document.c_str());
-  const std::string unreadable = root.empty() ? UnreadableBecause(target.document) : "";
+  const std::string unreadable =
+      root.empty() ? UnreadableBecause(target.document) : "";
   if (!unreadable.empty()) {
     // Its record is gone already; the script of a document that is not
     // there any more goes with it.

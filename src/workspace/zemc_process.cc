@@ -2,8 +2,8 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -104,7 +104,8 @@ bool StartChild(const std::string& program,
   argv.push_back(nullptr);
   const pid_t parent = getpid();
   const pid_t pid = fork();
-  if (pid == 0) BecomeChild(program.c_str(), argv.data(), ends[1], script, parent);
+  if (pid == 0)
+    BecomeChild(program.c_str(), argv.data(), ends[1], script, parent);
   close(ends[1]);
   if (pid < 0) {
     close(ends[0]);

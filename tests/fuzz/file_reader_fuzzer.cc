@@ -29,7 +29,8 @@ void CheckCoverage(const std::string& text) {
   const bool painted =
       zemc::PaintCoverageText(text, "c.json", "zbank.xml", &document, &error);
   if (!painted && error.empty()) Broken("a coverage file refused unsaid");
-  if (painted && !error.empty()) Broken("a coverage file painted with an error");
+  if (painted && !error.empty())
+    Broken("a coverage file painted with an error");
 }
 
 // The records replayed from a state file come back the same from the file
@@ -47,7 +48,9 @@ void CheckState(const std::string& text) {
       Broken("a rewrite changed the record of " + script);
     }
   }
-  if (zemc::CompactState(again) != compact) Broken("a rewrite is no fixed point");
+  if (zemc::CompactState(again) != compact) {
+    Broken("a rewrite is no fixed point");
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@ and zemrun compile and run the installed examples."""
 
 import json
 import os
+import re
 import shutil
 import unittest
 
@@ -66,7 +67,8 @@ class InstalledTreeTest(InstalledTreeCase):
             self.assertEqual("", result.err, page)
             name = page[:-2]
             self.assertIn("\nNAME\n       %s - " % name, result.out, page)
-            self.assertIn("\nSYNOPSIS\n       %s " % name, result.out, page)
+            # A program taking no arguments has its name alone on the line.
+            self.assertTrue(re.search("\nSYNOPSIS\n       %s[ \n]" % name, result.out), page)
 
     def testInstalledProgramsCompileAndRunTheExamples(self):
         out = os.path.join(self.tree.temp.path, "out")

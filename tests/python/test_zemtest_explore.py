@@ -48,7 +48,7 @@ class ExploreTest(unittest.TestCase):
         for name in ("zbank.xml", "bankpkg.xml"):
             shutil.copy(os.path.join(EXAMPLES, name), self.dir.path)
         for name in ("faults.xml", "loop.xml", "hidden.xml", "hiddenmodule.xml", "inline.xml",
-                     "readsrsp.xml"):
+                     "readsrsp.xml", "reply.xml"):
             shutil.copy(os.path.join(FIXTURES, name), self.dir.path)
         shutil.copytree(os.path.join(FIXTURES, "modules"), self.Path("modules"))
 
@@ -95,8 +95,8 @@ class ExploreTest(unittest.TestCase):
 
     def testARunStartsAtTheStepWhoseAnswersItChanges(self):
         # the steps before it ran once for each of their own paths, not once
-        # for each path after them; the paths, started there, still replay
-        # from the entry (the test above)
+        # for each path after them; the recorded case of such a path starts
+        # there too, with the state kept there, and replays (the test above)
         coverage = self.Path("coverage.json")
         cases = self.Path("cases.json")
         Explore(self.Path("zbank.xml"), "--trade", "W200", "--coverage", coverage, "--record", cases)
@@ -107,9 +107,14 @@ class ExploreTest(unittest.TestCase):
             recorded = json.load(handle)["cases"]
         first = trade["steps"][0]
         self.assertEqual("Trade(W200).Step[1]", first["label"])
-        late = [case for case in recorded if len(case["expect"]["steps"]) > 2]
-        self.assertTrue(len(late) > 4, recorded)
+        late = [case for case in recorded if case.get("start", {}).get("step", 1) > 1]
+        self.assertTrue(len(late) > 4, len(late))
         self.assertTrue(first["hits"] < len(late), (first["hits"], len(late)))
+        for case in late:
+            self.assertEqual(case["start"]["step"], case["expect"]["steps"][0], case)
+            # the globals that the steps before changed, no others
+            self.assertTrue(set(case["start"]["globals"]) <= set(["__ECD__", "__MSG__", "__RST__"]),
+                            case["start"])
 
     def testPlantedFaultsAreReportedAtTheirElement(self):
         # (what the explorer is told, the fault line, the answers that drive it)
@@ -166,7 +171,8 @@ class ExploreTest(unittest.TestCase):
             ("hidden.xml", "S10", u"FAULT ZEMC0010 at hidden.xml:24:9 Trade(S10).Step[1].Node[3]: ",
              u"answers: svc.Ask=RET1, pkg.Check=false"),
             ("hidden.xml", "SKE", u"FAULT ZEMC0E001 at hidden.xml:44:9 Trade(SKE).Step[2].Node[2]: "
-             u"'bal'", u"answers: svc.Ask=RET1"),
+             u"'bal' (read by Trade(SKE).Step[2].Node[2].InArg[0] __RSP__[\"bal\"])\n",
+             u"answers: svc.Ask=RET1"),
             ("hiddenmodule.xml", "SNM", u"FAULT ZEMC0E001 at hiddenmodule.xml:10:9 "
              u"Trade(SNM).Step[1].Node[3]: module ledger has no Post", u"answers: svc.Ask=RET1"),
         ]
@@ -186,6 +192,7 @@ class ExploreTest(unittest.TestCase):
         # Fill puts into the response what the next step reads: run, it
         # leaves no fault; answered, the fault says the explorer made it up
         fault = (u"FAULT ZEMC0E001 at inline.xml:15:9 Trade(IFL).Step[2].Node[2]: 'bal' "
+                 u"(read by Trade(IFL).Step[2].Node[2].InArg[0] __RSP__[\"bal\"]) "
                  u"(after INLINE_Fill answered 1 by the explorer)\n")
         for options, status in (([], 0), (["--answer-inline"], 1), (["--answer", "Fill"], 1)):
             result = Explore(self.Path("inline.xml"), "--trade", "IFL", *options)
@@ -222,7 +229,8 @@ class ExploreTest(unittest.TestCase):
     def testAComponentIsHandedTheResponseAndSendItReads(self):
         result = Explore(self.Path("readsrsp.xml"))
         self.assertEqual(1, result.status, result.out + result.err)
-        self.assertIn(u"FAULT ZEMC0E001 at readsrsp.xml:5:5 Component(Post).Node[2]: 'bal'\n",
+        self.assertIn(u"FAULT ZEMC0E001 at readsrsp.xml:5:5 Component(Post).Node[2]: 'bal' "
+                      u"(read by Component(Post).Node[2].InArg[0] __RSP__[\"bal\"])\n",
                       result.out)
         cases = self.Path("cases.json")
         result = Explore(self.Path("readsrsp.xml"), "--response", '{"bal": 5}',
@@ -234,6 +242,15 @@ class ExploreTest(unittest.TestCase):
         self.assertEqual([{"bal": 5}] * len(recorded), [case["response"] for case in recorded])
         replay = test_zemtest.Zemtest(cases, "-q")
         self.assertEqual(0, replay.status, replay.out + replay.err)
+
+    def testAMissingReplyIsAFaultOnlyWhereAReplyBuilderRan(self):
+        # replies.Build runs for real either way, and builds no reply
+        for option, status in (("--real", 0), ("--reply-builder", 1)):
+            result = Explore(self.Path("reply.xml"), option, "replies.Build",
+                             "--path", self.Path("modules"))
+            self.assertEqual(status, result.status, (option, result.out + result.err))
+            self.assertEqual(status == 1, u"FAULT RTM0E103 at reply.xml:6:5 Trade(TRB): the reply "
+                             u"builders ran and left no __SNDPCK__\n" in result.out, result.out)
 
     def testAMissingFunctionFaultsWhereItsModuleIsFound(self):
         # found nowhere, the module may exist only where the script is
@@ -321,6 +338,21 @@ class ExploreTest(unittest.TestCase):
         self.assertEqual(7, case["request"]["amount"])
         self.assertIn("acct_no", case["request"])
 
+    def testWorkersInParallelGiveWhatOneGives(self):
+        table = [["--coverage", self.Path("coverage.json")], ["--max-paths", "190"]]
+        for options in table:
+            one = Explore(self.Path("zbank.xml"), *options)
+            first = open(self.Path("coverage.json")).read() if "--coverage" in options else None
+            two = Explore(self.Path("zbank.xml"), "-j", "2", *options)
+            self.assertEqual((one.status, one.out), (two.status, two.out), options)
+            if first is not None:
+                self.assertEqual(first, open(self.Path("coverage.json")).read())
+        # the shards are the owners in turn: together, the whole
+        counts = [int(self.Last(Explore(self.Path("zbank.xml"), *shard)).split()[0])
+                  for shard in ([], ["--shard", "1/2"], ["--shard", "2/2"])]
+        self.assertEqual(counts[0], counts[1] + counts[2])
+        self.assertTrue(counts[1] and counts[2], counts)
+
     def testBadInput(self):
         table = [
             ([self.Path("absent.xml")], "absent.xml: no such document"),
@@ -333,6 +365,8 @@ class ExploreTest(unittest.TestCase):
              "--request: nests deeper than 64"),
             ([self.Path("zbank.xml"), "--request", "[1]"], "--request must be a JSON object"),
             ([self.Path("zbank.xml"), "--response", "{"], "--response: not JSON"),
+            ([self.Path("zbank.xml"), "-j", "0"], "-j takes a whole number"),
+            ([self.Path("zbank.xml"), "--shard", "3/2"], "--shard takes K/N"),
             ([self.Path("zbank.xml"), "--receive", "3"], "--receive must be a JSON object"),
             ([self.Path("zbank.xml"), "--answer", "acct.GetBalance"],
              "--answer acct.GetBalance: not an inline function that"),
