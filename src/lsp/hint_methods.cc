@@ -74,7 +74,8 @@ json InlayHints(Server& server, const json& params) {
 
 // How many calls name an element, in its document (a PyFunction) or in the
 // workspace (a component).
-size_t CallCount(Server& server, Document& document, const ElementFact& element) {
+size_t CallCount(const std::vector<Document*>& workspace, Document& document,
+                 const ElementFact& element) {
   size_t count = 0;
   if (element.kind == ElementKind::kPyFunction) {
     const std::string name =
@@ -88,7 +89,7 @@ size_t CallCount(Server& server, Document& document, const ElementFact& element)
   }
   const auto* component = static_cast<const Component*>(element.record);
   const std::string name = component->RefImpl != nullptr ? component->RefImpl : "";
-  for (Document* each : server.Workspace()) {
+  for (Document* each : workspace) {
     for (const Call& call : each->facts().calls()) {
       count += call.type == kComponentCallNode && call.name == name &&
                        call.module == document.module()
@@ -167,12 +168,15 @@ json CodeLenses(Server& server, const json& params) {
   json lenses = json::array();
   if (document.compiled() == nullptr) return lenses;
   AddCoverageLenses(server, document, lenses);
+  // The workspace is gathered once for all the lenses of the document.
+  std::vector<Document*> workspace;
+  if (document.compiled()->package() != nullptr) workspace = server.Workspace();
   for (const ElementFact& element : document.facts().elements()) {
     if (element.kind != ElementKind::kPyFunction &&
         element.kind != ElementKind::kComponent) {
       continue;
     }
-    const size_t count = CallCount(server, document, element);
+    const size_t count = CallCount(workspace, document, element);
     lenses.push_back(
         {{"range", StartTagRange(server, document, element.offset)},
          {"command",
