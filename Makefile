@@ -8,7 +8,7 @@ JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 600
 CHECK_FUZZ_SECONDS ?= 60
 
-.PHONY: all configure configure-programs build programs check demo deps-demo deps-check install test asan fuzz bench pictures clean
+.PHONY: all configure configure-programs build programs fuzz-lsp check demo deps-demo deps-check install test asan fuzz bench pictures clean
 
 all: build
 
@@ -49,6 +49,13 @@ fuzz:
 	  -DCMAKE_CXX_COMPILER=clang++ -DZEMC_FUZZ=ON -DZEMC_TESTS=OFF >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target compile_fuzzer file_reader_fuzzer
 	@sh tests/fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# The language server's message reader and dispatch under libFuzzer.
+fuzz-lsp:
+	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_COMPILER=clang++ -DZEMC_FUZZ=ON -DZEMC_TESTS=OFF >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target lsp_fuzzer
+	@sh tests/fuzz/run_lsp.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 demo: deps-demo
 	@$(MAKE) --no-print-directory programs

@@ -62,7 +62,7 @@ def _FunctionsCoverage(model, index, ran):
             if counted is None:
                 continue
             functions.append(_LinesOf({"name": function["name"],
-                                       "label": "PyFunction(%s)" % function["name"],
+                                       "label": function["label"],
                                        "line": function.get("line"),
                                        "column": function.get("column"),
                                        "lines": counted["lines"]}, counted["ran"]))

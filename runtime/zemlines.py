@@ -52,8 +52,8 @@ class InlineLines(object):
             code = byName.get(element.function)
             if code is None:
                 continue
-            # the model's lines are those of the script compiled without
-            # -p3, whose head is a line shorter: the def says where it is
+            # the model gives the function's length; where it starts in the
+            # script that runs, its def says, whatever the model was read for
             first, last = element.data["script_lines"]
             first, last = code.co_firstlineno, code.co_firstlineno + last - first
             key = "%d:%s" % (script.document.index, element.function)

@@ -283,6 +283,90 @@ TEST(EditPropertyTest, GeneratedDocumentsInEveryFormKeepTheGuarantees) {
   }
 }
 
+// A fault planted in a generated project, what zemc says of it, and what
+// `zemdoc fix` must leave of that.
+struct PlantedFault {
+  const char* name;
+  std::string (*plant)(const FlowPlaces& places, const std::string& text);
+  const char* finding;  // in zemc -w all's lines before the fix, never after
+};
+
+// The bytes of a value replaced.
+std::string WithValue(const std::string& text, const zemc::ValuePlace& value,
+                      const std::string& to) {
+  return text.substr(0, value.range.begin) + to + text.substr(value.range.end);
+}
+
+const PlantedFault kFaults[] = {
+    {"a Total one too many",
+     [](const FlowPlaces& places, const std::string& text) {
+       const auto& steps = places.trades.front();
+       return WithValue(text, steps.stepTotal, std::to_string(steps.stepList.size() + 1));
+     },
+     "Steps.Step Member Total Incorrect"},
+    {"the last node of a step given the first one's Id",
+     [](const FlowPlaces& places, const std::string& text) {
+       const auto& nodes = places.trades.front().stepList.front().nodes.nodes;
+       return WithValue(text, nodes.back().id, nodes.front().id.text);
+     },
+     "is defined again here"},
+    {"an inline call of a function nothing defines",
+     [](const FlowPlaces& places, const std::string& text) {
+       for (const auto& trade : places.trades) {
+         for (const auto& step : trade.stepList) {
+           for (const auto& node : step.nodes.nodes) {
+             if (node.type.Number() == 5) return WithValue(text, node.target, "Planted");
+           }
+         }
+       }
+       return text;
+     },
+     "no PyFunction defines the inline function Planted"},
+};
+
+// Each planted fault of a generated project, in each form, is fixed by
+// `zemdoc fix`: zemc no longer reports it, and the document compiles.
+TEST(EditPropertyTest, PlantedFaultsAreFixed) {
+  TempDir dir;
+  for (uint32_t seed = 1; seed <= 3; ++seed) {
+    const std::string generated = dir.File("generated.xml");
+    ASSERT_EQ(0, RunProcess(DOCGEN_BINARY,
+                            {"docgen", "project", "--segments", "1", "--trades", "2",
+                             "--functions", "2", "--steps", "3", "--nodes", "10",
+                             "--seed", std::to_string(seed), "-o", generated})
+                     .status);
+    const std::string gbk = ReadFileBytes(generated);
+    for (const std::string& form : {gbk, WithCrlf(AsUtf8(gbk))}) {
+      WriteFileBytes(generated, form);
+      const auto document = Open(generated);
+      ASSERT_NE(nullptr, document);
+      for (const PlantedFault& fault : kFaults) {
+        SCOPED_TRACE(fault.name);
+        const std::string broken = dir.File("broken.xml");
+        const std::string fixed = dir.File("fixed.xml");
+        const std::string text = fault.plant(document->places, form);
+        ASSERT_NE(text, form);
+        WriteFileBytes(broken, text);
+        const auto messages = [&](const std::string& path) {
+          return RunProcess(ZEMC_BINARY, {"zemc", "-m2", "-s" + path,
+                                          "-d" + dir.File("fixed.py"), "-w", "all"})
+              .out;
+        };
+        ASSERT_NE(std::string::npos, messages(broken).find(fault.finding));
+        const ProcessResult run = Zemdoc({"fix", broken, "-o", fixed});
+        ASSERT_EQ(0, run.status) << run.err;
+        const std::string after = messages(fixed);
+        EXPECT_EQ(std::string::npos, after.find(fault.finding)) << after;
+        EXPECT_NE(std::string::npos, after.find("ZEMC:OK!")) << after;
+        // Line ends stay the document's own.
+        const std::string bytes = ReadFileBytes(fixed);
+        EXPECT_EQ(CountOccurrences(text, "\r\n") == 0,
+                  CountOccurrences(bytes, "\r\n") == 0);
+      }
+    }
+  }
+}
+
 TEST(EditPropertyTest, EveryCaseDocumentKeepsTheGuarantees) {
   uint32_t seed = 1;
   for (const std::string& name : ListCaseNames()) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 
 #include "base/regular_file.h"
 #include "flowchart/content_hash.h"
@@ -74,7 +75,8 @@ class Painter {
     for (const JsonValue& owner : owners->items) {
       if (!PaintOwner(owner, document)) return false;
     }
-    return true;
+    const JsonValue* functions = counted->Member("functions");
+    return functions == nullptr || PaintLines(*functions, document);
   }
 
  private:
@@ -178,6 +180,49 @@ class Painter {
     const std::unordered_map<std::string, int64_t*> targets =
         Targets(diagram);
     return PaintLists(owner, targets);
+  }
+
+  // The lines of each inline function that ran and never ran, marked on
+  // the code of every node that calls it.
+  bool PaintLines(const JsonValue& functions, FlowDocument* document) {
+    if (functions.type != Type::kArray) {
+      return Fail(functions, "\"functions\" is no list");
+    }
+    for (const JsonValue& function : functions.items) {
+      const JsonValue* name = Typed(function, "name", Type::kText);
+      if (name == nullptr) return Fail(function, "a function without its name");
+      for (auto& diagram : document->details) {
+        for (BoxDetails& box : diagram) {
+          if (box.defined && box.function == name->text &&
+              !MarkLines(function, &box)) {
+            return false;
+          }
+        }
+      }
+    }
+    return true;
+  }
+
+  bool MarkLines(const JsonValue& function, BoxDetails* box) {
+    box->lineRuns.assign(box->code.size(), BoxDetails::LineRun::kNotCounted);
+    for (const auto& list : {std::make_pair("ran", BoxDetails::LineRun::kRan),
+                             std::make_pair("never",
+                                            BoxDetails::LineRun::kNeverRan)}) {
+      const JsonValue* lines = Typed(function, list.first, Type::kArray);
+      if (lines == nullptr) {
+        return Fail(function, std::string("no list of \"") + list.first + "\"");
+      }
+      for (const JsonValue& line : lines->items) {
+        int64_t number = 0;
+        if (!Count(&line, &number) || number < 1) {
+          return Fail(line, "a line number is a whole number, 1 or more");
+        }
+        if (static_cast<size_t>(number) <= box->lineRuns.size()) {
+          box->lineRuns[number - 1] = list.second;
+        }
+      }
+    }
+    return true;
   }
 
   bool ReadSummary(const JsonValue& owner, DiagramCoverage* coverage) {

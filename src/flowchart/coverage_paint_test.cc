@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace zemc {
 namespace {
@@ -173,6 +174,42 @@ TEST(CoverageTest, PaintsOnlyTheVersionItsHashNames) {
     EXPECT_EQ(c.error, error) << c.hash;
     if (c.painted) {
       EXPECT_EQ(c.hits, document.diagrams[0].clusters[0].hits);
+    }
+  }
+}
+
+// The lines of an inline function are marked on the code of each node
+// that calls it; a line number out of place is refused.
+TEST(CoverageTest, MarksTheLinesOfInlineFunctions) {
+  const std::string coverage =
+      "{\"format\": \"zemtest-coverage\", \"version\": 1, \"documents\": [\n"
+      "{\"document\": \"loop.xml\", \"kind\": \"project\", \"name\": \"LOOP\", "
+      "\"trades\": [" + std::string(kTrade) + "], \"components\": [],\n"
+      "\"functions\": [{\"name\": \"Again\", \"ran\": [1, 3], \"never\": [";
+  using Run = BoxDetails::LineRun;
+  const struct {
+    std::string never;
+    std::vector<Run> runs;
+    const char* error;
+  } cases[] = {
+      {"4", {Run::kRan, Run::kNotCounted, Run::kRan, Run::kNeverRan}, ""},
+      {"0", {}, "c.json:8:58: a line number is a whole number, 1 or more"},
+  };
+  for (const auto& c : cases) {
+    FlowDocument document = Loop();
+    BoxDetails box;
+    box.function = "Again";
+    box.defined = true;
+    box.code = {"def INLINE_Again(r, s):", "    # again", "    if r:", "        return 0"};
+    document.details = {{box}};
+    std::string error;
+    EXPECT_EQ(c.error[0] == 0,
+              PaintCoverageText(coverage + c.never + "]}]}]}", "c.json",
+                                "dir/loop.xml", &document, &error))
+        << error;
+    EXPECT_EQ(c.error, error);
+    if (c.error[0] == 0) {
+      EXPECT_EQ(c.runs, document.details[0][0].lineRuns);
     }
   }
 }

@@ -47,17 +47,23 @@ GraphvizRenderer::GraphvizRenderer() : context_(SharedContext()) {
 GraphvizRenderer::~GraphvizRenderer() = default;
 
 bool GraphvizRenderer::Svg(const Diagram& diagram, std::string* svg,
-                           std::string* error) {
+                           std::string* error,
+                           std::vector<WaitingDrawing>* waiting) {
   if (context_ == nullptr) {
     *error = "Graphviz could not start";
     return false;
   }
   std::string drawn;
-  if (!(diagram.clusters.empty() ? SvgWhole(diagram, &drawn, error)
-                                 : SvgByStep(diagram, &drawn, error))) {
+  if (!(diagram.clusters.empty()
+            ? SvgWhole(diagram, &drawn, error)
+            : SvgByStep(diagram, &drawn, error, waiting))) {
     return false;
   }
   *svg = WithoutTitles(drawn);
+  if (waiting == nullptr) return true;
+  for (WaitingDrawing& drawing : *waiting) {
+    drawing.group = WithoutTitles(drawing.group);
+  }
   return true;
 }
 
@@ -75,7 +81,8 @@ bool GraphvizRenderer::SvgWhole(
 }
 
 bool GraphvizRenderer::SvgByStep(const Diagram& diagram, std::string* svg,
-                                 std::string* error) {
+                                 std::string* error,
+                                 std::vector<WaitingDrawing>* waiting) {
   // The boxes True, False and the end leave each step from.
   std::vector<bool> leaves(diagram.boxes.size(), false);
   for (const DiagramEdge& edge : diagram.edges) {
@@ -108,7 +115,7 @@ bool GraphvizRenderer::SvgByStep(const Diagram& diagram, std::string* svg,
     }
   };
   if (!Render(graph.get(), diagram.name, place, &trade, error)) return false;
-  *svg = Compose(trade, insets);
+  *svg = Compose(trade, insets, waiting);
   return true;
 }
 

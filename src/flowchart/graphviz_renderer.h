@@ -8,8 +8,10 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "flowchart/diagram.h"
+#include "flowchart/svg_assembly.h"
 
 struct GVC_s;
 struct Agraph_s;
@@ -26,7 +28,10 @@ class GraphvizRenderer {
   // A standalone SVG document of the laid-out diagram. Every box, edge and
   // step carries the diagram's id as its SVG id and its kind as its class.
   // False when Graphviz fails; `error` then says why.
-  bool Svg(const Diagram& diagram, std::string* svg, std::string* error);
+  // With `waiting`, a trade's steps are laid out as always, but their
+  // drawings are left out of the SVG for a page to put in (FillWaiting).
+  bool Svg(const Diagram& diagram, std::string* svg, std::string* error,
+           std::vector<WaitingDrawing>* waiting = nullptr);
 
   // The graph in the dot language, not laid out.
   bool Dot(const Diagram& diagram, std::string* dot, std::string* error);
@@ -44,7 +49,8 @@ class GraphvizRenderer {
  private:
   bool SvgWhole(const Diagram& diagram, std::string* svg, std::string* error,
                 const std::function<void(Agraph_s*)>& afterLayout = {});
-  bool SvgByStep(const Diagram& diagram, std::string* svg, std::string* error);
+  bool SvgByStep(const Diagram& diagram, std::string* svg, std::string* error,
+                 std::vector<WaitingDrawing>* waiting);
   // Lays the graph out, calls `afterLayout` while the layout stands, and
   // renders it as SVG.
   bool Render(Agraph_s* graph, const std::string& name,

@@ -38,6 +38,10 @@ struct BoxDetails {
   std::string function;
   bool defined = false;
   std::vector<std::string> code;
+  // With coverage: for each line of `code`, whether the tests ran it; a
+  // line that is no statement is neither.
+  enum class LineRun : char { kNotCounted, kRan, kNeverRan };
+  std::vector<LineRun> lineRuns;
   // The component a component call or a step calls, split as its target
   // is: the module (the package's script) and the component's RefImpl.
   std::string componentModule;

@@ -9,15 +9,23 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "flowchart/flow_document.h"
+#include "flowchart/svg_assembly.h"
 
 namespace zemc {
 
 struct RenderedDiagram {
+  RenderedDiagram(size_t diagram, std::string svg,
+                  std::vector<WaitingDrawing> waiting = {})
+      : diagram(diagram), svg(std::move(svg)), waiting(std::move(waiting)) {}
+
   size_t diagram;   // index into FlowDocument::diagrams
   std::string svg;  // a standalone SVG document, as Graphviz writes it
+  // The drawings of a trade's steps when `svg` holds only their places.
+  std::vector<WaitingDrawing> waiting;
 };
 
 // How the pages of one document hang together.

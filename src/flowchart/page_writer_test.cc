@@ -410,9 +410,24 @@ TEST(PageWriterTest, LargePageWaitsBelowItsTop) {
       1u,
       CountOccurrences(
           page, "[[\"\",\"t2_n1\",\"Node 1\",\"Trade W200 \xC2\xB7 \",\"\"]]"));
-  // A small page waits for nothing.
-  EXPECT_EQ(0u, CountOccurrences(WritePage(document, {{0, Svg("t1")}}),
-                                 "class=\"lazy"));
+  // A small page waits for nothing: a trade's steps are drawn in their
+  // frames; on a large one each waits beside its diagram.
+  const std::string place = "<g id=\"t1_s1__drawing\" class=\"waiting\"></g>\n";
+  std::string placed = Svg("t1");
+  placed.insert(placed.find("</g>"), place);
+  const std::vector<WaitingDrawing> steps = {{"t1_s1__drawing", "<g>1</g>"}};
+  const std::string small = WritePage(document, {{0, placed, steps}});
+  EXPECT_EQ(0u, CountOccurrences(small, "class=\"lazy"));
+  EXPECT_EQ(0u, CountOccurrences(small, "class=\"waiting\""));
+  EXPECT_EQ(1u, CountOccurrences(small, "<g id=\"t1\"><g>1</g></g>"));
+  large.insert(large.find("</g>"), place);
+  const std::string waits = WritePage(document, {{0, large, steps}});
+  EXPECT_EQ(1u, CountOccurrences(waits, place));
+  EXPECT_EQ(1u,
+            CountOccurrences(
+                waits,
+                "<script type=\"text/x-zemflow-svg\" class=\"step-drawing\" "
+                "data-place=\"t1_s1__drawing\"><g>1</g></script>"));
 }
 
 }  // namespace

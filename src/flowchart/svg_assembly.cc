@@ -133,6 +133,10 @@ std::string GroupElement(const std::string& svg, const std::string& id) {
   return "";
 }
 
+std::string Placeholder(const std::string& place) {
+  return "<g id=\"" + place + "\" class=\"waiting\"></g>\n";
+}
+
 }  // namespace
 
 Size SvgSize(const std::string& svg) {
@@ -149,8 +153,8 @@ Size SvgSize(const std::string& svg) {
   return size;
 }
 
-std::string Compose(const std::string& trade,
-                    const std::vector<Inset>& insets) {
+std::string Compose(const std::string& trade, const std::vector<Inset>& insets,
+                    std::vector<WaitingDrawing>* waiting) {
   std::unordered_map<std::string, size_t> insetOf;
   size_t room = trade.size();
   for (size_t i = 0; i < insets.size(); ++i) {
@@ -174,13 +178,38 @@ std::string Compose(const std::string& trade,
     char move[96];
     std::snprintf(move, sizeof move, "<g transform=\"translate(%.2f %.2f)\">\n",
                   inset.at.x, inset.at.y);
-    svg += move;
-    svg += GroupElement(inset.svg, inset.drawing);
-    svg += "\n</g>\n";
+    std::string group =
+        move + GroupElement(inset.svg, inset.drawing) + "\n</g>\n";
     tag.end = end;
+    if (waiting == nullptr) {
+      svg += group;
+      continue;
+    }
+    WaitingDrawing drawing{inset.frame + "__drawing", std::move(group)};
+    svg += Placeholder(drawing.place);
+    waiting->push_back(std::move(drawing));
   }
   svg.append(trade, copied, std::string::npos);
   return svg;
+}
+
+std::string FillWaiting(const std::string& svg,
+                        const std::vector<WaitingDrawing>& waiting) {
+  std::string out;
+  size_t room = svg.size();
+  for (const WaitingDrawing& drawing : waiting) room += drawing.group.size();
+  out.reserve(room);
+  size_t copied = 0;
+  for (const WaitingDrawing& drawing : waiting) {
+    const std::string place = Placeholder(drawing.place);
+    const size_t at = svg.find(place, copied);
+    if (at == std::string::npos) continue;
+    out.append(svg, copied, at - copied);
+    out += drawing.group;
+    copied = at + place.size();
+  }
+  out.append(svg, copied, std::string::npos);
+  return out;
 }
 
 std::string WithoutTitles(const std::string& svg) {

@@ -36,11 +36,26 @@ struct Inset {
   Placement at;
 };
 
+// A step's drawing left out of the trade's SVG for a page to put in when
+// it is needed: the empty group that holds its place (its id `place`,
+// the frame's with "__drawing"), and the group to put there instead.
+struct WaitingDrawing {
+  std::string place;
+  std::string group;
+};
+
 // `trade` with each inset's group after the group of its frame, moved to
 // its place, so that it is painted over the frame. Graphviz writes the
 // frames in an order of its own; a frame missing from `trade` is left
-// without its drawing.
-std::string Compose(const std::string& trade, const std::vector<Inset>& insets);
+// without its drawing. With `waiting`, each drawing is left out, in the
+// order they come in the SVG, an empty group in its place.
+std::string Compose(const std::string& trade, const std::vector<Inset>& insets,
+                    std::vector<WaitingDrawing>* waiting = nullptr);
+
+// The SVG Compose made with `waiting`, with each drawing put in its place:
+// the SVG Compose makes without.
+std::string FillWaiting(const std::string& svg,
+                        const std::vector<WaitingDrawing>& waiting);
 
 // The SVG without its <title> elements: Graphviz titles every element
 // with its name, an id of ours that a reader has no use for; the

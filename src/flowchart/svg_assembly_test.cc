@@ -40,6 +40,23 @@ TEST(SvgAssemblyTest, ComposePutsEachDrawingAfterItsFrameHoweverWritten) {
     const std::string composed = Compose(before + c.frame + after, insets);
     EXPECT_EQ(before + c.frame + kInset + after, composed) << c.name;
   }
+  // Left out, each drawing waits in an empty group of its own; put back,
+  // the SVG is the one composed whole.
+  const std::string trade =
+      "<svg>\n<g id=\"s1\"></g>\n<g id=\"s2\"></g>\n</svg>\n";
+  const std::vector<Inset> two = {{"s2", "s1_nodes", kDrawing, {1.5, -2}},
+                                  {"s1", "s1_nodes", kDrawing, {1.5, -2}}};
+  std::vector<WaitingDrawing> waiting;
+  const std::string places = Compose(trade, two, &waiting);
+  EXPECT_EQ(
+      "<svg>\n<g id=\"s1\"></g>\n<g id=\"s1__drawing\" class=\"waiting\"></g>\n"
+      "<g id=\"s2\"></g>\n<g id=\"s2__drawing\" "
+      "class=\"waiting\"></g>\n</svg>\n",
+      places);
+  ASSERT_EQ(2u, waiting.size());
+  EXPECT_EQ("s1__drawing", waiting[0].place);
+  EXPECT_EQ(kInset, waiting[0].group);
+  EXPECT_EQ(Compose(trade, two), FillWaiting(places, waiting));
   // A frame Graphviz did not write gets no drawing; nothing else changes.
   const std::string other = "<svg><g id=\"s9\"></g></svg>";
   EXPECT_EQ(other, Compose(other, insets));

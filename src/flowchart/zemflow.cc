@@ -146,8 +146,9 @@ bool Draw(const FlowDocument& document, const std::vector<size_t>& chosen,
   }
   std::vector<RenderedDiagram> shown;
   for (size_t index : chosen) {
-    shown.push_back({index, ""});
-    if (!renderer.Svg(document.diagrams[index], &shown.back().svg, error)) {
+    shown.push_back({index, "", {}});
+    if (!renderer.Svg(document.diagrams[index], &shown.back().svg, error,
+                      &shown.back().waiting)) {
       return false;
     }
   }

@@ -1,6 +1,12 @@
 // Inlay hints after each jump value (the target's description) and each
 // Type (its words), and code lenses counting the calls of components and
 // PyFunctions.
+#include <limits.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <unordered_map>
+
 #include "base/source_encoding.h"
 #include "lsp/element_text.h"
 #include "lsp/method_table.h"
@@ -68,7 +74,8 @@ json InlayHints(Server& server, const json& params) {
 
 // How many calls name an element, in its document (a PyFunction) or in the
 // workspace (a component).
-size_t CallCount(Server& server, Document& document, const ElementFact& element) {
+size_t CallCount(const std::vector<Document*>& workspace, Document& document,
+                 const ElementFact& element) {
   size_t count = 0;
   if (element.kind == ElementKind::kPyFunction) {
     const std::string name =
@@ -82,7 +89,7 @@ size_t CallCount(Server& server, Document& document, const ElementFact& element)
   }
   const auto* component = static_cast<const Component*>(element.record);
   const std::string name = component->RefImpl != nullptr ? component->RefImpl : "";
-  for (Document* each : server.Workspace()) {
+  for (Document* each : workspace) {
     for (const Call& call : each->facts().calls()) {
       count += call.type == kComponentCallNode && call.name == name &&
                        call.module == document.module()
@@ -93,16 +100,83 @@ size_t CallCount(Server& server, Document& document, const ElementFact& element)
   return count;
 }
 
+// What a zemtest coverage file counts of a document: hits by the element's
+// label, for the document at `path` (as the file resolves it).
+std::unordered_map<std::string, int64_t> CoverageOf(const std::string& file,
+                                                    const std::string& path) {
+  std::unordered_map<std::string, int64_t> hits;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return hits;
+  const json coverage = json::parse(in, nullptr, false);
+  if (!coverage.is_object() || coverage.value("format", "") != "zemtest-coverage" ||
+      !coverage.contains("documents") || !coverage["documents"].is_array()) {
+    return hits;
+  }
+  char resolved[PATH_MAX];
+  const std::string wanted =
+      realpath(path.c_str(), resolved) != nullptr ? resolved : path;
+  const auto take = [&hits](const json& element) {
+    if (element.is_object() && element.contains("label") &&
+        element["label"].is_string() && element.contains("hits") &&
+        element["hits"].is_number_integer()) {
+      hits[element["label"].get<std::string>()] = element["hits"].get<int64_t>();
+    }
+  };
+  for (const json& document : coverage["documents"]) {
+    if (!document.is_object() || document.value("path", "") != wanted) continue;
+    for (const char* kind : {"trades", "components"}) {
+      if (!document.contains(kind) || !document[kind].is_array()) continue;
+      for (const json& owner : document[kind]) {
+        take(owner);
+        for (const char* part : {"steps", "nodes"}) {
+          if (!owner.is_object() || !owner.contains(part) || !owner[part].is_array()) continue;
+          for (const json& element : owner[part]) {
+            take(element);
+            if (element.is_object() && element.contains("nodes") && element["nodes"].is_array()) {
+              for (const json& node : element["nodes"]) take(node);
+            }
+          }
+        }
+      }
+    }
+  }
+  return hits;
+}
+
+void AddCoverageLenses(Server& server, Document& document, json& lenses) {
+  const std::string& file = server.settings().coverage;
+  if (file.empty()) return;
+  const std::string path =
+      !file.empty() && file[0] != '/' && !server.root().empty() ? server.root() + "/" + file
+                                                                : file;
+  const std::unordered_map<std::string, int64_t> hits = CoverageOf(path, document.path());
+  if (hits.empty()) return;
+  for (const ElementFact& element : document.facts().elements()) {
+    if (element.kind != ElementKind::kStep && element.kind != ElementKind::kNode) continue;
+    const auto found = hits.find(ElementName(element));
+    if (found == hits.end()) continue;
+    const std::string title = found->second > 0
+                                  ? "taken ×" + std::to_string(found->second)
+                                  : std::string("never taken");
+    lenses.push_back({{"range", StartTagRange(server, document, element.offset)},
+                      {"command", {{"title", title}, {"command", ""}}}});
+  }
+}
+
 json CodeLenses(Server& server, const json& params) {
   Document& document = server.DocumentOf(params);
   json lenses = json::array();
   if (document.compiled() == nullptr) return lenses;
+  AddCoverageLenses(server, document, lenses);
+  // The workspace is gathered once for all the lenses of the document.
+  std::vector<Document*> workspace;
+  if (document.compiled()->package() != nullptr) workspace = server.Workspace();
   for (const ElementFact& element : document.facts().elements()) {
     if (element.kind != ElementKind::kPyFunction &&
         element.kind != ElementKind::kComponent) {
       continue;
     }
-    const size_t count = CallCount(server, document, element);
+    const size_t count = CallCount(workspace, document, element);
     lenses.push_back(
         {{"range", StartTagRange(server, document, element.offset)},
          {"command",

@@ -77,6 +77,8 @@ class Browser:
 
     def open(self, page):
         self.driver.get("file://" + page)
+        # What a large page draws as it comes into the window.
+        time.sleep(0.3)
 
     def js(self, script, *args):
         return self.driver.execute_script(script, *args)

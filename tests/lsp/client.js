@@ -54,11 +54,21 @@ function textAt(client, text, range) {
                     offsetOf(text, range.end, client.units));
 }
 
+// Every server started, so that a failed test cannot leave one running
+// (and the test runner waiting for it).
+const started = new Set();
+function stopAll() {
+  for (const child of started) child.kill('SIGKILL');
+  started.clear();
+}
+
 class Client {
   constructor(encoding, root, options = {}) {
     this.encoding = encoding;
     this.root = root;
     this.child = spawn(ZEMLS, [], { stdio: ['pipe', 'pipe', 'inherit'] });
+    started.add(this.child);
+    this.child.on('exit', () => started.delete(this.child));
     this.exited = new Promise((resolve) => this.child.on('exit', (code) => resolve(code)));
     this.connection = rpc.createMessageConnection(
       new rpc.StreamMessageReader(this.child.stdout),

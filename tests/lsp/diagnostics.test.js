@@ -7,7 +7,9 @@ const assert = require('node:assert');
 const fs = require('fs');
 const os = require('os');
 const { execFileSync } = require('child_process');
-const { Client, decode, SOURCE, path } = require('./client');
+const { Client, decode, stopAll, SOURCE, path } = require('./client');
+
+test.after(stopAll);
 
 const ZEMC = process.env.ZEMC_BINARY;
 

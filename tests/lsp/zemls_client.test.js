@@ -6,7 +6,9 @@ const assert = require('node:assert');
 const fs = require('fs');
 const os = require('os');
 const { spawn } = require('child_process');
-const { Client, decode, offsetOf, textAt, SOURCE, ZEMLS, path } = require('./client');
+const { Client, decode, offsetOf, textAt, stopAll, SOURCE, ZEMLS, path } = require('./client');
+
+test.after(stopAll);
 
 const EXAMPLES = path.join(SOURCE, 'examples');
 const ENCODINGS = ['utf-16', 'utf-8', 'legacy-utf-8'];
@@ -254,7 +256,7 @@ test('settings', { timeout: 30000 }, async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zemls-settings-'));
   fs.writeFileSync(path.join(dir, 'zemls.json'),
     JSON.stringify({ warnings: 'error=W101', python3: true }));
-  const file = path.join(dir, 'chinese.xml');
+  const file = path.join(fs.realpathSync(dir), 'chinese.xml');
   const client = new Client('utf-16', dir, { settings: { warnings: 'error=W101,no-W104' } });
   await client.initialize();
   let doc = await client.open(file, CHINESE);
@@ -278,6 +280,19 @@ test('settings', { timeout: 30000 }, async () => {
   await client.request('workspace/symbol', { query: '' });
   assert.strictEqual(client.messages.filter((m) => m.message.includes('"eror"')).length, 1);
   assert.ok(client.messages.some((m) => m.message.includes('setting "modules" has the wrong type')));
+
+  // A coverage file of zemtest: each step and node counted, as lenses.
+  fs.writeFileSync(path.join(dir, 'cov.json'), JSON.stringify({
+    format: 'zemtest-coverage', version: 1, documents: [{
+      path: file, trades: [{ label: 'Trade(T1)', hits: 2, steps: [{
+        label: 'Trade(T1).Step[1]', hits: 2, nodes: [
+          { label: 'Trade(T1).Step[1].Node[1]', hits: 2 },
+          { label: 'Trade(T1).Step[1].Node[2]', hits: 0 }] }] }] }] }));
+  client.connection.sendNotification('workspace/didChangeConfiguration',
+    { settings: { coverage: 'cov.json' } });
+  const lenses = await client.request('textDocument/codeLens', { textDocument: { uri: doc.uri } });
+  assert.deepStrictEqual(lenses.map((l) => [textAt(client, CHINESE, l.range), l.command.title]),
+    [['<Step>', 'taken ×2'], ['<Node>', 'taken ×2'], ['<Node>', 'never taken']]);
   assert.strictEqual(await client.close(), 0);
   fs.rmSync(dir, { recursive: true });
 });

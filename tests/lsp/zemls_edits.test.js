@@ -8,7 +8,9 @@ const assert = require('node:assert');
 const fs = require('fs');
 const os = require('os');
 const { spawnSync } = require('child_process');
-const { Client, decode, offsetOf, textAt, SOURCE, path } = require('./client');
+const { Client, decode, offsetOf, textAt, stopAll, SOURCE, path } = require('./client');
+
+test.after(stopAll);
 
 const ZEMDOC = process.env.ZEMDOC_BINARY;
 if (!ZEMDOC) throw new Error('ZEMDOC_BINARY is not set: run this test through ctest');

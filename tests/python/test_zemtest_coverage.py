@@ -138,9 +138,19 @@ class CoverageIdentityTest(test_zemtest.BankFolderTest):
                          tuple(functions["CheckAmount"][key]
                                for key in ("lines", "ran", "never", "summary")))
         self.assertEqual([], functions["IsLargeAmount"]["never"])
-        self.assertIn(u"zbank.xml PyFunction(CheckAmount)       4/6  66.7%\n", result.out)
-        self.assertIn(u"Lines never run:\n  zbank.xml:307:9: PyFunction(CheckAmount) line 5\n"
-                      u"  zbank.xml:307:9: PyFunction(CheckAmount) line 6\n", result.out)
+        self.assertIn(u"zbank.xml PyFunction CheckAmount       4/6  66.7%\n", result.out)
+        self.assertIn(u"Lines never run:\n  zbank.xml:307:9: PyFunction CheckAmount line 5\n"
+                      u"  zbank.xml:307:9: PyFunction CheckAmount line 6\n", result.out)
+        # zemflow marks them on the code of the node that calls the function,
+        # in words as well as in colour
+        flow = Execute([Setting("ZEMFLOW_BINARY"), "--coverage", self.Path("a.json"),
+                        self.Path("bank/zbank.xml"), "-o", self.Path("zbank.html")])
+        self.assertEqual(0, flow.status, flow.rawErr)
+        with open(self.Path("zbank.html"), "rb") as handle:
+            page = handle.read().decode("utf-8")
+        never = u'<span class="never-ran" title="never ran in the tests">\u2717 </span>'
+        self.assertIn(never + u"    except (KeyError, TypeError, ValueError):\n", page)
+        self.assertIn(never + u"        return False\n", page)
         bad = {"name": "not a number", "trade": "W200",
                "request": {"acct_no": "6222000000000001", "amount": "many"}}
         self.Json("bank/bad.json", {"document": "zbank.xml", "packages": ["bankpkg.xml"],

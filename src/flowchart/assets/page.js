@@ -114,6 +114,7 @@
     }
     var svgLink = link("SVG");
     svgLink.addEventListener("click", function () {
+      view.drawAll();
       var blob = new Blob([svgText(view.svg)], {type: "image/svg+xml"});
       svgLink.href = URL.createObjectURL(blob);
     });
@@ -121,6 +122,7 @@
     pngLink.addEventListener("click", function (event) {
       if (pngLink.getAttribute("data-ready")) return;
       event.preventDefault();
+      view.drawAll();
       // A canvas holds at most about 16,000 pixels a side.
       var scale = Math.min(2, 16000 / view.width, 16000 / view.height);
       var image = new Image();
@@ -197,6 +199,7 @@
     }
     downloads(view, section, tools);
     frame.parentNode.insertBefore(tools, frame);
+    drawSteps(view, section);
     overview(view);
     frame.addEventListener("wheel", function (event) {
       if (!event.ctrlKey && !event.metaKey) return;
@@ -239,6 +242,68 @@
       event.preventDefault();
       event.stopPropagation();
     }, true);
+  }
+
+  // On a large page a trade's steps wait as text beside its drawing, each
+  // put into its frame once the frame comes near the window.
+  function drawSteps(view, section) {
+    view.drawAll = function () {};
+    view.drawHolding = function () {};
+    var waiting = {};
+    all("script.step-drawing", section).forEach(function (script) {
+      waiting[script.getAttribute("data-place")] = script;
+    });
+    function draw(place) {
+      var script = waiting[place.id];
+      if (!script) return;
+      delete waiting[place.id];
+      var parsed = new DOMParser().parseFromString(
+          "<svg xmlns=\"http://www.w3.org/2000/svg\" " +
+          "xmlns:xlink=\"http://www.w3.org/1999/xlink\">" +
+          script.textContent + "</svg>", "image/svg+xml");
+      var group = parsed.documentElement.firstElementChild;
+      if (group) place.appendChild(document.importNode(group, true));
+      script.parentNode.removeChild(script);
+    }
+    var places = all("g.waiting", view.svg);
+    if (!places.length) return;
+    view.drawAll = function () { places.forEach(draw); };
+    view.drawHolding = function (id) {
+      var text = "id=\"" + id + "\"";
+      places.forEach(function (place) {
+        var script = waiting[place.id];
+        if (script && script.textContent.indexOf(text) >= 0) draw(place);
+      });
+    };
+    if (!("IntersectionObserver" in window)) {
+      view.drawAll();
+      return;
+    }
+    // The frame, not the empty place, says where the step is.
+    var placeOf = new Map();
+    var observer = new IntersectionObserver(function (seen) {
+      seen.forEach(function (entry) {
+        if (!entry.isIntersecting) return;
+        observer.unobserve(entry.target);
+        draw(placeOf.get(entry.target));
+      });
+    }, {root: view.frame, rootMargin: "100% 0px"});
+    places.forEach(function (place) {
+      var frame = document.getElementById(
+          place.id.replace(/__drawing$/, "")) || place;
+      placeOf.set(frame, place);
+      observer.observe(frame);
+    });
+  }
+  // Whatever waits in the diagrams, for the printer; or the step that
+  // holds the box a search or a link leads to.
+  function drawAllSteps() {
+    views.forEach(function (view) { if (view.drawAll) view.drawAll(); });
+  }
+  function drawStepOf(id) {
+    views.forEach(function (view) {
+      if (view.drawHolding) view.drawHolding(id);
+    });
   }
 
   // Beside a diagram many windows tall, a strip of the whole: where the
@@ -347,6 +412,7 @@
   });
   window.addEventListener("beforeprint", function () {
     all("div.lazy").forEach(render);
+    drawAllSteps();
   });
 
   // The arrows into and out of the selected box or step.
@@ -387,6 +453,7 @@
   }
 
   function nextUncovered(view) {
+    view.drawAll();
     var marks = all("g.uncovered", view.svg);
     if (!marks.length) return;
     var at = marks.indexOf(current);
@@ -404,6 +471,7 @@
   // What a box holds, in a panel.
   function openDetails(id, scroll) {
     renderAround(id);
+    if (!document.getElementById(id)) drawStepOf(id);
     var content = document.getElementById("details-" + id);
     if (!content) return false;
     var details = content.closest("details");
@@ -429,6 +497,10 @@
     } else {
       renderAround(id);
       var target = document.getElementById(id);
+      if (!target) {
+        drawStepOf(id);
+        target = document.getElementById(id);
+      }
       shown = !!target;
       if (target) {
         if (target.closest("svg")) closePanels(null);
