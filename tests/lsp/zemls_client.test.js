@@ -228,6 +228,7 @@ test('malformed messages', { timeout: 30000 }, async () => {
   child.stdin.write(frame('{"jsonrpc":"2.0","id":4,"method":"textDocument/hover","params":{"textDocument":7}}'));
   child.stdin.write(frame('{"jsonrpc":"2.0","id":{"x":1},"method":"shutdown"}'));
   child.stdin.write(frame('[1,2]'));
+  child.stdin.write(frame('{"a":' + '['.repeat(1000000) + ']'.repeat(1000000) + '}'));
   child.stdin.write(frame('{"jsonrpc":"2.0","method":"exit"}'));
   const code = await new Promise((resolve) => child.on('exit', resolve));
   // An exit without shutdown ends with status 1.
@@ -247,7 +248,7 @@ test('malformed messages', { timeout: 30000 }, async () => {
   assert.ok(byId(2).result.capabilities);
   assert.strictEqual(byId(3).error.code, -32601);
   assert.strictEqual(byId(4).error.code, -32602);
-  assert.strictEqual(answers.filter((a) => a.error && a.error.code === -32600).length, 2);
+  assert.strictEqual(answers.filter((a) => a.error && a.error.code === -32600).length, 3);
 });
 
 // Settings from zemls.json, initializationOptions and
