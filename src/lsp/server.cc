@@ -447,6 +447,13 @@ std::vector<Document*> Server::Workspace() {
   return documents;
 }
 
+PythonChecker& Server::Python() {
+  std::unique_ptr<PythonChecker>& checker =
+      settings_.python3 ? python3_ : python2_;
+  if (checker == nullptr) checker = std::make_unique<PythonChecker>(settings_.python3);
+  return *checker;
+}
+
 void Server::Idle() {
   for (auto& entry : open_) {
     Document& document = *entry.second;
