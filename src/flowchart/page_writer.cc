@@ -11,6 +11,8 @@
 #include "flowchart/coverage_paint.h"
 #include "flowchart/html_writer.h"
 #include "flowchart/page_assets.h"
+#include "flowchart/page_legend.h"
+#include "flowchart/step_groups.h"
 #include "flowchart/svg_assembly.h"
 
 namespace zemc {
@@ -183,165 +185,6 @@ void AddDocumentFindings(const FlowDocument& document, Html* out) {
   out->Markup("</section>\n");
 }
 
-bool Dashed(const char* border) {
-  return std::strcmp(border, "dashed") == 0 ||
-         std::strcmp(border, "dotted") == 0;
-}
-
-Html Swatch(const char* shape, const char* fill, const char* line,
-            const char* border, const char* width) {
-  std::vector<Html::Attribute> figure;
-  const char* tag = "rect";
-  if (std::strstr(shape, "circle") != nullptr ||
-      std::strcmp(shape, "ellipse") == 0) {
-    tag = "ellipse";
-    figure = {{"cx", "15"}, {"cy", "9"}, {"rx", "13"}, {"ry", "7"}};
-  } else if (std::strcmp(shape, "hexagon") == 0 ||
-             std::strcmp(shape, "octagon") == 0) {
-    tag = "polygon";
-    figure = {{"points", "6,2 24,2 29,9 24,16 6,16 1,9"}};
-  } else {
-    figure = {{"x", "1"},
-              {"y", "2"},
-              {"width", "28"},
-              {"height", "14"},
-              {"rx", std::strcmp(border, "rounded") == 0 ? "4" : "0"}};
-  }
-  figure.insert(figure.end(),
-                {{"fill", fill}, {"stroke", line}, {"stroke-width", width}});
-  if (Dashed(border)) figure.emplace_back("stroke-dasharray", "3,2");
-  Html swatch;
-  swatch
-      .Open("svg",
-            {{"width", "30"}, {"height", "18"}, {"viewBox", "0 0 30 18"}})
-      .Empty(tag, figure)
-      .Close("svg");
-  return swatch;
-}
-
-Html LineSwatch(const EdgeStyle& style) {
-  std::vector<Html::Attribute> line = {{"x1", "1"},
-                                       {"y1", "6"},
-                                       {"x2", "32"},
-                                       {"y2", "6"},
-                                       {"stroke", style.color},
-                                       {"stroke-width", style.width}};
-  if (style.dashed) line.emplace_back("stroke-dasharray", "4,3");
-  Html swatch;
-  swatch
-      .Open("svg",
-            {{"width", "40"}, {"height", "12"}, {"viewBox", "0 0 40 12"}})
-      .Empty("line", line)
-      .Empty("polygon", {{"points", "32,2 39,6 32,10"}, {"fill", style.color}})
-      .Close("svg");
-  return swatch;
-}
-
-void AddLegendEntry(const Html& swatch, const std::string& name, Html* out) {
-  out->Markup("<li>").Add(swatch).Markup(" ").Text(name).Markup("</li>\n");
-}
-
-// What the diagrams of a page use, for its legend.
-struct Used {
-  bool boxes[kBoxKindCount] = {};
-  bool edges[kEdgeKindCount] = {};
-  bool unreachable = false;
-  bool gotos = false;
-  bool stubs = false;
-  bool covered = false;    // a count above 0
-  bool uncovered = false;  // a count of 0
-  bool any = false;
-};
-
-void UseCount(int64_t hits, Used* used) {
-  if (hits == kNotCounted) return;
-  used->covered = used->covered || hits > 0;
-  used->uncovered = used->uncovered || hits == 0;
-}
-
-Used UsedBy(const FlowDocument& document,
-            const std::vector<RenderedDiagram>& shown) {
-  Used used;
-  for (const RenderedDiagram& rendered : shown) {
-    const Diagram& diagram = document.diagrams[rendered.diagram];
-    for (const DiagramBox& box : diagram.boxes) {
-      used.boxes[static_cast<size_t>(box.kind)] = true;
-      used.unreachable = used.unreachable || box.unreachable;
-      used.stubs = used.stubs || box.debugStub;
-      used.any = true;
-      UseCount(box.hits, &used);
-    }
-    for (const DiagramCluster& cluster : diagram.clusters) {
-      used.unreachable = used.unreachable || cluster.unreachable;
-      UseCount(cluster.hits, &used);
-    }
-    for (const DiagramEdge& edge : diagram.edges) {
-      used.edges[static_cast<size_t>(edge.kind)] = true;
-      UseCount(edge.hits, &used);
-    }
-    used.gotos = used.gotos ||
-                 rendered.svg.find("class=\"node goto") != std::string::npos;
-    for (const WaitingDrawing& step : rendered.waiting) {
-      used.gotos = used.gotos ||
-                   step.group.find("class=\"node goto") != std::string::npos;
-    }
-  }
-  return used;
-}
-
-// The kinds of box and edge the page's diagrams use, as they draw them,
-// from the same style table.
-void AddLegend(const Used& used, Html* out) {
-  if (!used.any) return;
-  out->Markup(
-      "<section class=\"legend\">\n<h2>Legend</h2>\n<ul class=\"legend\">\n");
-  for (size_t i = 0; i < kBoxKindCount; ++i) {
-    if (!used.boxes[i]) continue;
-    const BoxStyle& style = StyleOf(static_cast<BoxKind>(i));
-    AddLegendEntry(
-        Swatch(style.shape, style.fill, style.line, style.border, "1"),
-        BoxKindName(static_cast<BoxKind>(i)), out);
-  }
-  if (used.unreachable) {
-    AddLegendEntry(
-        Swatch("box", kUnreachableStyle.fill, kUnreachableStyle.line, "", "1"),
-        "unreachable", out);
-  }
-  if (used.gotos) {
-    AddLegendEntry(Swatch("box", "#ffffff", StyleOf(EdgeKind::kJump).color,
-                          kGotoBorder, "1"),
-                   "goto marker: a jump too long to draw, naming its target",
-                   out);
-  }
-  if (used.stubs) {
-    AddLegendEntry(Swatch("box", "#ffffff", kStubLine, "", kStubWidth),
-                   "debug stub (-vt)", out);
-  }
-  for (size_t i = 0; i < kEdgeKindCount; ++i) {
-    if (!used.edges[i]) continue;
-    AddLegendEntry(LineSwatch(StyleOf(static_cast<EdgeKind>(i))),
-                   EdgeKindName(static_cast<EdgeKind>(i)), out);
-  }
-  if (used.covered) {
-    AddLegendEntry(
-        Html()
-            .Add(Swatch("box", "#ffffff", kCoveredLine, "", kCoverageWidth))
-            .Add(LineSwatch({kCoveredLine, false, kCoverageWidth})),
-        "taken by the tests, \xC3\x97 how many times (a box, step or jump "
-        "of any kind): solid",
-        out);
-  }
-  if (used.uncovered) {
-    AddLegendEntry(
-        Html()
-            .Add(Swatch("box", "#ffffff", kUncoveredLine, "dashed",
-                        kUncoveredWidth))
-            .Add(LineSwatch({kUncoveredLine, true, kUncoveredWidth})),
-        "never taken by the tests: dashed", out);
-  }
-  out->Markup("</ul>\n</section>\n");
-}
-
 // A diagram and its details wait as the text of a script element, which
 // the browser neither parses nor lays out, unless that text would end the
 // element (it never does: the texts in it are escaped).
@@ -381,119 +224,6 @@ void AddWaiting(const std::string* svg, const Html& body, Html* out) {
                     "holds is shown when scrolled to, by the page's script. "
                     "Without script, zemflow -o DIR/ writes a page per "
                     "trade.</p>\n</div>\n");
-}
-
-// The boxes and steps of a diagram by their ids: their titles, counts and
-// the edges that lead into them.
-class BoxIndex {
- public:
-  BoxIndex(const Diagram& diagram, const std::vector<BoxDetails>& details)
-      : diagram_(diagram) {
-    for (const DiagramBox& box : diagram.boxes) {
-      items_[box.id] = {box.title, box.hits, {}};
-    }
-    for (const DiagramCluster& cluster : diagram.clusters) {
-      items_[cluster.id] = {"Step " + cluster.number, cluster.hits, {}};
-    }
-    for (const BoxDetails& box : details) items_[box.id].title = box.title;
-    for (size_t i = 0; i < diagram.edges.size(); ++i) {
-      items_[To(diagram.edges[i])].into.push_back(i);
-    }
-  }
-
-  // Where an edge leaves from and goes to: a step's frame where it is
-  // clipped at one.
-  std::string From(const DiagramEdge& edge) const {
-    return edge.tailCluster != 0 ? diagram_.clusters[edge.tailCluster - 1].id
-                                 : diagram_.boxes[edge.from].id;
-  }
-  std::string To(const DiagramEdge& edge) const {
-    return edge.headCluster != 0 ? diagram_.clusters[edge.headCluster - 1].id
-                                 : diagram_.boxes[edge.to].id;
-  }
-
-  const std::string& Title(const std::string& id) const {
-    return Find(id).title;
-  }
-  int64_t Hits(const std::string& id) const { return Find(id).hits; }
-  const std::vector<size_t>& Into(const std::string& id) const {
-    return Find(id).into;
-  }
-
- private:
-  struct Item {
-    std::string title;
-    int64_t hits = kNotCounted;
-    std::vector<size_t> into;
-  };
-
-  const Item& Find(const std::string& id) const {
-    static const Item kNone;
-    const auto found = items_.find(id);
-    return found == items_.end() ? kNone : found->second;
-  }
-
-  const Diagram& diagram_;
-  std::unordered_map<std::string, Item> items_;
-};
-
-// The details of one step: its own (`stepDetails`, or npos) and its
-// nodes', in document order.
-struct StepGroup {
-  std::string step;     // "Step 3", "" outside steps
-  std::string heading;  // "Step 3 its description"
-  size_t stepDetails = std::string::npos;
-  std::vector<size_t> details;  // indices into the diagram's details
-};
-
-// The details of a diagram grouped by the step they belong to, the steps
-// in document order: a diagram adds the boxes of each step as it reads
-// the step.
-std::vector<StepGroup> GroupByStep(const Diagram& diagram,
-                                   const std::vector<BoxDetails>& all) {
-  std::unordered_map<std::string, size_t> detailsOf;
-  for (size_t i = 0; i < all.size(); ++i) detailsOf[all[i].id] = i;
-  std::vector<StepGroup> groups;
-  std::vector<size_t> groupOf(diagram.clusters.size() + 1, std::string::npos);
-  const auto add = [&](const std::string& id, StepGroup* group) {
-    const auto found = detailsOf.find(id);
-    if (found != detailsOf.end()) group->details.push_back(found->second);
-  };
-  const auto titled = [](const std::string& number, const std::string& title) {
-    StepGroup group;
-    group.step = "Step " + number;
-    group.heading = group.step + (title.empty() ? "" : " " + title);
-    return group;
-  };
-  for (const DiagramBox& box : diagram.boxes) {
-    if (box.cluster != 0) {
-      size_t& at = groupOf[box.cluster];
-      if (at == std::string::npos) {
-        const DiagramCluster& cluster = diagram.clusters[box.cluster - 1];
-        at = groups.size();
-        groups.push_back(titled(cluster.number, cluster.title));
-        add(cluster.id, &groups.back());
-        if (!groups.back().details.empty()) {
-          groups.back().stepDetails = groups.back().details[0];
-        }
-      }
-      add(box.id, &groups[at]);
-      continue;
-    }
-    if (box.step != nullptr) {
-      groups.push_back(titled(box.number, box.title));
-      add(box.id, &groups.back());
-      if (!groups.back().details.empty()) {
-        groups.back().stepDetails = groups.back().details[0];
-      }
-      continue;
-    }
-    if (groups.empty() || !groups.back().step.empty()) {
-      groups.emplace_back();
-    }
-    add(box.id, &groups.back());
-  }
-  return groups;
 }
 
 // The rows a search finds the boxes of a diagram by: the page they are
@@ -928,7 +658,7 @@ std::string WritePage(const FlowDocument& document,
     AddDocumentErrors(document, &page);
     builder.AddContents(&page);
   }
-  AddLegend(UsedBy(document, shown), &page);
+  AddLegend(document, shown, &page);
   if (!split) AddDocumentFindings(document, &page);
   page.Markup("<main>\n");
   // The diagrams at the top of a large page are drawn as it opens, the
