@@ -5,8 +5,10 @@ line table of the compiled code (a statement over several lines is its
 first line). The model gives each function's lines in the script, where
 zemc copies its code unchanged, one line for one.
 
-Tracing is on only while a node that calls one of them runs, and follows
-the lines of their own frames alone.
+Tracing is on while a case runs, so that a line counts whoever calls its
+function: its own node, another inline function, a node's code or
+arguments. It follows the lines of their own frames alone; every other
+frame costs one look-up when it starts.
 """
 
 import dis
@@ -38,7 +40,6 @@ class InlineLines(object):
         self.codes = {}       # code object -> (key, first script line)
         self.executable = {}  # key -> the lines that can run
         self.ran = {}         # key -> {line: times}
-        self.functions = set()  # the names of the functions counted
         for script in scripts:
             if script.document is not None:
                 self._Add(script)
@@ -59,39 +60,41 @@ class InlineLines(object):
             key = "%d:%s" % (script.document.index, element.function)
             lines = set(line - first + 1 for line in _Lines(code) if first <= line <= last)
             self.executable[key] = sorted(lines | set([1]))
-            self.functions.add(element.function)
             self.ran[key] = {1: 1}
             for each in _Codes(code):
                 self.codes[each] = (key, first)
 
-    def Trace(self, frame, event, arg):
-        if event != "call":
-            return None
-        found = self.codes.get(frame.f_code)
-        if found is None:
-            return None
-        key, first = found
-        ran = self.ran[key]
+    def _Tracer(self):
+        """The function that sees each frame start (sys.settrace calls it
+        only then): a frame of an inline function gets the counter of its
+        lines, any other none, and so runs untraced."""
+        found = self.codes.get
+        ran = self.ran
 
-        def Line(frame, event, arg):
-            if event == "line":
-                line = frame.f_lineno - first + 1
-                ran[line] = ran.get(line, 0) + 1
+        def Trace(frame, event, arg):
+            function = found(frame.f_code)
+            if function is None:
+                return None
+            key, first = function
+            counts = ran[key]
+
+            def Line(frame, event, arg):
+                if event == "line":
+                    line = frame.f_lineno - first + 1
+                    counts[line] = counts.get(line, 0) + 1
+                return Line
             return Line
-        return Line
-
-    def Calls(self, element):
-        """Whether the node calls one of the functions counted."""
-        return element.kind == "node" and element.call in self.functions
+        return Trace
 
     def Start(self):
-        """Traces the frames that start from now on: a node that calls an
-        inline function starts it, so that the other calls of a run cost
-        nothing."""
-        sys.settrace(self.Trace)
+        """Counts the lines run from now on, until Stop; a run without
+        inline functions is not traced at all."""
+        if self.codes:
+            sys.settrace(self._Tracer())
 
     def Stop(self):
-        sys.settrace(None)
+        if self.codes:
+            sys.settrace(None)
 
     def ToData(self):
         """{key: {"lines": executable, "ran": {line: times}}}."""
