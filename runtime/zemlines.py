@@ -5,10 +5,10 @@ line table of the compiled code (a statement over several lines is its
 first line). The model gives each function's lines in the script, where
 zemc copies its code unchanged, one line for one.
 
-Tracing is on while a case runs, so that a line counts whoever calls its
-function: its own node, another inline function, a node's code or
-arguments. It follows the lines of their own frames alone; every other
-frame costs one look-up when it starts.
+A line counts whoever calls its function: its own node, another inline
+function, a node's code or arguments. Tracing is on only while an element
+runs whose code names one of the functions, so that the others cost
+nothing; it follows the lines of the functions' own frames alone.
 """
 
 import dis
@@ -40,6 +40,8 @@ class InlineLines(object):
         self.codes = {}       # code object -> (key, first script line)
         self.executable = {}  # key -> the lines that can run
         self.ran = {}         # key -> {line: times}
+        self.callers = set()  # the script functions whose code names an inline function
+        self.depth = 0        # the callers running, one inside another
         for script in scripts:
             if script.document is not None:
                 self._Add(script)
@@ -63,6 +65,10 @@ class InlineLines(object):
             self.ran[key] = {1: 1}
             for each in _Codes(code):
                 self.codes[each] = (key, first)
+        inline = set(element.function for element in functions)
+        for name, code in byName.items():
+            if inline & set(called for each in _Codes(code) for called in each.co_names):
+                self.callers.add(name)
 
     def _Tracer(self):
         """The function that sees each frame start (sys.settrace calls it
@@ -86,15 +92,25 @@ class InlineLines(object):
             return Line
         return Trace
 
+    def Calls(self, element):
+        """Whether the element's code may call one of the functions."""
+        return element.function in self.callers
+
     def Start(self):
-        """Counts the lines run from now on, until Stop; a run without
-        inline functions is not traced at all."""
-        if self.codes:
+        """Counts the lines run from now on, until as many Stops."""
+        self.depth += 1
+        if self.depth == 1:
             sys.settrace(self._Tracer())
 
     def Stop(self):
-        if self.codes:
+        self.depth -= 1
+        if self.depth == 0:
             sys.settrace(None)
+
+    def End(self):
+        """Counts no more, whatever ended the case."""
+        self.depth = 0
+        sys.settrace(None)
 
     def ToData(self):
         """{key: {"lines": executable, "ran": {line: times}}}."""

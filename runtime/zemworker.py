@@ -150,8 +150,9 @@ class CaseWatch(object):
     """Sees every step and node of a case start: the element running last,
     and how often each ran, which --max-visits bounds."""
 
-    def __init__(self, maxVisits):
+    def __init__(self, maxVisits, lines):
         self.maxVisits = maxVisits
+        self.lines = lines     # InlineLines, which the elements that call them turn on
         self.visits = {}
         self.last = None       # the element entered last
         self.endless = None    # the element that ran once too often
@@ -168,9 +169,13 @@ class CaseWatch(object):
             raise Endless()
         path = self.record.path
         self.running.append(len(path) - 1 if path and path[-1] is element else None)
+        if self.lines.Calls(element):
+            self.lines.Start()
         return None
 
     def Leave(self, element, function):
+        if self.lines.Calls(element):
+            self.lines.Stop()
         place = self.running.pop()
         if place is not None and element.call:
             answer = self.record.answers.get(element.call, NOTHING)
@@ -296,17 +301,17 @@ def _Unimportable(probe):
 
 
 class LinesCounted(object):
-    """Counts the lines of the inline Python run inside it."""
+    """Ends the count of the lines of the inline Python however the case
+    inside it ends, its elements left or not."""
 
     def __init__(self, lines):
         self.lines = lines
 
     def __enter__(self):
-        self.lines.Start()
         return self
 
     def __exit__(self, kind, value, trace):
-        self.lines.Stop()
+        self.lines.End()
         return False
 
 
@@ -343,7 +348,7 @@ def RunWorker(job, channel):
                                    "path": [], "traceback": [], "hits": {},
                                    "output": [printed, printed]}})
             continue
-        watch = CaseWatch(job["maxVisits"])
+        watch = CaseWatch(job["maxVisits"], lines)
         try:
             with alarm, LinesCounted(lines):
                 record = probe.Run(trade=case.get("trade"), component=case.get("component"),
