@@ -30,6 +30,7 @@ takes the outcome of the run it joined, unless it had met a fault before
 reported, with its path and answers, as the whole run it is.
 """
 
+import ast
 import hashlib
 import json
 import re
@@ -477,11 +478,44 @@ class Path(object):
         if watch.fault is not None:
             return watch.fault
         # the explorer's answers build no reply: only a reply builder that
-        # ran for real leaves a missing reply to the document
-        if (any(target in record.calls for target in builders)
-                and FromScript(record.response.get("__ECD__")) == "RTM0E103"):
+        # ran (named, or one whose code or answer sets the reply) leaves a
+        # missing reply to the document
+        if (FromScript(record.response.get("__ECD__")) == "RTM0E103"
+                and _BuilderRan(record, builders)):
             return ("RTM0E103", "the reply builders ran and left no __SNDPCK__", record.top)
         return None
+
+
+def _BuilderRan(record, builders):
+    """Whether a reply builder ran on the path: a target named one, or a
+    node whose own code (a debug stub's Code, an argument) assigns the
+    reply."""
+    if any(target in record.calls for target in builders):
+        return True
+    return any(element.kind == "node" and _SetsReply(element) for element in record.path)
+
+
+def _SetsReply(element):
+    """Whether the user's code the model holds for the node assigns
+    X["__SNDPCK__"]; code that does not parse sets nothing."""
+    for part in element.data.get("user_code") or []:
+        try:
+            tree = ast.parse((part.get("text") or u"").strip())
+        except Exception:  # noqa: BLE001 - any text a document holds
+            continue
+        for item in ast.walk(tree):
+            if (isinstance(item, ast.Subscript) and isinstance(item.ctx, ast.Store)
+                    and _Constant(item.slice) == "__SNDPCK__"):
+                return True
+    return False
+
+
+def _Constant(node):
+    """A subscript's string key under 2.7 (Index of Str) and 3 (Constant)."""
+    node = getattr(node, "value", node) if type(node).__name__ == "Index" else node
+    if type(node).__name__ == "Str":
+        return node.s
+    return getattr(node, "value", None) if type(node).__name__ == "Constant" else None
 
 
 def _Case(kind, name, request, given, watch, record):

@@ -53,7 +53,7 @@ USAGE = ("usage: zemtest [-k PATTERN] [--junit-xml FILE] [--coverage FILE] "
          "[--real TARGET]... [--reply-builder TARGET]... [--answer NAME]... [--answer-inline] "
          "[--request JSON] [--response JSON] [--send JSON] [--receive JSON] "
          "[--max-paths N] [--max-visits N] [--path DIR]... [-j N] [--shard K/N] "
-         "[--record CASEFILE [--force]] [--coverage FILE] [--junit-xml FILE] [--python 3]")
+         "[--record CASEFILE [--force]] [--coverage FILE] [--junit-xml FILE] [--python 3] [-vt]")
 
 
 def _Parser():

@@ -30,6 +30,7 @@ def ParseExplore(argv):
     parser.add_argument("--explore", action="store_true")
     parser.add_argument("--force", action="store_true")
     parser.add_argument("--answer-inline", dest="answerInline", action="store_true")
+    parser.add_argument("-vt", dest="virtual", action="store_true")
     for option, dest in (("--trade", "trades"), ("--component", "components"),
                          ("--real", "real"), ("--path", "paths"), ("--answer", "answer"),
                          ("--reply-builder", "replyBuilders")):
@@ -182,7 +183,8 @@ def ExploreMain(argv, work):
         _CheckRecording(options["record"])
     data = {"document": os.path.basename(document), "cases": [],
             "path": [os.path.abspath(folder) for folder in options["paths"]]}
-    extra = ["-p3"] if options["python"] == "3" else []
+    # -vt as zemc takes it: debug stubs then stand in for their calls
+    extra = (["-vt"] if options["virtual"] else []) + (["-p3"] if options["python"] == "3" else [])
     caseFile = CaseFile(document, work, extra, data)
     model = caseFile.model[1]
     part, parts = options["shard"]

@@ -48,7 +48,7 @@ class ExploreTest(unittest.TestCase):
         for name in ("zbank.xml", "bankpkg.xml"):
             shutil.copy(os.path.join(EXAMPLES, name), self.dir.path)
         for name in ("faults.xml", "loop.xml", "hidden.xml", "hiddenmodule.xml", "inline.xml",
-                     "readsrsp.xml", "reply.xml"):
+                     "readsrsp.xml", "reply.xml", "stubreply.xml"):
             shutil.copy(os.path.join(FIXTURES, name), self.dir.path)
         shutil.copytree(os.path.join(FIXTURES, "modules"), self.Path("modules"))
 
@@ -252,6 +252,20 @@ class ExploreTest(unittest.TestCase):
             self.assertEqual(status, result.status, (option, result.out + result.err))
             self.assertEqual(status == 1, u"FAULT RTM0E103 at reply.xml:6:5 Trade(TRB): the reply "
                              u"builders ran and left no __SNDPCK__\n" in result.out, result.out)
+
+    def testAReplyBuilderTheDocumentWritesIsRecognised(self):
+        # under -vt node 3's debug Code sets the reply only when asked: the
+        # path through it leaves none, the paths failing at node 2 never
+        # built one; without -vt node 3 is a call the explorer answers
+        for options, faults, last in (
+                (["-vt"], [u"FAULT RTM0E103 at stubreply.xml:6:5 Trade(TSB): the reply "
+                           u"builders ran and left no __SNDPCK__"], "4 paths, 1 faults"),
+                ([], [], "7 paths, 0 faults")):
+            result = Explore(self.Path("stubreply.xml"), *options)
+            self.assertEqual(1 if faults else 0, result.status, result.out + result.err)
+            self.assertEqual(faults, [line for line in result.out.splitlines()
+                                      if line.startswith(u"FAULT ")], result.out)
+            self.assertEqual(last, self.Last(result))
 
     def testAMissingFunctionFaultsWhereItsModuleIsFound(self):
         # found nowhere, the module may exist only where the script is
