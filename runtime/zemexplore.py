@@ -706,6 +706,8 @@ class _Walk(object):
                           if settings.get(key) and (key == "response" or kind == "component"))
         self.imported = watch.globals.Save()
         watch.imported = self.imported
+        self.jumps = set(key for document in probe.documents for element in document.elements
+                         for _, _, key in element.jumps)
 
     def Paths(self, request, maxPaths):
         watch = self.watch
@@ -719,9 +721,13 @@ class _Walk(object):
             watch.Start(Chooser(prefix))
             watch.globals.Put(self.imported)
             given = dict((key, ToScript(value)) for key, value in self.given.items())
+            before = dict(self.session.record.hits)
             record = self.probe.Call(self.session, request=ToScript(request), **given)
             path = Path(self.kind, self.name, dict(request), watch, record, self.builders,
                         self.whole, self.given).data
+            # what a recording must still take when it keeps a few paths only
+            path["taken"] = sorted(key for key, count in record.hits.items()
+                                   if key in self.jumps and count > before.get(key, 0))
             if watch.joined is not None:
                 _Joined(paths, watch, record, path)
             paths.append(path)

@@ -398,11 +398,35 @@ def _CheckRecording(path):
                        "--force writes over it" % path)
 
 
+def ChosenPaths(paths):
+    """The indexes, in order, of the paths a recording keeps: every faulty
+    one, then again and again the one taking most jumps the kept ones do
+    not (the first of equals), until they take every jump the paths took
+    and run every trade and component explored."""
+    recordable = [index for index, path in enumerate(paths) if "case" in path]
+    covers = dict((index, set(paths[index].get("taken", [])) | set([(paths[index]["kind"], paths[index]["name"])]))
+                  for index in recordable)
+    chosen = set(index for index in recordable if paths[index].get("fault"))
+    taken = set()
+    for index in chosen:
+        taken |= covers[index]
+    while True:
+        best, gain = None, 0
+        for index in recordable:
+            more = len(covers[index] - taken) if index not in chosen else 0
+            if more > gain:
+                best, gain = index, more
+        if best is None:
+            return sorted(chosen)
+        chosen.add(best)
+        taken |= covers[best]
+
+
 def RecordCases(options, caseFile, paths):
     """The case file of the paths, beside which its document is named."""
     target = os.path.abspath(options["record"])
     folder = os.path.dirname(target)
-    cases = [PathCase(path, index + 1) for index, path in enumerate(paths) if "case" in path]
+    cases = [PathCase(paths[index], index + 1) for index in ChosenPaths(paths)]
     data = {"document": os.path.relpath(os.path.abspath(options["document"]), folder),
             "cases": cases, "recorded": RECORDED}
     if caseFile.options:

@@ -88,10 +88,13 @@ class ExploreTest(unittest.TestCase):
             result = Explore(self.Path(document), "--coverage", explored, "--record", cases, *options)
             self.assertIn(result.status, (0, 1), result.out + result.err)
             replay = test_zemtest.Zemtest(cases, "-q", "--coverage", replayed)
-            count = int(self.Last(result).split()[0])
             self.assertEqual(0, replay.status, replay.out + replay.err)
-            self.assertEqual("%d passed, 0 failed" % count, self.Last(replay))
             self.assertEqual(TakenJumps(explored), TakenJumps(replayed), document)
+            # a case per jump at most, however many paths took it
+            passed = int(self.Last(replay).split()[0])
+            self.assertEqual("%d passed, 0 failed" % passed, self.Last(replay))
+            self.assertTrue(passed <= len(TakenJumps(explored)),
+                            (document, passed, len(TakenJumps(explored))))
 
     def testARunStartsAtTheStepWhoseAnswersItChanges(self):
         # the steps before it ran once for each of their own paths, not once
@@ -99,7 +102,8 @@ class ExploreTest(unittest.TestCase):
         # there too, with the state kept there, and replays (the test above)
         coverage = self.Path("coverage.json")
         cases = self.Path("cases.json")
-        Explore(self.Path("zbank.xml"), "--trade", "W200", "--coverage", coverage, "--record", cases)
+        result = Explore(self.Path("zbank.xml"), "--trade", "W200", "--coverage", coverage,
+                         "--record", cases)
         with open(coverage) as handle:
             trade = [trade for trade in json.load(handle)["documents"][0]["trades"]
                      if trade["label"] == "Trade(W200)"][0]
@@ -108,8 +112,9 @@ class ExploreTest(unittest.TestCase):
         first = trade["steps"][0]
         self.assertEqual("Trade(W200).Step[1]", first["label"])
         late = [case for case in recorded if case.get("start", {}).get("step", 1) > 1]
-        self.assertTrue(len(late) > 4, len(late))
-        self.assertTrue(first["hits"] < len(late), (first["hits"], len(late)))
+        self.assertTrue(late, recorded)
+        paths = int(self.Last(result).split()[0])
+        self.assertTrue(first["hits"] < paths, (first["hits"], paths))
         for case in late:
             self.assertEqual(case["start"]["step"], case["expect"]["steps"][0], case)
             # the globals that the steps before changed, no others
