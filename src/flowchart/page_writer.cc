@@ -333,9 +333,8 @@ class PageBuilder {
     out->Markup("</nav>\n");
   }
 
-  // A trade's steps as links to their own pages.
-  void AddStepList(size_t index, const FlowDocument& steps, Html* out) const {
-    const Diagram& diagram = document_.diagrams[index];
+  // A diagram's section and its heading.
+  void AddSectionStart(const Diagram& diagram, Html* out) const {
     out->Open("section", {{"class", "diagram"},
                           {"id", SectionId(diagram)},
                           {"data-name", diagram.name}})
@@ -345,6 +344,12 @@ class PageBuilder {
         .Text(diagram.name);
     AddDescription(diagram.description, out);
     out->Markup("</h2>\n");
+  }
+
+  // A trade's steps as links to their own pages.
+  void AddStepList(size_t index, const FlowDocument& steps, Html* out) const {
+    const Diagram& diagram = document_.diagrams[index];
+    AddSectionStart(diagram, out);
     AddErrors(ErrorsOf(document_, index), out);
     out->Element("p",
                  "This trade has " + std::to_string(steps.diagrams.size()) +
@@ -379,15 +384,7 @@ class PageBuilder {
 
   void AddDiagram(const RenderedDiagram& shown, Wait wait, Html* out) const {
     const Diagram& diagram = document_.diagrams[shown.diagram];
-    out->Open("section", {{"class", "diagram"},
-                          {"id", SectionId(diagram)},
-                          {"data-name", diagram.name}})
-        .Markup("\n<h2>")
-        .Element("span", DiagramKind(document_), {{"class", "kind"}})
-        .Markup(" ")
-        .Text(diagram.name);
-    AddDescription(diagram.description, out);
-    out->Markup("</h2>\n");
+    AddSectionStart(diagram, out);
     const std::vector<ErrorChain>& errors = ErrorsOf(document_, shown.diagram);
     AddErrors(errors, out);
     // On a large page a trade's steps are drawn into their frames when
