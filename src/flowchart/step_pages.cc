@@ -70,9 +70,14 @@ Diagram StepDiagram(const Diagram& trade, std::pair<size_t, size_t> part) {
 }  // namespace
 
 bool HasStepPages(const FlowDocument& document, size_t diagram) {
-  return document.kind == DocumentKind::kProject &&
-         diagram < document.diagrams.size() &&
-         StepsOf(document.diagrams[diagram]).size() > kPagedSteps;
+  if (document.kind != DocumentKind::kProject ||
+      diagram >= document.diagrams.size()) {
+    return false;
+  }
+  const Diagram& trade = document.diagrams[diagram];
+  const size_t steps = StepsOf(trade).size();
+  return steps > 1 &&
+         (steps > kPagedSteps || trade.boxes.size() > kPagedBoxes);
 }
 
 FlowDocument StepDocument(const FlowDocument& document, size_t diagram) {

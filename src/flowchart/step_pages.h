@@ -14,12 +14,16 @@
 
 namespace zemc {
 
-// Past this many steps a trade gets a page per step. A trade of 100 steps
-// of 12 nodes is a 3.2 MB page, drawn in 0.3 s and opened in Chromium
-// in about a second; one of 126 steps of 30 nodes a 12 MB page.
+// Past this many steps, or boxes, a trade of more than one step gets a
+// page per step. Measured on generated trades, a page takes about 3.2 KB
+// per box: 100 steps of 12 nodes make a 3.2 MB page, drawn in 0.3 s,
+// 100 steps of 30 nodes a 9.6 MB one, past the size zemflow warns of
+// (kLargePageBytes).
 constexpr size_t kPagedSteps = 100;
+constexpr size_t kPagedBoxes = 2500;
 
-// Whether `diagram` is a trade of more than kPagedSteps steps.
+// Whether `diagram` is a trade of more than one step and more than
+// kPagedSteps steps or kPagedBoxes boxes.
 bool HasStepPages(const FlowDocument& document, size_t diagram);
 
 // The trade `diagram` as a document of its own, one diagram per step

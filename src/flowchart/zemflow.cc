@@ -404,7 +404,8 @@ void WarnManySteps(const FlowDocument& document,
     if (!HasStepPages(document, index)) continue;
     PrintProblem("warning: trade " + document.diagrams[index].name +
                  " has more than " + std::to_string(kPagedSteps) +
-                 " steps: -o DIR/ writes a page per step of it");
+                 " steps or " + std::to_string(kPagedBoxes) +
+                 " boxes: -o DIR/ writes a page per step of it");
   }
 }
 
