@@ -30,14 +30,14 @@ takes the outcome of the run it joined, unless it had met a fault before
 reported, with its path and answers, as the whole run it is.
 """
 
-import copy
 import hashlib
 import json
 import re
 import types
 
 from zemkit import FromScript, ToScript
-from zemprobe import ARGUMENT_CALL, COMPONENT_CALL, INLINE, LIST_CALL, ProbeError, Stop
+from zemprobe import (ARGUMENT_CALL, COMPONENT_CALL, CopyOf, INLINE, LIST_CALL, ProbeError,
+                      Stop)
 
 # The codes a run-time fault leaves in __ECD__ unless the explorer's own
 # answer provoked them.
@@ -185,7 +185,7 @@ class Watch(object):
         if self.saved and self.saved[-1][0] == made and self.saved[-1][1] is step:
             return  # the run that started here
         record = self.record
-        state = {"args": [_Copy(arg) for arg in args],
+        state = {"args": [CopyOf(arg) for arg in args],
                  "globals": self.globals.Save(),
                  "path": record.path[:-1],  # the step's wrapper has put it there already
                  "answered": dict(record.answers), "calls": dict(record.calls),
@@ -217,7 +217,7 @@ class Watch(object):
         for arg, saved in zip(args, state["args"]):
             if isinstance(arg, dict) and isinstance(saved, dict):
                 arg.clear()
-                arg.update(_Copy(saved))
+                arg.update(CopyOf(saved))
         return function.__globals__[step.function]
 
     def _Join(self, step, args):
@@ -277,20 +277,6 @@ class Watch(object):
                 raise Exception(ToScript(option.spec["raise"]))
             return ToScript(option.value)
         return Answer
-
-
-_CONTAINERS = (dict, list, set)
-
-
-def _Copy(value):
-    """A copy that the runs after cannot change; what cannot be copied
-    (a logger, a connection) is the process's and is shared."""
-    if not isinstance(value, _CONTAINERS):
-        return value
-    try:
-        return copy.deepcopy(value)
-    except Exception:  # what it holds cannot be copied: its own keys and items still are
-        return copy.copy(value)
 
 
 def Canonical(value, keep, depth=0):
@@ -353,7 +339,7 @@ class Globals(object):
 
     def Save(self):
         """The globals as they are now."""
-        return [dict((key, _Copy(module.__dict__[key])) for key in names if key in module.__dict__)
+        return [dict((key, CopyOf(module.__dict__[key])) for key in names if key in module.__dict__)
                 for module, names in zip(self.modules, self._Names())]
 
     def Canonical(self, keep):
@@ -367,7 +353,7 @@ class Globals(object):
             globals_ = module.__dict__
             for key in names:
                 if key in values:
-                    globals_[key] = _Copy(values[key])
+                    globals_[key] = CopyOf(values[key])
                 else:
                     globals_.pop(key, None)
 
@@ -796,7 +782,7 @@ class _Contexts(object):
 
         def Keep(*args):
             if len(kept) < self.KEPT and len(args) == 2:
-                kept.append((function, _Copy(args[0]), _Copy(args[1])))
+                kept.append((function, CopyOf(args[0]), CopyOf(args[1])))
             return function(*args)
         Keep.__name__ = getattr(function, "__name__", call)
         return Keep
@@ -807,7 +793,7 @@ class _Contexts(object):
         key = ToScript(key)
         for kept in self.seen.values():
             for function, request, response in kept:
-                varied = _Copy(request)
+                varied = CopyOf(request)
                 varied[key] = ToScript(value)
                 if _Branch(function, request, response) != _Branch(function, varied, response):
                     return True
@@ -817,7 +803,7 @@ class _Contexts(object):
 def _Branch(function, request, response):
     """The branch an inline node takes for what the function answers."""
     try:
-        answer = function(_Copy(request), _Copy(response))
+        answer = function(CopyOf(request), CopyOf(response))
     except Exception as error:
         return ("raised", type(error).__name__)
     if type(answer) is bool or type(answer) is int:

@@ -1,6 +1,6 @@
 # -*- coding: utf-8 -*-
 """Runs one trade or component of a compiled script with stubs for what it
-calls, on a fresh instance of the script, and records what ran (Python 2.7
+calls, as on a fresh instance of the script, and records what ran (Python 2.7
 and 3): the steps and nodes in order, the jumps taken, the calls made, the
 outcome. zemtest runs its cases through it.
 
@@ -10,6 +10,7 @@ names), and the script looks each one up in its module when it jumps, so a
 wrapper put in its place sees every run of it and what it returned.
 """
 
+import copy
 import os
 import sys
 import traceback
@@ -312,6 +313,73 @@ class Session(object):
         self.modules = modules
 
 
+class _Kept(object):
+    """A session that Run runs again: the scripts' globals as imported and
+    the names their calls are bound to without a stub."""
+
+    def __init__(self, session, probe):
+        self.session = session
+        self.documents = [probe.main.document] + [package.document for package in probe.packages]
+        self.modules = list(session.modules)
+        # containers as copies, which a run cannot reach, to copy again
+        self.imported = [dict((name, CopyOf(value)) for name, value in module.__dict__.items()
+                              if name != "__builtins__")  # Python's own: never a copy
+                         for module in self.modules]
+        self.bound = {}   # (module index, call) -> what it held before a stub took it
+
+    def Ready(self, specs, watch):
+        """Puts the globals back, binds the run's stubs, and hands the
+        session to the watch of the run."""
+        record = self.session.record
+        record.hits.clear()  # in place: the wrappers hold it
+        record.watch = watch
+        if watch is not None:
+            watch.record = record
+        for module, imported in zip(self.modules, self.imported):
+            globals_ = module.__dict__
+            for name in [name for name in globals_
+                         if name not in imported and name != "__builtins__"]:
+                del globals_[name]
+            for name, value in imported.items():
+                if globals_.get(name, _UNSET) is not value or isinstance(value, _CONTAINERS):
+                    globals_[name] = CopyOf(value)
+        for (index, call), value in self.bound.items():
+            if value is _UNSET:
+                self.modules[index].__dict__.pop(call, None)
+            else:
+                self.modules[index].__dict__[call] = value
+        self.bound = {}
+        for target, spec in specs.items():
+            answer = spec if callable(spec) else Stub(spec).Calls(record)
+            for index, (module, document) in enumerate(zip(self.modules, self._Documents())):
+                call = document.targets.get(target) if document else _CallName(module, target)
+                if call is None:
+                    continue
+                self.bound.setdefault((index, call), module.__dict__.get(call, _UNSET))
+                module.__dict__[call] = _CallWrapper(record, call, target, answer)
+        return self.session
+
+    def _Documents(self):
+        return self.documents[:len(self.modules)] if self.modules else []
+
+
+_UNSET = object()
+
+
+_CONTAINERS = (dict, list, set)
+
+
+def CopyOf(value):
+    """A copy that the runs after cannot change; what cannot be copied
+    (a logger, a connection) is the process's and is shared."""
+    if isinstance(value, _CONTAINERS):
+        try:
+            return copy.deepcopy(value)
+        except Exception:  # what it holds cannot be copied: its own items still are
+            return copy.copy(value)
+    return value
+
+
 class Stub(object):
     """What a case says a call answers: `answer` every time, `answers` one
     per call (past the end the last), `raise` an exception with that text;
@@ -364,9 +432,9 @@ def _NodeWrapper(record, element, original, elementOf):
     frames = record.frames
     answers = record.answers
     call = element.call
-    watch = record.watch
 
     def Node(*args):
+        watch = record.watch  # a session run again has a watch per run
         hits[key] = hits.get(key, 0) + 1
         if path is not None:
             path.append(element)
@@ -458,8 +526,8 @@ class Probe(object):
     """A script (and the packages compiled for it) ready to run cases.
 
     script: the compiled script's path; document: its Document or None;
-    packages: (script path, Document or None) of package scripts that get a
-    fresh instance every run, as the script does; path: folders searched for
+    packages: (script path, Document or None) of package scripts that run
+    as on a fresh instance every run, as the script does; path: folders searched for
     the other modules the scripts import."""
 
     def __init__(self, script, document=None, packages=(), path=()):
@@ -471,6 +539,7 @@ class Probe(object):
         self.documents = [s.document for s in [self.main] + self.packages if s.document]
         self.absent = set()      # imported names their module lacks
         self.undefined = None    # names the script calls and does not define
+        self.kept = {}           # (trade, component, trace, counted) -> its _Kept session
 
     def Targets(self):
         """Every target the scripts call, as the documents write them."""
@@ -525,11 +594,19 @@ class Probe(object):
     def Run(self, trade=None, component=None, request=None, response=None, send=None,
             receive=None, stubs=None, trace=True, watch=None, counted=(), start=None,
             until=None):
-        """Runs the trade (or component) once on fresh instances of the
+        """Runs the trade (or component) once as on fresh instances of the
         scripts; returns its Record. Raises ProbeError when it cannot run.
         `counted`: targets whose calls a script without a model counts;
-        `start`, `until`: see Call."""
-        session = self.Prepare(trade, component, stubs, trace, watch, counted)
+        `start`, `until`: see Call. The instances are made and instrumented
+        once per trade: each run puts their globals back as imported and
+        binds its own stubs, so that a run costs what it runs, not the
+        size of the script."""
+        key = (trade, component, trace, tuple(sorted(counted)))
+        kept = self.kept.get(key)
+        if kept is None:
+            session = self.Prepare(trade, component, {}, trace, None, counted)
+            kept = self.kept[key] = _Kept(session, self)
+        session = kept.Ready(stubs or {}, watch)
         return self.Call(session, request, response, send, receive, start, until)
 
     def Prepare(self, trade=None, component=None, stubs=None, trace=True, watch=None,

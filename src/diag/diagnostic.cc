@@ -1,5 +1,7 @@
 #include "diag/diagnostic.h"
 
+#include "base/one_line.h"
+
 namespace zemc {
 
 std::string LineOf(const Diagnostic& message) {
@@ -10,17 +12,28 @@ std::string LineOf(const Diagnostic& message) {
   return diag::StartOf(message.kind) + message.text;
 }
 
-void PrintDiagnostic(FILE* out, const char* path, const Diagnostic& message) {
+namespace {
+
+std::string Quoted(std::string text, QuotedText quoted) {
+  if (quoted == QuotedText::kRaw) return text;
+  return OneLine(text, LineBytes::kAny);
+}
+
+}  // namespace
+
+void PrintDiagnostic(FILE* out, const char* path, const Diagnostic& message,
+                     QuotedText quoted) {
+  const std::string text = Quoted(message.text, quoted);
   if (message.severity == Severity::kWarning) {
     std::fprintf(out, "%s:%u:%u: warning: %s [W%u]\n", path, message.at.line,
-                 message.at.column, message.text.c_str(), message.code);
+                 message.at.column, text.c_str(), message.code);
     return;
   }
   if (message.placesChain && message.at.line != 0) {
     std::fprintf(out, "%s:%u:%u: error: %s\n", path, message.at.line,
-                 message.at.column, message.text.c_str());
+                 message.at.column, text.c_str());
   }
-  const std::string line = LineOf(message);
+  const std::string line = Quoted(LineOf(message), quoted);
   std::fwrite(line.data(), 1, line.size(), out);
   std::fputc('\n', out);
 }

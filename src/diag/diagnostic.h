@@ -61,9 +61,15 @@ class DiagnosticConsumer {
 // line that may come before it is not part of it.
 std::string LineOf(const Diagnostic& message);
 
+// How a printed message treats the document text it quotes: zemc prints
+// it as it stands, which its callers know; a tool that relays zemc's lines
+// among its own keeps each one line (control bytes as \xNN).
+enum class QuotedText { kRaw, kOneLine };
+
 // Writes a message as zemc prints it: the located line first where it has
 // one, then its own line (a warning has only the located one).
-void PrintDiagnostic(FILE* out, const char* path, const Diagnostic& message);
+void PrintDiagnostic(FILE* out, const char* path, const Diagnostic& message,
+                     QuotedText quoted = QuotedText::kRaw);
 
 // zemc's own lines; a null stream prints nothing.
 class PrintingConsumer : public DiagnosticConsumer {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "base/one_line.h"
 #include "base/source_encoding.h"
 #include "flowchart/flow_json.h"
 #include "flowchart/flow_text.h"
@@ -47,10 +48,11 @@ void PrintErrorLines(const CompileSession& session, bool placed,
   for (const Diagnostic& message : session.messages()) {
     if (message.severity != Severity::kError) continue;
     if (placed) {
-      PrintDiagnostic(errors, session.path().c_str(), message);
+      PrintDiagnostic(errors, session.path().c_str(), message,
+                      QuotedText::kOneLine);
       continue;
     }
-    const std::string line = LineOf(message);
+    const std::string line = OneLine(LineOf(message), LineBytes::kAny);
     std::fprintf(errors, "%s\n", line.c_str());
   }
 }

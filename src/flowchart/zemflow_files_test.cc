@@ -139,6 +139,26 @@ TEST(ZemflowFilesTest, AQuotedFileContentStaysOneLine) {
       << run.err;
 }
 
+// zemc's error lines that zemflow relays quote the document: each stays one
+// line, whichever place form it takes (with -w's places once read, without
+// when the document cannot be read).
+TEST(ZemflowFilesTest, RelayedErrorLinesQuotingTheDocumentStayOneLine) {
+  TempDir dir;
+  std::string bank = ReadFileBytes(Example("zbank.xml"));
+  const std::string name = "<Name>Q100</Name>";
+  const size_t at = bank.find(name);
+  ASSERT_NE(std::string::npos, at);
+  bank.replace(at, name.size(), "<Name>Q-\x1b[31m1\n00</Name>");
+  WriteFileBytes(dir.File("doc.xml"), bank);
+  const ProcessResult run =
+      Zemflow({dir.File("doc.xml"), "-o", dir.File("p.html")});
+  EXPECT_NE(0, run.status);
+  EXPECT_NE(std::string::npos,
+            run.err.find("(Q-\\x1B[31m1\\x0A00) cannot form a Python name\n"))
+      << run.err;
+  EXPECT_EQ(std::string::npos, run.err.find('\x1b')) << run.err;
+}
+
 // Each byte no XML 1.0 attribute may hold, raw and as a character
 // reference, in every text field the document gives the picture.
 TEST(ZemflowFilesTest, ControlCharactersInEveryTextFieldKeepTheSvgWellFormed) {

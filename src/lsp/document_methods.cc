@@ -1,7 +1,9 @@
 // The editor's documents: opened, changed, saved, closed; and their
 // diagnostics, which are the messages of `zemc -w` for the text as it
 // stands.
+#include "lsp/element_text.h"
 #include "lsp/method_table.h"
+#include "lsp/place.h"
 #include "lsp/server.h"
 
 namespace zemc {
@@ -83,6 +85,35 @@ json MessageRange(const Document& document, const CompiledDocument& compiled,
           {"end", PositionJson({message.line > 0 ? line + 1 : 0, 0})}};
 }
 
+// Each PyFunction the interpreter of the script cannot compile, at its
+// Data element, naming the line inside it.
+void AddPythonFaults(Server& server, Document& document, json& diagnostics) {
+  std::vector<const ElementFact*> functions;
+  std::vector<std::string> sources;
+  for (const ElementFact& element : document.facts().elements()) {
+    if (element.kind != ElementKind::kPyFunction) continue;
+    const auto* function = static_cast<const PyFunction*>(element.record);
+    if (function->Data == nullptr) continue;
+    functions.push_back(&element);
+    sources.push_back(function->Data);
+  }
+  if (sources.empty()) return;
+  PythonChecker& python = server.Python();
+  const std::vector<PythonFault> faults = python.Check(sources);
+  const std::string interpreter =
+      python.interpreter().substr(python.interpreter().find_last_of('/') + 1);
+  for (size_t i = 0; i < faults.size(); ++i) {
+    if (!faults[i].found) continue;
+    const auto* function = static_cast<const PyFunction*>(functions[i]->record);
+    diagnostics.push_back(
+        {{"range", StartTagRange(server, document, function->DataOffset)},
+         {"severity", 1},
+         {"source", interpreter},
+         {"message", ElementName(*functions[i]) + " line " +
+                         std::to_string(faults[i].line) + ": " + faults[i].text}});
+  }
+}
+
 void Server::PublishDiagnostics(Document& document) {
   const CompiledDocument* compiled = document.Compiled(settings_);
   document.published = true;
@@ -109,6 +140,7 @@ void Server::PublishDiagnostics(Document& document) {
       }
       diagnostics.push_back(std::move(item));
     }
+    AddPythonFaults(*this, document, diagnostics);
   }
   Notify("textDocument/publishDiagnostics", {{"uri", document.uri()},
                                              {"version", document.version},

@@ -5,10 +5,12 @@
 #include <stdlib.h>
 
 #include <fstream>
+#include <iterator>
 #include <unordered_map>
 
 #include "base/source_encoding.h"
 #include "lsp/element_text.h"
+#include "lsp/json_limits.h"
 #include "lsp/method_table.h"
 #include "lsp/place.h"
 #include "lsp/server.h"
@@ -107,7 +109,10 @@ std::unordered_map<std::string, int64_t> CoverageOf(const std::string& file,
   std::unordered_map<std::string, int64_t> hits;
   std::ifstream in(file, std::ios::binary);
   if (!in) return hits;
-  const json coverage = json::parse(in, nullptr, false);
+  const std::string text((std::istreambuf_iterator<char>(in)),
+                         std::istreambuf_iterator<char>());
+  if (NestsTooDeep(text)) return hits;
+  const json coverage = json::parse(text, nullptr, false);
   if (!coverage.is_object() || coverage.value("format", "") != "zemtest-coverage" ||
       !coverage.contains("documents") || !coverage["documents"].is_array()) {
     return hits;

@@ -11,6 +11,7 @@
 
 #include "diag/messages.h"
 #include "diag/warning_policy.h"
+#include "lsp/json_limits.h"
 #include "lsp/uri.h"
 #include "read/root_element.h"
 
@@ -150,6 +151,12 @@ void Server::Malformed(const std::string& why) {
 }
 
 void Server::Handle(const std::string& content) {
+  if (NestsTooDeep(content)) {
+    AnswerError(nullptr, kInvalidRequest,
+                "a message nested deeper than " + std::to_string(kMaxNesting) +
+                    " levels");
+    return;
+  }
   json message;
   try {
     message = json::parse(content);
@@ -272,10 +279,18 @@ void Server::ReadSettingsFile() {
       std::string bytes((std::istreambuf_iterator<char>(in)),
                         std::istreambuf_iterator<char>());
       try {
+        if (NestsTooDeep(bytes)) {
+          throw RequestError{kInvalidParams, "nested deeper than " +
+                                                 std::to_string(kMaxNesting) +
+                                                 " levels"};
+        }
         fileSettings_ = json::parse(bytes);
       } catch (const json::exception& e) {
         Notify("window/showMessage",
                {{"type", 2}, {"message", file + ": " + e.what()}});
+      } catch (const RequestError& e) {
+        Notify("window/showMessage",
+               {{"type", 2}, {"message", file + ": " + e.message}});
       }
     }
   }
@@ -430,6 +445,13 @@ std::vector<Document*> Server::Workspace() {
   }
   for (Document* document : documents) document->Compiled(settings_);
   return documents;
+}
+
+PythonChecker& Server::Python() {
+  std::unique_ptr<PythonChecker>& checker =
+      settings_.python3 ? python3_ : python2_;
+  if (checker == nullptr) checker = std::make_unique<PythonChecker>(settings_.python3);
+  return *checker;
 }
 
 void Server::Idle() {

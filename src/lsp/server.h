@@ -17,6 +17,7 @@
 #include "lsp/document.h"
 #include "lsp/method_table.h"
 #include "lsp/position_map.h"
+#include "lsp/python_check.h"
 #include "lsp/settings.h"
 
 namespace zemc {
@@ -71,6 +72,8 @@ class Server {
   void Configure(const nlohmann::json& settings);
   void PublishDiagnostics(Document& document);
   bool initialized() const { return initialized_; }
+  // The interpreter that compiles inline Python for the settings' flavour.
+  PythonChecker& Python();
 
  private:
   void Dispatch(const nlohmann::json& message);
@@ -95,6 +98,8 @@ class Server {
   std::map<std::string, std::unique_ptr<Document>> open_;   // by URI
   std::map<std::string, std::unique_ptr<Document>> disk_;   // by path
   bool scanned_ = false;
+  std::unique_ptr<PythonChecker> python2_;
+  std::unique_ptr<PythonChecker> python3_;
   int64_t requests_ = 0;  // requests sent to the client
 };
 

@@ -67,6 +67,8 @@ function zemcLines(doc, bytes, python3, units) {
 function zemlsLines(diagnostics) {
   const lines = [];
   for (const d of diagnostics) {
+    // The inline Python compiled by an interpreter: zemc has no such line.
+    if (d.source !== 'zemc') continue;
     const placed = d.range.end.line !== d.range.start.line ||
                    d.range.end.character !== d.range.start.character;
     const at = `${d.range.start.line}:${d.range.start.character}: `;

@@ -228,6 +228,7 @@ test('malformed messages', { timeout: 30000 }, async () => {
   child.stdin.write(frame('{"jsonrpc":"2.0","id":4,"method":"textDocument/hover","params":{"textDocument":7}}'));
   child.stdin.write(frame('{"jsonrpc":"2.0","id":{"x":1},"method":"shutdown"}'));
   child.stdin.write(frame('[1,2]'));
+  child.stdin.write(frame('{"a":' + '['.repeat(1000000) + ']'.repeat(1000000) + '}'));
   child.stdin.write(frame('{"jsonrpc":"2.0","method":"exit"}'));
   const code = await new Promise((resolve) => child.on('exit', resolve));
   // An exit without shutdown ends with status 1.
@@ -247,7 +248,7 @@ test('malformed messages', { timeout: 30000 }, async () => {
   assert.ok(byId(2).result.capabilities);
   assert.strictEqual(byId(3).error.code, -32601);
   assert.strictEqual(byId(4).error.code, -32602);
-  assert.strictEqual(answers.filter((a) => a.error && a.error.code === -32600).length, 2);
+  assert.strictEqual(answers.filter((a) => a.error && a.error.code === -32600).length, 3);
 });
 
 // Settings from zemls.json, initializationOptions and
@@ -295,4 +296,33 @@ test('settings', { timeout: 30000 }, async () => {
     [['<Step>', 'taken ×2'], ['<Node>', 'taken ×2'], ['<Node>', 'never taken']]);
   assert.strictEqual(await client.close(), 0);
   fs.rmSync(dir, { recursive: true });
+});
+
+// Inline Python the script's interpreter cannot compile, at its Data, with
+// the line inside it; for Python 2.7, and for Python 3 with python3.
+test('inline Python that does not compile', { timeout: 30000 }, async () => {
+  const source = 'def INLINE_Broken(__REQ__, __RSP__):\n    x = 1\n    print "金额", x\n    return 1\n';
+  const hex = Buffer.from(source, 'latin1').toString('hex');
+  const text = CHINESE.replace('<PyFunctions><Total>0</Total></PyFunctions>',
+    '<PyFunctions><Total>1</Total><PyFunction><Name>Broken</Name><Desp>坏</Desp>' +
+    '<CreateDate>1</CreateDate><ModifyDate>1</ModifyDate>' +
+    `<Data>${hex}</Data></PyFunction></PyFunctions>`);
+  for (const python3 of [false, true]) {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zemls-python-'));
+    const client = new Client('utf-16', dir, { settings: { python3 } });
+    await client.initialize();
+    const doc = await client.open(path.join(dir, 'inline.xml'), text);
+    const faults = doc.diagnostics.filter((d) => d.source !== 'zemc');
+    if (python3) {
+      // print "x" is no statement in Python 3.
+      assert.strictEqual(faults.length, 1, JSON.stringify(doc.diagnostics));
+      assert.match(faults[0].source, /^python3/);
+      assert.match(faults[0].message, /^PyFunction Broken line 3: /);
+      assert.strictEqual(textAt(client, text, faults[0].range), '<Data>');
+    } else {
+      assert.deepStrictEqual(faults, []);
+    }
+    assert.strictEqual(await client.close(), 0);
+    fs.rmSync(dir, { recursive: true });
+  }
 });
