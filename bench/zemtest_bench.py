@@ -142,8 +142,10 @@ def main(argv):
     fixed = Seconds([python, ZEMTEST, "-q", "-k", "no such case", bank], environment)
     on = Seconds([python, ZEMTEST, "-q", bank], environment) - fixed
     off = Seconds([python, ZEMTEST, "-q", "--no-coverage", bank], environment) - fixed
+    # coverage here counts the lines of the examples' inline Python too
     print("bank examples, 1,000 cases in one file: %.2f s with coverage (%.2f ms a case), "
-          "%.2f s without; compile and model %.2f s" % (on, 1000 * on / 1000, off, fixed))
+          "%.2f s without: coverage costs x%.2f; compile and model %.2f s"
+          % (on, 1000 * on / 1000, off, on / off if off > 0 else 0.0, fixed))
 
     trade, nodes = LargeTradeCases(build, docs, 50)
     fixed = Seconds([python, ZEMTEST, "-q", "-k", "no such case", trade], environment)

@@ -5,8 +5,10 @@ line table of the compiled code (a statement over several lines is its
 first line). The model gives each function's lines in the script, where
 zemc copies its code unchanged, one line for one.
 
-Tracing is on only while a node that calls one of them runs, and follows
-the lines of their own frames alone.
+A line counts whoever calls its function: its own node, another inline
+function, a node's code or arguments. Tracing is on only while an element
+runs whose code names one of the functions, so that the others cost
+nothing; it follows the lines of the functions' own frames alone.
 """
 
 import dis
@@ -38,7 +40,8 @@ class InlineLines(object):
         self.codes = {}       # code object -> (key, first script line)
         self.executable = {}  # key -> the lines that can run
         self.ran = {}         # key -> {line: times}
-        self.functions = set()  # the names of the functions counted
+        self.callers = set()  # the script functions whose code names an inline function
+        self.depth = 0        # the callers running, one inside another
         for script in scripts:
             if script.document is not None:
                 self._Add(script)
@@ -59,38 +62,54 @@ class InlineLines(object):
             key = "%d:%s" % (script.document.index, element.function)
             lines = set(line - first + 1 for line in _Lines(code) if first <= line <= last)
             self.executable[key] = sorted(lines | set([1]))
-            self.functions.add(element.function)
             self.ran[key] = {1: 1}
             for each in _Codes(code):
                 self.codes[each] = (key, first)
+        inline = set(element.function for element in functions)
+        for name, code in byName.items():
+            if inline & set(called for each in _Codes(code) for called in each.co_names):
+                self.callers.add(name)
 
-    def Trace(self, frame, event, arg):
-        if event != "call":
-            return None
-        found = self.codes.get(frame.f_code)
-        if found is None:
-            return None
-        key, first = found
-        ran = self.ran[key]
+    def _Tracer(self):
+        """The function that sees each frame start (sys.settrace calls it
+        only then): a frame of an inline function gets the counter of its
+        lines, any other none, and so runs untraced."""
+        found = self.codes.get
+        ran = self.ran
 
-        def Line(frame, event, arg):
-            if event == "line":
-                line = frame.f_lineno - first + 1
-                ran[line] = ran.get(line, 0) + 1
+        def Trace(frame, event, arg):
+            function = found(frame.f_code)
+            if function is None:
+                return None
+            key, first = function
+            counts = ran[key]
+
+            def Line(frame, event, arg):
+                if event == "line":
+                    line = frame.f_lineno - first + 1
+                    counts[line] = counts.get(line, 0) + 1
+                return Line
             return Line
-        return Line
+        return Trace
 
     def Calls(self, element):
-        """Whether the node calls one of the functions counted."""
-        return element.kind == "node" and element.call in self.functions
+        """Whether the element's code may call one of the functions."""
+        return element.function in self.callers
 
     def Start(self):
-        """Traces the frames that start from now on: a node that calls an
-        inline function starts it, so that the other calls of a run cost
-        nothing."""
-        sys.settrace(self.Trace)
+        """Counts the lines run from now on, until as many Stops."""
+        self.depth += 1
+        if self.depth == 1:
+            sys.settrace(self._Tracer())
 
     def Stop(self):
+        self.depth -= 1
+        if self.depth == 0:
+            sys.settrace(None)
+
+    def End(self):
+        """Counts no more, whatever ended the case."""
+        self.depth = 0
         sys.settrace(None)
 
     def ToData(self):

@@ -150,9 +150,9 @@ class CaseWatch(object):
     """Sees every step and node of a case start: the element running last,
     and how often each ran, which --max-visits bounds."""
 
-    def __init__(self, maxVisits, lines=None):
+    def __init__(self, maxVisits, lines):
         self.maxVisits = maxVisits
-        self.lines = lines     # InlineLines, whose nodes turn its tracing on
+        self.lines = lines     # InlineLines, which the elements that call them turn on
         self.visits = {}
         self.last = None       # the element entered last
         self.endless = None    # the element that ran once too often
@@ -169,12 +169,12 @@ class CaseWatch(object):
             raise Endless()
         path = self.record.path
         self.running.append(len(path) - 1 if path and path[-1] is element else None)
-        if self.lines is not None and self.lines.Calls(element):
+        if self.lines.Calls(element):
             self.lines.Start()
         return None
 
     def Leave(self, element, function):
-        if self.lines is not None and self.lines.Calls(element):
+        if self.lines.Calls(element):
             self.lines.Stop()
         place = self.running.pop()
         if place is not None and element.call:
@@ -300,6 +300,21 @@ def _Unimportable(probe):
     return "the script does not import where it is deployed: %s%s" % (lacking[0], more)
 
 
+class LinesCounted(object):
+    """Ends the count of the lines of the inline Python however the case
+    inside it ends, its elements left or not."""
+
+    def __init__(self, lines):
+        self.lines = lines
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, kind, value, trace):
+        self.lines.End()
+        return False
+
+
 def RunWorker(job, channel):
     """Runs the cases of one file, each result sent as the case ends."""
     from zemprobe import Probe, ProbeError
@@ -335,7 +350,7 @@ def RunWorker(job, channel):
             continue
         watch = CaseWatch(job["maxVisits"], lines)
         try:
-            with alarm:
+            with alarm, LinesCounted(lines):
                 record = probe.Run(trade=case.get("trade"), component=case.get("component"),
                                    request=ToScript(case.get("request", {})),
                                    response=ToScript(case.get("response", {})),

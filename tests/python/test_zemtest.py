@@ -7,7 +7,6 @@ the interpreter running the test."""
 
 import json
 import os
-import re
 import shutil
 import unittest
 import xml.etree.ElementTree as ElementTree
@@ -42,37 +41,26 @@ def Zemtest(*args):
     return result
 
 
-# What the JUnit schema that Jenkins and GitLab read allows: each
-# element's attributes (those required first) and children.
-JUNIT = {"testsuites": ((), ("name", "tests", "failures", "errors", "time", "disabled"),
-                        ("testsuite",)),
-         "testsuite": (("name", "tests"), ("failures", "errors", "skipped", "time", "timestamp",
-                                           "hostname", "id", "package", "disabled"),
-                       ("properties", "testcase", "system-out", "system-err")),
-         "testcase": (("name",), ("classname", "time", "assertions", "status"),
-                      ("skipped", "error", "failure", "system-out", "system-err")),
-         "failure": ((), ("message", "type"), ()), "error": ((), ("message", "type"), ()),
-         "system-out": ((), (), ()), "system-err": ((), (), ())}
-NUMBERS = ("tests", "failures", "errors", "skipped", "time", "assertions")
+# JUnit XML as Jenkins and GitLab read it, which xmllint checks reports on.
+JUNIT_SCHEMA = os.path.join(SOURCE_DIR, "tests", "zemtest", "junit.xsd")
 
 
-def JunitFaults(element, path="testsuites"):
-    """What in the tree the schema does not allow, a line each; the class
-    names without dots, which CI tools would split into packages."""
-    required, optional, children = JUNIT[element.tag]
-    faults = ["%s: no %s" % (path, name) for name in required if element.get(name) is None]
-    for name, value in element.attrib.items():
-        if name not in required + optional:
-            faults.append("%s: attribute %s" % (path, name))
-        elif name in NUMBERS and not re.match(r"^\d+(\.\d+)?$", value):
-            faults.append("%s: %s=%r is no number" % (path, name, value))
-    if element.tag == "testcase" and "." in (element.get("classname") or ""):
-        faults.append("%s: classname %s holds a dot" % (path, element.get("classname")))
-    for child in element:
-        if child.tag not in children:
-            faults.append("%s: child %s" % (path, child.tag))
-        else:
-            faults.extend(JunitFaults(child, path + "/" + child.tag))
+def JunitFaults(path):
+    """What in the report at path the schema does not allow, a line each
+    as xmllint gives them; and class names holding dots, which CI tools
+    would split into packages."""
+    try:
+        lint = Execute(["xmllint", "--noout", "--schema", JUNIT_SCHEMA, path])
+    except OSError as error:
+        raise RuntimeError("xmllint cannot run (%s); tools/install-deps check installs it"
+                           % error)
+    faults = [line for line in lint.rawErr.decode("utf-8", "replace").splitlines()
+              if not line.endswith(" validates")]
+    if lint.status != 0 and not faults:
+        faults.append("xmllint ended with status %d" % lint.status)
+    faults.extend("classname %s holds a dot" % case.get("classname")
+                  for case in ElementTree.parse(path).getroot().iter("testcase")
+                  if "." in (case.get("classname") or ""))
     return faults
 
 
@@ -424,8 +412,27 @@ def MCALLS_ENTRY(__REQ__, __RSP__):
         self.assertEqual(u"bad <one> & \"quoted\"", bad.get("name"))
         self.assertEqual(u"steps: expected [9], got [1, 2, 3]", bad.find("failure").get("message"))
         self.assertIn(u"zbank.xml:390:15 Trade(W200).Step[1]", bad.find("failure").text)
-        self.assertEqual([], JunitFaults(root))
+        self.assertEqual([], JunitFaults(junit))
         self.assertEqual(("bank", "bank"), (good.get("classname"), bad.get("classname")))
+
+    def testTheSchemaRefusesWhatCiToolsWouldMisread(self):
+        # (a report, what xmllint or the class check says of it)
+        case = u'<testsuites><testsuite name="s" tests="1">%s</testsuite></testsuites>'
+        table = [(case % u'<testcase name="a" time="0.5"/>', None),
+                 (case % u'<testcase time="0.5"/>', u"'name' is required"),
+                 (case % u'<testcase name="a" time="fast"/>', u"'fast' is not a valid value"),
+                 (case % u'<testcase name="a"><system-out/><failure/></testcase>',
+                  u"This element is not expected"),
+                 (case % u'<testcase name="a" group="g"/>', u"'group' is not allowed"),
+                 (case % u'<testcase name="a" classname="a.b"/>', u"classname a.b holds a dot"),
+                 (u'<testsuites><testsuite tests="-1" name="s"/></testsuites>',
+                  u"'-1' is not a valid value")]
+        for text, fault in table:
+            faults = JunitFaults(self.dir.File("report.xml", text.encode("utf-8")))
+            if fault is None:
+                self.assertEqual([], faults)
+            else:
+                self.assertIn(fault, u"\n".join(faults))
 
     def testKeywordSelectsCases(self):
         cases = [Case("withdraw one", {}), Case("withdraw two", {}), Case("other", {"steps": [9]})]

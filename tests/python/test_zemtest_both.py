@@ -99,6 +99,7 @@ class BothTest(unittest.TestCase):
         self.assertEqual(u"0 passed, 2 failed", result.out.splitlines()[-1])
         failures = ElementTree.parse(junit).getroot().findall(".//failure")
         self.assertEqual(2, len(failures))
+        self.assertEqual([], test_zemtest.JunitFaults(junit))
         self.assertTrue(failures[0].get("message").startswith("path: after Trade(T1)"),
                         failures[0].get("message"))
         with open(coverage) as handle:

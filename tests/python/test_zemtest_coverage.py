@@ -15,6 +15,7 @@ import test_zemtest
 from runtime_support import Execute, FLAVOUR_OPTIONS, SOURCE_DIR, Setting
 
 LOOP = os.path.join(SOURCE_DIR, "tests", "zemtest", "loop.xml")
+CALLERS = os.path.join(SOURCE_DIR, "tests", "zemtest", "callers.xml")
 # a case of loop.xml's trade that takes its failure jumps
 FAILURES = {"name": "failures", "trade": "T1",
             "stubs": {"svc.Ask": {"answer": [0, None, None]}, "svc.Get": {"raise": "down"},
@@ -26,9 +27,9 @@ def Read(path):
         return json.loads(handle.read().decode("utf-8"))
 
 
-def Functions(path):
-    """The inline functions of zbank.xml in a coverage file."""
-    [document] = [document for document in Read(path)["documents"] if document["name"] == "ZBANK"]
+def Functions(path, name="ZBANK"):
+    """The inline functions of a document (zbank.xml's) in a coverage file."""
+    [document] = [document for document in Read(path)["documents"] if document["name"] == name]
     return document["functions"]
 
 
@@ -159,6 +160,21 @@ class CoverageIdentityTest(test_zemtest.BankFolderTest):
         self.Run(self.Path("bank/bad.json"), "-q", "--coverage", self.Path("b.json"))
         self.Run("--combine", self.Path("ab.json"), self.Path("a.json"), self.Path("b.json"))
         self.assertEqual([[], []], [function["never"] for function in Functions(self.Path("ab.json"))])
+
+    def testALineCountsWhoeverCallsItsFunction(self):
+        # Outer's node calls Outer, which calls Inner; no node calls Rate,
+        # but the argument of the call of svc.Use does
+        shutil.copy(CALLERS, self.Path("callers.xml"))
+        case = {"name": "callers", "trade": "CAL", "expect": {"calls": {"svc.Use": 1}},
+                "stubs": {"svc.Use": {"answer": [1, None, None, []]}}}
+        cases = self.Json("callers.json", {"document": "callers.xml", "options": FLAVOUR_OPTIONS,
+                                           "cases": [case]})
+        result = self.Run(cases, "--coverage", self.Path("callers.cov.json"))
+        self.assertIn(u"1 passed, 0 failed", result.out)
+        self.assertEqual([("Inner", [1, 2, 3], []), ("Outer", [1, 2], []), ("Rate", [1, 2, 3], [])],
+                         sorted((function["name"], function["ran"], function["never"])
+                                for function in Functions(self.Path("callers.cov.json"),
+                                                          "CALLERS")))
 
     def testACoverageInputZemtestDidNotWriteIsRefused(self):
         cases = self.LoopCases()

@@ -56,7 +56,8 @@ class EndingTest(unittest.TestCase):
         cases = [Trade("prints and passes", "PRINT"), Trade("spins", "SPIN"),
                  Trade("exits", "EXIT"), Trade("forks", "FORK"),
                  Trade("prints and fails", "PRINT", 2), Trade("after all", "PRINT")]
-        result = test_zemtest.Zemtest(self.Cases(cases), "--timeout", "1")
+        junit = self.Path("junit.xml")
+        result = test_zemtest.Zemtest(self.Cases(cases), "--timeout", "1", "--junit-xml", junit)
         self.assertEqual(1, result.status, result.out + result.err)
         blocks = self.Blocks(result)
         self.assertEqual([u"PASS prints and passes", u"FAIL spins", u"FAIL exits", u"PASS forks",
@@ -68,6 +69,10 @@ class EndingTest(unittest.TestCase):
                           u"printed by the trade", u'{"cases": []}', u"written to standard error",
                           u"written to descriptor 1"], blocks[4][1:])
         self.assertEqual(u"3 passed, 3 failed", result.out.splitlines()[-1])
+        # what the cases printed is each one's system-out, in a report CI tools read
+        self.assertEqual([], test_zemtest.JunitFaults(junit))
+        with open(junit, "rb") as handle:
+            self.assertIn(b"<system-out>printed by the trade\n", handle.read())
 
     def testACaseThatWillNotStopIsKilledAndTheRunGoesOn(self):
         cases = [Trade("stubborn", "STUBBORN"), Trade("after it", "PRINT")]

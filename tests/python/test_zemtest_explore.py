@@ -152,6 +152,7 @@ class ExploreTest(unittest.TestCase):
                 self.assertIn(u"name 'INLINE_Nowhere' is not defined\n", block)
             suite = ElementTree.parse(junit).getroot()
             self.assertEqual("2", suite.get("failures"))  # the trade and its faulty path
+            self.assertEqual([], test_zemtest.JunitFaults(junit))
             # the recorded paths, the faulty one among them, replay unchanged;
             # but a script production cannot import passes no case
             replay = test_zemtest.Zemtest(cases, "-q", "--no-coverage")
@@ -328,6 +329,7 @@ class ExploreTest(unittest.TestCase):
         self.assertEqual(["0", "0"], [suite.get("failures"), suite.get("errors")])
         self.assertEqual(["trade Q100", "trade W200"],
                          [case.get("name").split(":")[0] for case in suite.iter("testcase")])
+        self.assertEqual([], test_zemtest.JunitFaults(junit))
 
     def testTheRequestHoldsTheDeclaredFieldsAndWhatIsGiven(self):
         cases = self.Path("cases.json")

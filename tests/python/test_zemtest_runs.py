@@ -8,7 +8,6 @@ that of one run; the bank examples pass under -j 4 and each shard."""
 import json
 import os
 import unittest
-import xml.etree.ElementTree as ElementTree
 
 import test_zemtest
 from runtime_support import FLAVOUR_OPTIONS
@@ -55,7 +54,7 @@ class RunsTest(test_zemtest.BankFolderTest):
         with open(junit, "rb") as handle:
             text = handle.read().decode("utf-8")
         self.assertIn(u'<testcase classname="table" name="withdraw 99999"', text)
-        self.assertEqual([], test_zemtest.JunitFaults(ElementTree.fromstring(text.encode("utf-8"))))
+        self.assertEqual([], test_zemtest.JunitFaults(junit))
         bad = self.Table([{"name": "w {amont}", "trade": "W200", "each": [{"request": {}}]}])
         result = test_zemtest.Zemtest(bad)
         self.assertEqual(2, result.status, result.out + result.err)
