@@ -148,6 +148,51 @@ TEST(LayoutPlanTest, FarEdgesKeepEachBoxJoined) {
   EXPECT_FALSE(far.back());  // from row 58, the nearest
 }
 
+// Where a box has two jumps down, the main column goes on by the one that
+// takes code 1, however near the other lands; between two jumps neither of
+// which takes it, by the nearer. Boxes: 0 entry, 1 the box with the two
+// jumps, 2 near (a row below), 3 far (below 2), 4 the true exit. In either
+// order of the jumps.
+TEST(LayoutPlanTest, MainColumnChoosesBetweenCompetingJumps) {
+  struct Case {
+    const char* toNear;
+    const char* toFar;
+    bool nearFirst;
+    size_t expected;  // the box after box 1 on the main column
+  };
+  const Case cases[] = {
+      {"2", "1", true, 3},    {"2", "1", false, 3},  // code 1 wins
+      {"1", "2", true, 2},    {"1", "2", false, 2},
+      {"2", "3", true, 2},    {"3", "2", false, 2},  // else the nearer
+      {"0,1", "2", false, 2}, {"2", "0,1", true, 3},
+  };
+  for (const Case& c : cases) {
+    Chain part(0);
+    part.diagram() = Diagram();
+    for (BoxKind kind : {BoxKind::kEntry, BoxKind::kListCall,
+                         BoxKind::kListCall, BoxKind::kListCall,
+                         BoxKind::kTrueExit}) {
+      part.Add(kind);
+    }
+    part.Jump(0, 1, "1");
+    size_t toNear = 0;
+    size_t toFar = 0;
+    if (c.nearFirst) toNear = part.Jump(1, 2, c.toNear);
+    toFar = part.Jump(1, 3, c.toFar);
+    if (!c.nearFirst) toNear = part.Jump(1, 2, c.toNear);
+    part.Jump(2, 3, "1");
+    part.Jump(3, 4, "1");
+    const LayoutPlan plan = PlanLayout(part.diagram());
+    const std::string what = std::string(c.toNear) + " near, " + c.toFar +
+                             " far" + (c.nearFirst ? ", near first" : "");
+    ASSERT_LT(plan.row[2], plan.row[3]) << what;
+    EXPECT_EQ(c.expected == 2, plan.straight[toNear]) << what;
+    EXPECT_EQ(c.expected == 3, plan.straight[toFar]) << what;
+    EXPECT_EQ(c.expected == 2, plan.column[2]) << what;
+    EXPECT_TRUE(plan.column[3]) << what;
+  }
+}
+
 TEST(LayoutPlanTest, EmptyPartHasAnEmptyPlan) {
   const LayoutPlan plan = PlanLayout(Diagram());
   EXPECT_TRUE(plan.row.empty());

@@ -13,6 +13,7 @@
 #include "flowchart/page_assets.h"
 #include "flowchart/page_legend.h"
 #include "flowchart/step_groups.h"
+#include "flowchart/step_pages.h"
 #include "flowchart/svg_assembly.h"
 
 namespace zemc {
@@ -22,6 +23,12 @@ namespace {
 void AddDescription(const std::string& description, Html* out) {
   if (description.empty()) return;
   out->Markup(" ").Element("span", description, {{"class", "description"}});
+}
+
+// What a link to a box or step leads to: its id on this page, or a
+// "page.html#id" on another page of the set (ids hold no '#').
+std::string HrefTo(const std::string& target) {
+  return target.find('#') == std::string::npos ? "#" + target : target;
 }
 
 std::string SectionId(const Diagram& diagram) {
@@ -169,7 +176,7 @@ void AddFindings(const std::vector<FindingLine>& findings,
     AddFindingItem(finding, out);
     if (diagram != nullptr && !finding.box.empty()) {
       out->Markup(" ").Element("a", "\xE2\x86\x92 in the diagram",
-                               {{"class", "box"}, {"href", "#" + finding.box}});
+                               {{"class", "box"}, {"href", HrefTo(finding.box)}});
     }
     out->Markup("</li>\n");
   }
@@ -326,11 +333,8 @@ class PageBuilder {
     out->Markup("</nav>\n");
   }
 
-  // What of a diagram is shown only when it comes near the window.
-  enum class Wait { kNothing, kDetails, kAll };
-
-  void AddDiagram(const RenderedDiagram& shown, Wait wait, Html* out) const {
-    const Diagram& diagram = document_.diagrams[shown.diagram];
+  // A diagram's section and its heading.
+  void AddSectionStart(const Diagram& diagram, Html* out) const {
     out->Open("section", {{"class", "diagram"},
                           {"id", SectionId(diagram)},
                           {"data-name", diagram.name}})
@@ -340,6 +344,47 @@ class PageBuilder {
         .Text(diagram.name);
     AddDescription(diagram.description, out);
     out->Markup("</h2>\n");
+  }
+
+  // A trade's steps as links to their own pages.
+  void AddStepList(size_t index, const FlowDocument& steps, Html* out) const {
+    const Diagram& diagram = document_.diagrams[index];
+    AddSectionStart(diagram, out);
+    AddErrors(ErrorsOf(document_, index), out);
+    out->Element("p",
+                 "This trade has " + std::to_string(steps.diagrams.size()) +
+                     " steps, each drawn on a page of its own:",
+                 {{"class", "step-pages"}})
+        .Markup("\n<ol class=\"step-pages\">\n");
+    for (const Diagram& step : steps.diagrams) {
+      out->Markup("<li>")
+          .Element("a",
+                   "Step " + (step.clusters.empty() ? step.boxes[0].number
+                                                    : step.clusters[0].number),
+                   {{"href", PageName(step)}});
+      AddDescription(step.description, out);
+      out->Markup("</li>\n");
+    }
+    out->Markup("</ol>\n");
+    // The findings about its boxes lead to their steps' pages.
+    const std::unordered_map<std::string, std::string> pages =
+        StepPageIndex(steps);
+    std::vector<FindingLine> findings = document_.findings[index];
+    for (FindingLine& finding : findings) {
+      const auto page = pages.find(finding.box);
+      if (page != pages.end()) finding.box = page->second;
+    }
+    out->Markup("<section class=\"findings\">\n<h3>Findings</h3>\n");
+    AddFindings(findings, &diagram, !ErrorsOf(document_, index).empty(), out);
+    out->Markup("</section>\n</section>\n");
+  }
+
+  // What of a diagram is shown only when it comes near the window.
+  enum class Wait { kNothing, kDetails, kAll };
+
+  void AddDiagram(const RenderedDiagram& shown, Wait wait, Html* out) const {
+    const Diagram& diagram = document_.diagrams[shown.diagram];
+    AddSectionStart(diagram, out);
     const std::vector<ErrorChain>& errors = ErrorsOf(document_, shown.diagram);
     AddErrors(errors, out);
     // On a large page a trade's steps are drawn into their frames when
@@ -448,7 +493,7 @@ class PageBuilder {
   static void AddLine(const DetailField& field, size_t i, Html* out) {
     const bool linked = i < field.links.size() && !field.links[i].empty();
     if (linked) {
-      out->Open("a", {{"class", "jump"}, {"href", "#" + field.links[i]}});
+      out->Open("a", {{"class", "jump"}, {"href", HrefTo(field.links[i])}});
     }
     out->Text(field.lines[i]);
     if (linked) out->Close("a");
@@ -623,7 +668,17 @@ void AddSearchIndex(const FlowDocument& document, const PageSet& set,
                     Html* out) {
   nlohmann::json rows = nlohmann::json::array();
   for (size_t index : set.pages) {
-    AddSearchRows(document, index, PageName(document.diagrams[index]), &rows);
+    const auto paged =
+        std::find_if(set.stepPages.begin(), set.stepPages.end(),
+                     [index](const auto& entry) { return entry.first == index; });
+    if (paged == set.stepPages.end()) {
+      AddSearchRows(document, index, PageName(document.diagrams[index]), &rows);
+      continue;
+    }
+    const FlowDocument& steps = *paged->second;
+    for (size_t step = 0; step < steps.diagrams.size(); ++step) {
+      AddSearchRows(steps, step, PageName(steps.diagrams[step]), &rows);
+    }
   }
   AddJson(rows, {{"type", "application/json"}, {"id", "search-index"}}, out);
 }
@@ -684,6 +739,22 @@ std::string WritePage(const FlowDocument& document,
   }
   page.Markup("</main>\n");
   if (split && !shown.empty()) builder.AddPageLinks(shown[0].diagram, &page);
+  PageEnd(&page);
+  return page.Take();
+}
+
+std::string WriteStepListPage(const FlowDocument& document, size_t diagram,
+                              const FlowDocument& steps, const PageSet& set) {
+  const PageBuilder builder(document, set, {});
+  Html page;
+  PageStart(document.diagrams[diagram].name + " \xE2\x80\x94 " + document.name,
+            &page);
+  AddHead(document, true, &page);
+  builder.AddPageLinks(diagram, &page);
+  page.Markup("<main>\n");
+  builder.AddStepList(diagram, steps, &page);
+  page.Markup("</main>\n");
+  builder.AddPageLinks(diagram, &page);
   PageEnd(&page);
   return page.Take();
 }

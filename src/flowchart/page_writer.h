@@ -38,6 +38,9 @@ struct PageSet {
   // address of its page; null when there is none.
   const FlowDocument* package = nullptr;
   std::string packagePage;
+  // The trades with a page per step (step_pages.h), by their diagram's
+  // index: the steps' documents, whose pages the index's search finds.
+  std::vector<std::pair<size_t, const FlowDocument*>> stepPages;
 };
 
 constexpr char kIndexPage[] = "index.html";
@@ -59,6 +62,11 @@ std::string WritePage(const FlowDocument& document,
 // The index of `set.pages`: the document's head, the errors and findings
 // outside its diagrams, and the contents, linking each page.
 std::string WriteIndexPage(const FlowDocument& document, const PageSet& set);
+
+// The page of a trade with a page per step: its head, errors and a list
+// of its steps linking their pages (`steps` is its StepDocument).
+std::string WriteStepListPage(const FlowDocument& document, size_t diagram,
+                              const FlowDocument& steps, const PageSet& set);
 
 // The file name of a diagram's own page ("t3.html"), and of its file of
 // another kind (`extension` with its dot).

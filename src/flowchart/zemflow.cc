@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <algorithm>
 
 #include "base/one_line.h"
 #include "base/regular_file.h"
@@ -16,6 +18,7 @@
 #include "flowchart/graphviz_renderer.h"
 #include "flowchart/page_writer.h"
 #include "flowchart/relative_path.h"
+#include "flowchart/step_pages.h"
 #include "flowchart/zemflow_options.h"
 
 namespace zemc {
@@ -305,32 +308,105 @@ std::vector<std::pair<std::string, size_t>> FileNames(
   return names;
 }
 
+// The pages of the trades with a page per step: the steps' documents,
+// kept while the pages are written.
+std::deque<FlowDocument> StepDocuments(const FlowDocument& document,
+                                       const std::vector<size_t>& chosen,
+                                       OutputFormat format, PageSet* set) {
+  std::deque<FlowDocument> steps;
+  if (format != OutputFormat::kHtml) return steps;
+  for (size_t index : chosen) {
+    if (!HasStepPages(document, index)) continue;
+    steps.push_back(StepDocument(document, index));
+    set->stepPages.emplace_back(index, &steps.back());
+  }
+  return steps;
+}
+
+// A step's page, linked to the steps before and after it.
+bool DrawStep(const FlowDocument& steps, size_t step, const PageSet& set,
+              std::string* out, std::string* error) {
+  PageSet stepSet;
+  stepSet.package = set.package;
+  stepSet.packagePage = set.packagePage;
+  for (size_t i = 0; i < steps.diagrams.size(); ++i) stepSet.pages.push_back(i);
+  std::vector<RenderedDiagram> shown = {{step, "", {}}};
+  GraphvizRenderer renderer;
+  if (!renderer.Svg(steps.diagrams[step], &shown.back().svg, error,
+                    &shown.back().waiting)) {
+    return false;
+  }
+  *out = WritePage(steps, shown, stepSet);
+  return true;
+}
+
 // With a directory OUT: every name checked before anything is written,
-// then each file drawn and written in turn, so that only one is held.
+// then each file drawn and written in turn, so that only one is held. A
+// file is the index, a diagram's, or a step's of a trade with a page per
+// step (`steps` then names the trade's steps).
+struct PageFile {
+  std::string name;
+  size_t diagram;
+  const FlowDocument* steps;
+};
+
 int WriteDirectory(const FlowOptions& options, const FlowDocument& document,
                    const std::vector<size_t>& chosen, PageSet set) {
   set.pages = chosen;
-  const std::vector<std::pair<std::string, size_t>> names =
-      FileNames(document, chosen, options.format);
-  for (const auto& name : names) {
+  const std::deque<FlowDocument> steps =
+      StepDocuments(document, chosen, options.format, &set);
+  std::vector<PageFile> files;
+  for (const auto& name : FileNames(document, chosen, options.format)) {
+    files.push_back({name.first, name.second, nullptr});
+  }
+  for (const FlowDocument& paged : steps) {
+    for (size_t i = 0; i < paged.diagrams.size(); ++i) {
+      files.push_back({PageName(paged.diagrams[i]), i, &paged});
+    }
+  }
+  for (const PageFile& file : files) {
     const std::string overwrite =
-        OverwritesDocument(options, InDirectory(options.output, name.first));
+        OverwritesDocument(options, InDirectory(options.output, file.name));
     if (!overwrite.empty()) return RefusedOutput(overwrite);
   }
   std::string error;
   if (!MakeDirectory(options.output, &error)) return Failed(error);
-  for (const auto& name : names) {
+  for (const PageFile& file : files) {
     std::string bytes;
-    if (name.second == document.diagrams.size()) {
+    const auto stepList = std::find_if(
+        set.stepPages.begin(), set.stepPages.end(),
+        [&](const auto& entry) { return entry.first == file.diagram; });
+    if (file.steps != nullptr) {
+      if (!DrawStep(*file.steps, file.diagram, set, &bytes, &error)) {
+        return Failed(error);
+      }
+    } else if (file.diagram == document.diagrams.size()) {
       bytes = WriteIndexPage(document, set);
-    } else if (!Draw(document, {name.second}, options, set, &bytes, &error)) {
+    } else if (stepList != set.stepPages.end()) {
+      bytes = WriteStepListPage(document, file.diagram, *stepList->second, set);
+    } else if (!Draw(document, {file.diagram}, options, set, &bytes, &error)) {
       return Failed(error);
     }
-    if (!WriteFile(InDirectory(options.output, name.first), bytes, &error)) {
+    if (!WriteFile(InDirectory(options.output, file.name), bytes, &error)) {
       return Failed(error);
     }
   }
   return kWritten;
+}
+
+// A trade of so many steps is hard to read on one page; the page is still
+// written where it was asked for (see WarnLargePage).
+void WarnManySteps(const FlowDocument& document,
+                   const std::vector<size_t>& chosen,
+                   const FlowOptions& options) {
+  if (options.format != OutputFormat::kHtml || options.directory) return;
+  for (size_t index : chosen) {
+    if (!HasStepPages(document, index)) continue;
+    PrintProblem("warning: trade " + document.diagrams[index].name +
+                 " has more than " + std::to_string(kPagedSteps) +
+                 " steps or " + std::to_string(kPagedBoxes) +
+                 " boxes: -o DIR/ writes a page per step of it");
+  }
 }
 
 }  // namespace
@@ -384,6 +460,7 @@ int RunZemflow(const std::vector<std::string>& words) {
   if (options.directory) {
     return WriteDirectory(options, document, chosen, set);
   }
+  WarnManySteps(document, chosen, options);
   std::string out;
   if (!Draw(document, chosen, options, set, &out, &error) ||
       !WriteFile(options.output, out, &error)) {

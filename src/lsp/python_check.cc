@@ -35,11 +35,14 @@ bool Executable(const std::string& path) {
   return !path.empty() && access(path.c_str(), X_OK) == 0;
 }
 
+// A pyenv shim is a shell script that starts the interpreter, or fails,
+// in a tenth of a second: the interpreters themselves are looked for.
 std::string OnPath(const char* name) {
   const char* path = std::getenv("PATH");
   std::istringstream folders(path != nullptr ? path : "");
   std::string folder;
   while (std::getline(folders, folder, ':')) {
+    if (folder.find("/shims") != std::string::npos) continue;
     const std::string candidate = folder + "/" + name;
     if (Executable(candidate)) return candidate;
   }
@@ -177,7 +180,12 @@ std::vector<PythonFault> PythonChecker::Check(
     if (checked_.count(source) == 0) fresh.push_back(&source);
   }
   std::vector<PythonFault> answers;
-  if (!fresh.empty() && Run(fresh, &answers)) {
+  if (!fresh.empty()) {
+    if (!Run(fresh, &answers)) {
+      // An interpreter that does not answer is not asked again.
+      interpreter_.clear();
+      return faults;
+    }
     for (size_t i = 0; i < fresh.size(); ++i) checked_[*fresh[i]] = answers[i];
   }
   for (size_t i = 0; i < sources.size(); ++i) {

@@ -18,6 +18,10 @@ generated documents of every size:
   "Next never taken" walks them, the panel gives the counts;
 - the details are grouped by step and the panel names trade and step;
 - -o DIR/: the index searches every box of every page;
+- a trade of 120 steps in -o DIR/: its page lists its steps with links, a
+  step's page is drawn, a jump to another step leads to that step's page,
+  and the index's search finds a box on a step's page; on one page zemflow
+  warns and tells how;
 - an oversized page: zemflow warns and tells how, and the page draws its
   lower diagrams when scrolled to.
 
@@ -408,6 +412,42 @@ def check_directory(browser, directory, problems):
                         % browser.js("return location.href"))
 
 
+def check_step_pages(browser, directory, problems):
+    browser.open(os.path.join(directory, "t1.html"))
+    links = browser.find_all("ol.step-pages a")
+    hrefs = [a.get_attribute("href") for a in links]
+    expected = ["t1_s%d.html" % n for n in range(1, 121)]
+    if [h.rsplit("/", 1)[-1] for h in hrefs] != expected:
+        problems.append("the trade's page lists %d steps: %r"
+                        % (len(hrefs), hrefs[:3]))
+        return
+    browser.click(links[2])
+    time.sleep(0.6)
+    drawn = browser.js("return document.querySelectorAll("
+                       "'section.diagram figure svg [id^=t1_s3_n]').length")
+    if not browser.js("return location.href").endswith("/t1_s3.html") or \
+            drawn < 12:
+        problems.append("Step 3's page %s draws %d of its boxes"
+                        % (browser.js("return location.href"), drawn))
+    jump = browser.find_all("a.jump[href='t1_s4.html#t1_s4']")
+    if not jump:
+        problems.append("Step 3's page has no link to Step 4's page")
+    else:
+        browser.js("arguments[0].click()", jump[0])
+        time.sleep(0.6)
+        if not browser.js("return location.href").endswith(
+                "/t1_s4.html#t1_s4") or \
+                not browser.js("return !!document.getElementById('t1_s4')"):
+            problems.append("the jump to Step 4 goes to %s"
+                            % browser.js("return location.href"))
+    browser.open(os.path.join(directory, "index.html"))
+    search(browser, "step 57 node 3")
+    found = [a.get_attribute("href") for a in
+             browser.find_all("div.searchbar ul.results a")]
+    if not any(h.endswith("/t1_s57.html#details-t1_s57_n3") for h in found):
+        problems.append("the index finds 'step 57 node 3' at %r" % found[:3])
+
+
 def check_oversized(browser, page, problems):
     started = time.time()
     browser.open(page)
@@ -457,6 +497,12 @@ def main():
                "--trades", "1", "--steps", "100", "--nodes", "12")
         zemflow(os.path.join(work, "trade.xml"), "-o",
                 os.path.join(work, "trade.html"))
+        docgen(os.path.join(work, "steps.xml"), "project", "--segments",
+               "1", "--trades", "1", "--steps", "120", "--nodes", "12")
+        zemflow(os.path.join(work, "steps.xml"), "-o",
+                os.path.join(work, "steps") + "/")
+        zemflow(os.path.join(work, "steps.xml"), "-o",
+                os.path.join(work, "steps.html"), warns="a page per step")
         docgen(os.path.join(work, "big.xml"), "project", "--segments", "1",
                "--trades", "6", "--steps", "12", "--nodes", "40")
         zemflow(os.path.join(work, "big.xml"), "-o",
@@ -472,6 +518,7 @@ def main():
         check_coverage(browser, os.path.join(work, "coverage.html"), problems)
         check_lists(browser, page, problems)
         check_directory(browser, os.path.join(work, "pages"), problems)
+        check_step_pages(browser, os.path.join(work, "steps"), problems)
         check_oversized(browser, os.path.join(work, "big.html"), problems)
         problems.extend("the page's script failed: " + error
                         for error in browser.errors())
@@ -480,8 +527,9 @@ def main():
             browser.quit()
         shutil.rmtree(work, ignore_errors=True)
     report(problems, "navigation, zoom, history, search, print, "
-           "downloads, coverage, lists, cross-page search and an oversized "
-           "page checked in Chromium at %dx%d" % (WIDTH, HEIGHT))
+           "downloads, coverage, lists, cross-page search, a page per step "
+           "and an oversized page checked in Chromium at %dx%d"
+           % (WIDTH, HEIGHT))
 
 
 if __name__ == "__main__":
