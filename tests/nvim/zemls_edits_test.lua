@@ -51,50 +51,13 @@ local function zemdoc_lines(args)
   return lines
 end
 
+local start = dofile(source .. '/tests/nvim/zemls_client.lua')
+
 local function run(offer_utf8)
-  local capabilities = nil
-  if offer_utf8 then
-    capabilities = vim.tbl_extend('force', vim.lsp.protocol.make_client_capabilities(),
-                                  { offsetEncoding = { 'utf-8' } })
-  end
-  local client_id = vim.lsp.start_client({
-    name = 'zemls',
-    cmd = { zemls },
-    root_dir = folder,
-    capabilities = capabilities,
-    on_init = function(client, result)
-      if result.offsetEncoding then client.offset_encoding = result.offsetEncoding end
-    end,
-  })
-  local client = vim.lsp.get_client_by_id(client_id)
-  vim.wait(5000, function() return client.initialized end, 10)
-  check(client.initialized, 'the server answers initialize')
-
-  local function open(path)
-    vim.cmd('edit! ' .. vim.fn.fnameescape(path))
-    local buffer = vim.api.nvim_get_current_buf()
-    vim.lsp.buf_attach_client(buffer, client_id)
-    return buffer
-  end
-
-  local function place(buffer, needle, delta)
-    vim.cmd('buffer ' .. buffer)
-    local lines = vim.api.nvim_buf_get_lines(buffer, 0, -1, false)
-    for number, line in ipairs(lines) do
-      local column = line:find(needle, 1, true)
-      if column then
-        vim.api.nvim_win_set_cursor(0, { number, column - 1 + delta })
-        return vim.lsp.util.make_position_params(0, client.offset_encoding)
-      end
-    end
-    error(needle .. ' not found')
-  end
-
-  local function request(method, params, buffer)
-    local answers = vim.lsp.buf_request_sync(buffer, method, params, 10000)
-    local answer = answers and answers[client_id]
-    return answer and answer.result, answer and answer.error
-  end
+  local session = start(check, zemls, { offer_utf8 = offer_utf8, root_dir = folder })
+  if session == nil then return end
+  local client = session.client
+  local open, place, request = session.open, session.place, session.request
 
   local function same(buffer, expected, what)
     local lines = vim.api.nvim_buf_get_lines(buffer, 0, -1, false)
@@ -134,8 +97,7 @@ local function run(offer_utf8)
   same(fixed, zemdoc_lines({ 'fix', broken }), 'the quick fix')
   vim.cmd('edit! ' .. vim.fn.fnameescape(broken))
 
-  vim.lsp.stop_client(client_id)
-  vim.wait(5000, function() return vim.lsp.client_is_stopped(client_id) end, 10)
+  session.stop()
 end
 
 run(false)

@@ -29,56 +29,16 @@ vim.fn.mkdir(folder, 'p')
 local chinese = folder .. '/chinese.xml'
 vim.fn.writefile(vim.fn.readfile(source .. '/tests/nvim/chinese.xml', 'b'), chinese, 'b')
 
+local start = dofile(source .. '/tests/nvim/zemls_client.lua')
+
 local function run(offer_utf8)
-  local capabilities = nil
-  if offer_utf8 then
-    -- clangd's offsetEncoding, which Neovim 0.7 takes from the answer.
-    capabilities = vim.tbl_extend('force', vim.lsp.protocol.make_client_capabilities(),
-                                  { offsetEncoding = { 'utf-8' } })
-  end
-  local client_id = vim.lsp.start_client({
-    name = 'zemls',
-    cmd = { zemls },
-    root_dir = examples,
-    init_options = { modules = { 'components' } },
-    capabilities = capabilities,
-    on_init = function(client, result)
-      if result.offsetEncoding then client.offset_encoding = result.offsetEncoding end
-    end,
-  })
-  check(client_id ~= nil, 'the client starts')
-  local client = vim.lsp.get_client_by_id(client_id)
-  vim.wait(5000, function() return client.initialized end, 10)
-  check(client.initialized, 'the server answers initialize')
+  local session = start(check, zemls, { offer_utf8 = offer_utf8, root_dir = examples,
+                                        init_options = { modules = { 'components' } } })
+  if session == nil then return end
+  local client = session.client
   local wanted = offer_utf8 and 'utf-8' or 'utf-16'
   check(client.offset_encoding == wanted, 'position encoding ' .. tostring(client.offset_encoding))
-
-  local function open(path)
-    vim.cmd('edit ' .. vim.fn.fnameescape(path))
-    local buffer = vim.api.nvim_get_current_buf()
-    vim.lsp.buf_attach_client(buffer, client_id)
-    return buffer
-  end
-
-  -- The cursor `delta` bytes after the first `needle`.
-  local function place(buffer, needle, delta)
-    vim.cmd('buffer ' .. buffer)
-    local lines = vim.api.nvim_buf_get_lines(buffer, 0, -1, false)
-    for number, line in ipairs(lines) do
-      local column = line:find(needle, 1, true)
-      if column then
-        vim.api.nvim_win_set_cursor(0, { number, column - 1 + delta })
-        return vim.lsp.util.make_position_params(0, client.offset_encoding)
-      end
-    end
-    error(needle .. ' not found')
-  end
-
-  local function request(method, params, buffer)
-    local answers = vim.lsp.buf_request_sync(buffer, method, params, 10000)
-    local answer = answers and answers[client_id]
-    return answer and answer.result
-  end
+  local open, place, request = session.open, session.place, session.request
 
   -- The text a location starts with, cut in the client's units.
   local function text_at(location, length)
@@ -136,8 +96,7 @@ local function run(offer_utf8)
   check(result and result.contents.value:find('结束', 1, true) ~= nil,
         'hover names a node by its Chinese description')
 
-  vim.lsp.stop_client(client_id)
-  vim.wait(5000, function() return vim.lsp.client_is_stopped(client_id) end, 10)
+  session.stop()
   vim.cmd('bufdo bwipeout!')
 end
 
