@@ -151,7 +151,8 @@ class WorkerRun(object):
             ended = FileRun.FromData(event["end"])
             self.output.AddHits(ended.hits)
             self.output.AddLines(ended.lines)
-            for field in ("error", "syntax", "paths", "budget", "absent", "standIns"):
+            for field in ("error", "syntax", "paths", "budget", "absent", "standIns",
+                          "owners"):
                 setattr(self.output, field, getattr(ended, field))
             self.ended = True
             self._Reap()

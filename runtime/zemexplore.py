@@ -31,6 +31,7 @@ reported, with its path and answers, as the whole run it is.
 """
 
 import ast
+import gc
 import hashlib
 import json
 import re
@@ -118,11 +119,18 @@ class Chooser(object):
 
     def Following(self):
         """The prefix of the next path, None after the last."""
-        for index in range(len(self.trail) - 1, -1, -1):
-            count, chosen = self.trail[index]
-            if chosen + 1 < count:
-                return [pair[1] for pair in self.trail[:index]] + [chosen + 1]
-        return None
+        return NextPrefix(self.trail)
+
+
+def NextPrefix(trail, minimum=0):
+    """The prefix of the path after the one whose (options, chosen) are
+    `trail`: its last choice with an option left, changed to the next
+    option; None when no choice at `minimum` or later has one."""
+    for index in range(len(trail) - 1, minimum - 1, -1):
+        count, chosen = trail[index]
+        if chosen + 1 < count:
+            return [pair[1] for pair in trail[:index]] + [chosen + 1]
+    return None
 
 
 class Watch(object):
@@ -135,6 +143,9 @@ class Watch(object):
         self.maxVisits = maxVisits
         self.repeatable = repeatable  # keys of the elements whose visits a later step can see
         self.entered = {}      # (step key, digest of the state there) -> the run that first entered it
+        self.known = {}        # the same, from runs elsewhere that a walk split across processes kept
+        self.stable = None     # when split: the ids of what every process holds the same
+        self.unstable = False  # a state held something made in one process only
         self.keep = []         # what a digest names by identity, kept so that no other takes its id
         self.saved = []        # (choices made, step, state) of the steps entered on the path
         self.globals = None    # the scripts' Globals, which a state holds
@@ -144,10 +155,19 @@ class Watch(object):
         self.Start(Chooser([]))
         self.runs = 0          # the walk's first run is the next
 
-    def Start(self, chooser):
+    def Start(self, chooser, priming=False):
         """Begins a run making the choices of `chooser`; it starts at the
-        last step entered before its first changed choice."""
+        last step entered before its first changed choice. A priming run
+        goes from the entry to that choice and no further, so that a
+        process that did not run the path before it holds the state there
+        as the run before would have left it."""
         self.chooser = chooser
+        self.priming = len(chooser.prefix) - 1 if priming else None
+        if priming:
+            # it goes from the last step a run before saw as this one will
+            while self.saved and not _Leads(self.saved[-1], chooser.prefix):
+                self.saved.pop()
+        self.checks = []       # the (step key, digest) the run looked up, in order
         self.run = self.runs
         self.runs += 1
         self.joined = None     # (the run joined, the step where, its visit) once the run joined one
@@ -192,7 +212,8 @@ class Watch(object):
                  "answered": dict(record.answers), "calls": dict(record.calls),
                  "trail": list(self.chooser.trail),
                  "visits": dict(self.visits),
-                 "answers": list(self.answers), "fault": self.fault, "error": self.error}
+                 "answers": list(self.answers), "fault": self.fault, "error": self.error,
+                 "joined": self.joined is not None}
         self.saved.append((made, step, state))
 
     def _Ahead(self, first, function, args):
@@ -224,13 +245,16 @@ class Watch(object):
     def _Join(self, step, args):
         """Notes the state the run enters the step in; a run entering it
         in a state noted before joins the run that noted it."""
-        if self.joined is not None:
-            return  # its rest is that of the run it joined
+        if self.joined is not None or self.priming is not None:
+            return  # its rest is that of the run it joined; a priming run is no run
         if self.resumed is step:
             self.resumed = None
             return  # the state is the one saved, noted by the run it was saved in
         key = (step.key, self._Digest(args))
-        first = self.entered.setdefault(key, self.run)
+        self.checks.append(key)
+        first = self.known.get(key)
+        if first is None:
+            first = self.entered.setdefault(key, self.run)
         if first == self.run:
             return
         self.joined = (first, step, self.visits.get(step.key, 0) + 1)
@@ -238,11 +262,23 @@ class Watch(object):
         if self.fault is None:
             raise Stop()
 
+    def Share(self):
+        """Before the walk is split: what a state may name by identity
+        and still mean the same in every process forked from this one:
+        every object there is now (the scripts' functions, what their
+        globals hold), not one made later in one process only."""
+        self.stable = set(id(item) for item in gc.get_objects())
+        self.stable.update(id(item) for item in self.keep)
+
     def _Digest(self, args):
         """What the rest of a run can see at a step, as a short text."""
         visits = [(key, count) for key, count in sorted(self.visits.items())
                   if key in self.repeatable]
+        kept = len(self.keep)
         form = (Canonical(list(args), self.keep), self.globals.Canonical(self.keep), visits)
+        if self.stable is not None and any(id(item) not in self.stable
+                                           for item in self.keep[kept:]):
+            self.unstable = True
         text = repr(form)
         return hashlib.sha1(text if isinstance(text, bytes)
                             else text.encode("utf-8", "backslashreplace")).hexdigest()
@@ -270,6 +306,8 @@ class Watch(object):
 
     def Answerer(self, target):
         def Answer(*args):
+            if self.priming is not None and len(self.chooser.trail) == self.priming:
+                raise Stop()  # the priming run has reached the choice the next run changes
             element = self.running[-1] if self.running else None
             options = Options(element)
             option = options[self.chooser.Next(len(options))]
@@ -278,6 +316,17 @@ class Watch(object):
                 raise Exception(ToScript(option.spec["raise"]))
             return ToScript(option.value)
         return Answer
+
+
+def _Leads(saved, prefix):
+    """Whether the state saved at a step is the one a run making the
+    choices of `prefix` enters it in: the choices before it are the
+    prefix's, and its run had not joined another (which leaves its later
+    choices without options)."""
+    made, _, state = saved
+    if made >= len(prefix) or state["joined"]:
+        return False
+    return all(chosen == prefix[index] for index, (_, chosen) in enumerate(state["trail"]))
 
 
 def Canonical(value, keep, depth=0):
@@ -634,7 +683,8 @@ def _Ended(data, watch):
 def Explore(probe, kind, name, settings, maxPaths, hits):
     """Every path of the trade or component, up to maxPaths, under the
     request given and the variants of it that lead somewhere new; returns
-    (paths as data, whether the budget ended first). `settings`: what
+    (paths as data, whether the budget ended first, the least budget that
+    gives these paths: None when it ended first). `settings`: what
     zemtest --explore was told (see RunExploreWorker)."""
     document = probe.main.document
     top = document.Owner(kind, name)
@@ -658,9 +708,12 @@ def Explore(probe, kind, name, settings, maxPaths, hits):
     calls = _InlineCalls(probe, top, answered)
     contexts = _Contexts(session.modules[0], calls)
     watch.globals = Globals(session.modules)
-    walk = _Walk(probe, session, watch, kind, name, settings)
+    walk = _Walk(probe, session, watch, kind, name, settings, contexts)
     request = settings["requests"].get(name, {})
     paths, exhausted = walk.Paths(request, maxPaths)
+    # a walk runs whole only where the budget left holds all its paths,
+    # those of a variant it then drops among them
+    needed = len(paths)
     optional = settings.get("optional", {}).get(name, [])
     keys = _KeysRead(probe, calls, request, real)
     for variant, key, value in Variants(request, keys, optional):
@@ -670,6 +723,7 @@ def Explore(probe, kind, name, settings, maxPaths, hits):
             continue  # no inline function takes another branch for it: the walk would be the same
         before = dict(session.record.hits)
         more, exhausted = walk.Paths(variant, maxPaths - len(paths))
+        needed = max(needed, len(paths) + len(more))
         if not _Reached(before, session.record.hits):
             session.record.hits.clear()  # in place: the wrappers hold it
             session.record.hits.update(before)
@@ -680,7 +734,7 @@ def Explore(probe, kind, name, settings, maxPaths, hits):
         paths.extend(more)
     for key, count in session.record.hits.items():
         hits[key] = hits.get(key, 0) + count
-    return paths, exhausted
+    return paths, exhausted, None if exhausted else needed
 
 
 def _Reached(before, after):
@@ -692,7 +746,7 @@ class _Walk(object):
     """The walks of one trade or component, one per request: each is
     every path under that request."""
 
-    def __init__(self, probe, session, watch, kind, name, settings):
+    def __init__(self, probe, session, watch, kind, name, settings, contexts):
         self.probe = probe
         self.session = session
         self.watch = watch
@@ -706,33 +760,78 @@ class _Walk(object):
                           if settings.get(key) and (key == "response" or kind == "component"))
         self.imported = watch.globals.Save()
         watch.imported = self.imported
+        self.contexts = contexts
+        # processes one walk may be split across (see zemsubtrees); the
+        # state of modules the explorer does not watch would differ there
+        self.split = settings.get("split", 1) if not settings["real"] else 1
         self.jumps = set(key for document in probe.documents for element in document.elements
                          for _, _, key in element.jumps)
 
     def Paths(self, request, maxPaths):
+        """Every path under the request, up to maxPaths; (paths, whether
+        the budget ended first)."""
+        self.watch.entered.clear()  # no state under one request is one under another
+        if self.split > 1 and maxPaths > 1:
+            from zemsubtrees import SplitPaths
+            done = SplitPaths(self, request, maxPaths, self.split)
+            if done is not None:
+                return done
+        return self.Walked(request, maxPaths)
+
+    def Walked(self, request, maxPaths):
+        """Every path under the request, one run after another."""
         watch = self.watch
-        watch.entered.clear()  # no state under one request is one under another
-        watch.runs = 0
+        watch.entered.clear()
         paths = []
         prefix = []
         while prefix is not None:
             if len(paths) >= maxPaths:
                 return paths, True
-            watch.Start(Chooser(prefix))
-            watch.globals.Put(self.imported)
-            given = dict((key, ToScript(value)) for key, value in self.given.items())
-            before = dict(self.session.record.hits)
-            record = self.probe.Call(self.session, request=ToScript(request), **given)
-            path = Path(self.kind, self.name, dict(request), watch, record, self.builders,
-                        self.whole, self.given).data
-            # what a recording must still take when it keeps a few paths only
-            path["taken"] = sorted(key for key, count in record.hits.items()
-                                   if key in self.jumps and count > before.get(key, 0))
-            if watch.joined is not None:
-                _Joined(paths, watch, record, path)
+            path = self.Run(request, prefix, paths.__getitem__, len(paths))
             paths.append(path)
             prefix = watch.chooser.Following()
         return paths, False
+
+    def Run(self, request, prefix, joined, run, priming=False):
+        """The path that makes the choices of `prefix`, the run numbered
+        `run`; `joined(run)` gives the path of a run it may join. With
+        `priming`, a priming run goes first (see Watch.Start)."""
+        watch = self.watch
+        if priming and prefix and self.kind == "trade":
+            self._Prime(request, prefix)
+        watch.runs = run
+        watch.Start(Chooser(prefix))
+        watch.globals.Put(self.imported)
+        given = dict((key, ToScript(value)) for key, value in self.given.items())
+        before = dict(self.session.record.hits)
+        record = self.probe.Call(self.session, request=ToScript(request), **given)
+        path = Path(self.kind, self.name, dict(request), watch, record, self.builders,
+                    self.whole, self.given).data
+        self.gained = dict((key, count - before.get(key, 0)) for key, count in record.hits.items()
+                           if count != before.get(key, 0))
+        # what a recording must still take when it keeps a few paths only
+        path["taken"] = sorted(key for key, count in self.gained.items()
+                               if key in self.jumps and count > 0)
+        if watch.joined is not None:
+            _Joined(joined, watch, record, path)
+        return path
+
+    def _Prime(self, request, prefix):
+        """Runs from the entry up to the choice the prefix changes and
+        forgets the run but for the states it saved at its steps."""
+        hits = self.session.record.hits
+        before = dict(hits)
+        paused, self.contexts.paused = self.contexts.paused, True
+        try:
+            self.watch.Start(Chooser(prefix), priming=True)
+            self.watch.globals.Put(self.imported)
+            given = dict((key, ToScript(value)) for key, value in self.given.items())
+            self.probe.Call(self.session, request=ToScript(request), **given)
+        finally:
+            self.contexts.paused = paused
+            hits.clear()  # in place: the wrappers hold it
+            hits.update(before)
+            self.watch.priming = None
 
 
 # What a request variant leaves out of the request.
@@ -812,20 +911,38 @@ class _Contexts(object):
     def __init__(self, module, calls):
         self.module = module
         self.seen = {}   # call -> [(its function, request, response)]
+        self.functions = {}
+        self.paused = False    # a priming run: what it hands them was handed before
+        self.collected = None  # in a process of a split walk: call -> [(request, response)] of a run
         for call in calls:
             function = module.__dict__.get(call)
             if callable(function):
+                self.functions[call] = function
                 module.__dict__[call] = self._Keeper(call, function)
 
     def _Keeper(self, call, function):
         kept = self.seen.setdefault(call, [])
 
         def Keep(*args):
-            if len(kept) < self.KEPT and len(args) == 2:
+            if self.paused or len(args) != 2:
+                return function(*args)
+            if self.collected is not None:
+                # the walk takes them in the order of its runs, as many as it lacks
+                mine = self.collected.setdefault(call, [])
+                if len(kept) + len(mine) < self.KEPT:
+                    mine.append((CopyOf(args[0]), CopyOf(args[1])))
+            elif len(kept) < self.KEPT:
                 kept.append((function, CopyOf(args[0]), CopyOf(args[1])))
             return function(*args)
         Keep.__name__ = getattr(function, "__name__", call)
         return Keep
+
+    def Take(self, collected):
+        """What a run of a split walk collected, as if it had run here."""
+        for call, contexts in collected.items():
+            kept = self.seen[call]
+            for request, response in contexts[:max(0, self.KEPT - len(kept))]:
+                kept.append((self.functions[call], request, response))
 
     def Changed(self, key, value):
         """Whether an inline function takes another branch, in a context
@@ -859,11 +976,16 @@ def _CodeObjects(code):
     return found
 
 
-def _Joined(paths, watch, record, path):
+def _Joined(joined, watch, record, path):
     """Notes which explored path the path joined, and where; one that
-    stopped there ends as that one did."""
+    stopped there ends as that one did. `joined(run)`: the path of a run."""
     first, step, _ = watch.joined
     path["joined"] = {"path": first + 1, "label": step.label, "place": step.place}
     if record.stopped and watch.endless is None:
-        for key in ("outcome", "result", "exception", "ended"):
-            path[key] = paths[first][key]
+        ended = joined(first)
+        for key in ENDING:
+            path[key] = ended[key]
+
+
+# What a path that stopped where it joined another takes of that one.
+ENDING = ("outcome", "result", "exception", "ended")

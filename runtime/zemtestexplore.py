@@ -229,29 +229,45 @@ def _Explored(caseFile, work, explore, owners, jobs):
     """The walks of the owners in `jobs` workers, the owners dealt to them
     in turn, put together in the owners' order as one worker would have
     walked them: each owner with what the owners before it left of
-    --max-paths."""
+    --max-paths. A worker walked each of its owners with at least that
+    much left; where that is more than the least budget that gives its
+    paths, one worker walks the owner again with what is left."""
     count = max(1, min(jobs, len(owners)))
     chunks = [owners[index::count] for index in range(count)]
-    runs = [WorkerRun(caseFile, caseFile.Cases(None), work, Settings(), None,
-                      dict(explore, owners=chunk)) for chunk in chunks]
+    # workers left over split the walks of their owners (zemsubtrees)
+    runs = [_Run(caseFile, work, explore, chunk, jobs // count) for chunk in chunks]
     Drive(runs, count)
     if count == 1:
         return runs[0].output
     output = FileRun()
     for run in runs:
         output.error = output.error or run.output.error
-        output.AddHits(run.output.hits)
         output.absent = sorted(set(output.absent) | set(run.output.absent))
         output.standIns = sorted(set(output.standIns) | set(run.output.standIns))
     for index, (kind, name) in enumerate(owners):
-        run = runs[index % count]
-        own = [path for path in run.output.paths if path["kind"] == kind and path["name"] == name]
         left = explore["maxPaths"] - len(output.paths)
-        output.paths.extend(own[:left])
-        if len(own) >= left and (run.output.budget or len(own) > left):
+        run = runs[index % count].output
+        walked = [owner for owner in run.owners if owner[:2] == [kind, name]]
+        if not walked or walked[0][3] is None or walked[0][3] > left:
+            again = _Run(caseFile, work, dict(explore, maxPaths=left), [(kind, name)], jobs)
+            Drive([again], 1)
+            run = again.output
+            output.error = output.error or run.error
+            walked = run.owners
+        if not walked:
+            break  # the worker failed before it: its error says why
+        output.AddHits(walked[0][2])
+        output.paths.extend(path for path in run.paths
+                            if path["kind"] == kind and path["name"] == name)
+        if walked[0][3] is None:
             output.budget = True
             break
     return output
+
+
+def _Run(caseFile, work, explore, owners, split):
+    return WorkerRun(caseFile, caseFile.Cases(None), work, Settings(), None,
+                     dict(explore, owners=owners, split=split))
 
 
 def ExploreReport(options, caseFile, output, owners):

@@ -32,7 +32,7 @@ class FileRun(object):
     defines. It crosses from the worker to zemtest as JSON."""
 
     FIELDS = ("cases", "hits", "error", "syntax", "paths", "budget", "absent", "standIns",
-              "lines")
+              "lines", "owners")
 
     def __init__(self, error=None):
         self.cases = []
@@ -44,6 +44,7 @@ class FileRun(object):
         self.absent = []
         self.standIns = []     # the modules found nowhere, stood in for
         self.lines = {}        # inline function -> its lines and those that ran (zemlines)
+        self.owners = []       # explored: [kind, name, its hits, the least budget for its paths]
 
     def AddHits(self, hits):
         for key, count in hits.items():
@@ -408,7 +409,10 @@ def RunExploreWorker(job):
         probe.StandIns()
         left = settings["maxPaths"]
         for kind, name in settings["owners"]:
-            paths, exhausted = Explore(probe, kind, name, settings, left, output.hits)
+            hits = {}
+            paths, exhausted, needed = Explore(probe, kind, name, settings, left, hits)
+            output.AddHits(hits)
+            output.owners.append([kind, name, hits, needed])
             output.paths.extend(paths)
             left -= len(paths)
             if exhausted:

@@ -48,7 +48,7 @@ class ExploreTest(unittest.TestCase):
         for name in ("zbank.xml", "bankpkg.xml"):
             shutil.copy(os.path.join(EXAMPLES, name), self.dir.path)
         for name in ("faults.xml", "loop.xml", "hidden.xml", "hiddenmodule.xml", "inline.xml",
-                     "readsrsp.xml", "reply.xml", "stubreply.xml"):
+                     "readsrsp.xml", "reply.xml", "stubreply.xml", "made.xml"):
             shutil.copy(os.path.join(FIXTURES, name), self.dir.path)
         shutil.copytree(os.path.join(FIXTURES, "modules"), self.Path("modules"))
 
@@ -360,7 +360,12 @@ class ExploreTest(unittest.TestCase):
         self.assertIn("acct_no", case["request"])
 
     def testWorkersInParallelGiveWhatOneGives(self):
-        table = [["--coverage", self.Path("coverage.json")], ["--max-paths", "190"]]
+        # the budget runs out within the first trade (30), within the
+        # second (190), or where the worker walked a trade with more left
+        # than one worker would have had (150)
+        table = [["--coverage", self.Path("coverage.json")], ["--max-paths", "190"],
+                 ["--max-paths", "150", "--coverage", self.Path("coverage.json")],
+                 ["--max-paths", "30"]]
         for options in table:
             one = Explore(self.Path("zbank.xml"), *options)
             first = open(self.Path("coverage.json")).read() if "--coverage" in options else None
@@ -373,6 +378,37 @@ class ExploreTest(unittest.TestCase):
                   for shard in ([], ["--shard", "1/2"], ["--shard", "2/2"])]
         self.assertEqual(counts[0], counts[1] + counts[2])
         self.assertTrue(counts[1] and counts[2], counts)
+
+    def testOneWalkSplitAcrossProcessesGivesWhatOneGives(self):
+        # -j 16 leaves each trade or component several processes for its
+        # own walk: the runs they make ahead are taken where they fit
+        # (the bank examples, a shared error step, a loop, components),
+        # run again where a run before them entered a state they did not
+        # know of (the same documents), and the walk runs alone where a
+        # state holds an object only one process made (MDE) or where the
+        # processes die (STY); a recording of MDE would hold the object's
+        # address, which no two runs share
+        outputs = (("--coverage", ".json"), ("--junit-xml", ".xml"))
+        recorded = outputs + (("--record", ".cases.json"),)
+        table = [("zbank.xml", [], recorded), ("zbank.xml", ["--max-paths", "150"], recorded),
+                 ("hidden.xml", [], recorded), ("loop.xml", [], recorded),
+                 ("faults.xml", [], recorded), ("bankpkg.xml", [], recorded),
+                 ("inline.xml", [], recorded), ("made.xml", [], outputs)]
+        for name, options, kinds in table:
+            written = []
+            for jobs in ("1", "16"):
+                files = dict((option, self.Path("%s-%s%s" % (name, jobs, suffix)))
+                             for option, suffix in kinds)
+                given = [word for pair in sorted(files.items()) for word in pair]
+                result = Explore(self.Path(name), "--path", self.Path("modules"), "-j", jobs,
+                                 *(options + given))
+                texts = []
+                for option in sorted(files):
+                    with open(files[option], "rb") as handle:
+                        texts.append(handle.read())
+                written.append((result.status, result.out, texts))
+            self.assertEqual(written[0], written[1], (name, options))
+            self.assertIn(written[0][0], (0, 1, 3), (name, written[0][1]))
 
     def testBadInput(self):
         table = [

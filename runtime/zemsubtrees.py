@@ -1,0 +1,473 @@
+# -*- coding: utf-8 -*-
+"""One walk of the explorer split across processes (Python 2.7 and 3).
+
+After the walk's first path, the subtrees beside it are dealt in parts,
+ranges of neighbouring subtrees in the walk's order, to processes forked
+from this one, which explore them ahead as this process would. A process
+left without work asks a busy one to give away the far end of its range.
+The runs are then taken in the walk's order, each only where everything
+that decided it is as one process would have had it: it makes the
+choices that come next, no state it looked up at a step was entered by a
+run taken before it (it would have joined that run there), and the state
+where it joined was first entered by the run it joined. A run that fails
+that is run here instead, at its place in the walk. So the paths, their
+order, the hits and the contexts that decide which request variants are
+walked are those of one process, however the walk was split: the other
+processes only run ahead.
+
+A state that holds an object made after the split, which a state names
+by identity, cannot be compared across processes: the walk is then run
+again here alone, from its start."""
+
+import os
+import select
+import signal
+import struct
+import sys
+
+try:
+    import cPickle as pickle
+except ImportError:
+    import pickle
+
+from zemexplore import ENDING, NextPrefix
+
+# A forked process numbers its own runs from here: a run it joined that
+# the walk has not taken yet is not one of the walk's.
+LOCAL = 1 << 40
+_HEADER = struct.Struct(">Q")
+# The fewest options a process gives away: a part starts with a run from
+# the entry (or the nearest step it saved) to where the part starts.
+GIVEN_AT_LEAST = 4
+
+
+def SplitPaths(walk, request, maxPaths, processes):
+    """Every path under the request as walk.Walked gives them, up to
+    maxPaths, explored by up to `processes` forked processes; None when
+    the walk must run in this process alone (the caller then does)."""
+    watch = walk.watch
+    hits = walk.session.record.hits
+    hitsBefore = dict(hits)
+    contextsBefore = dict((call, len(kept)) for call, kept in walk.contexts.seen.items())
+    paths = [walk.Run(request, [], lambda run: paths[run], 0)]
+    first = list(watch.chooser.trail)
+    parts = Parts(first, processes)
+    if not parts:
+        return paths, False
+    merge = _Merge(walk, request, maxPaths, paths, parts, first)
+    try:
+        watch.Share()
+        merge.Fork(processes)
+        done = merge.Walk()
+    finally:
+        merge.Finish()
+        watch.stable = None
+        watch.known = {}
+    if done is not None:
+        return done
+    # a state held what only one process had: what ran goes, this process walks alone
+    watch.unstable = False
+    hits.clear()  # in place: the wrappers hold it
+    hits.update(hitsBefore)
+    for call, count in contextsBefore.items():
+        del walk.contexts.seen[call][count:]
+    return None
+
+
+class _Part(object):
+    """A range of the walk: the paths from the prefix `root` on, up to
+    the prefix `end` (None: to the walk's end)."""
+    __slots__ = ("root", "end", "dealt", "runs")
+
+    def __init__(self, root, end):
+        self.root = root
+        self.end = end
+        self.dealt = False
+        self.runs = _NOT_YET  # then the runs sent, [] when lost, None when unstable
+
+
+# What a part holds before its runs are sent.
+_NOT_YET = object()
+
+
+def Parts(trail, wanted):
+    """The subtrees beside the first path, whose choices are `trail`, in
+    the walk's order, in up to `wanted` parts of neighbouring ones."""
+    roots = []
+    choices = [chosen for _, chosen in trail]
+    for index in range(len(trail) - 1, -1, -1):
+        options, chosen = trail[index]
+        roots.extend(choices[:index] + [option] for option in range(chosen + 1, options))
+    count = min(wanted, len(roots))
+    starts = [len(roots) * part // count for part in range(count)] if count else []
+    return [_Part(roots[start], roots[following] if following < len(roots) else None)
+            for start, following in zip(starts, starts[1:] + [len(roots)])]
+
+
+def GivenAway(trail, end):
+    """The far end of what is left of a range once the path of `trail`
+    ran in it, to give to another process: about half of the options
+    left at its choices (the shallowest, which the walk takes last), from
+    the one it starts at on to `end`; None when nothing is left."""
+    levels = []  # (start, options left) of each choice with one before `end`, shallowest first
+    for index in range(len(trail)):
+        count, chosen = trail[index]
+        start = [pair[1] for pair in trail[:index]] + [chosen + 1]
+        if chosen + 1 < count and (end is None or start < end):
+            levels.append((start, count - chosen - 1))
+    left = sum(options for _, options in levels)
+    if left < GIVEN_AT_LEAST * 2:
+        return None  # what another process would take longer to set out for than to run
+    given = 0
+    for start, options in levels:
+        given += options
+        if 2 * given >= left:
+            return start
+    return None
+
+
+class _Worker(object):
+    """A forked process and the two pipes to it."""
+    __slots__ = ("pid", "tasks", "results", "part", "dealt", "asked", "sentEntries",
+                 "sentPaths")
+
+    def __init__(self, pid, tasks, results):
+        self.pid = pid
+        self.tasks = tasks
+        self.results = results
+        self.part = None        # the part it explores
+        self.dealt = 0          # when it was dealt that part, in deals
+        self.asked = False      # it was asked to give part of its range away
+        self.sentEntries = 0    # how much of the walk's table it was sent
+        self.sentPaths = 0
+
+
+class _Merge(object):
+    """The walk as one process would run it, from the parts the forked
+    processes explored ahead and, where a run of theirs does not fit,
+    from runs here."""
+
+    def __init__(self, walk, request, maxPaths, paths, parts, first):
+        self.walk = walk
+        self.request = request
+        self.maxPaths = maxPaths
+        self.paths = paths
+        self.parts = parts
+        self.trail = first
+        self.table = walk.watch.entered          # the walk's: (step key, digest) -> run
+        self.entries = list(self.table.items())  # in the order the walk noted them
+        self.workers = []
+        self.deals = 0
+        self.pid = os.getpid()
+
+    def Fork(self, count):
+        for _ in range(count):
+            tasks = os.pipe()
+            results = os.pipe()
+            for stream in (sys.stdout, sys.stderr):
+                try:
+                    stream.flush()  # a child must not print again what this process buffered
+                except Exception:  # noqa: BLE001 - a stream the scripts closed or replaced
+                    pass
+            pid = os.fork()
+            if pid == 0:
+                os.close(tasks[1])
+                os.close(results[0])
+                for worker in self.workers:
+                    os.close(worker.tasks)
+                    os.close(worker.results)
+                try:
+                    _Serve(self.walk, self.request, self.maxPaths, tasks[0], results[1])
+                finally:
+                    os._exit(0)
+            os.close(tasks[0])
+            os.close(results[1])
+            self.workers.append(_Worker(pid, tasks[1], results[0]))
+        for worker in list(self.workers):
+            self._Deal(worker)
+
+    def Finish(self):
+        if os.getpid() != self.pid:
+            os._exit(0)  # a process the scripts forked ends where it would
+        for worker in list(self.workers):
+            self._End(worker)
+
+    def _End(self, worker):
+        if worker not in self.workers:
+            return  # lost already
+        self.workers.remove(worker)
+        for descriptor in (worker.tasks, worker.results):
+            try:
+                os.close(descriptor)
+            except OSError:
+                pass
+        try:
+            os.kill(worker.pid, signal.SIGKILL)
+        except OSError:
+            pass
+        try:
+            os.waitpid(worker.pid, 0)
+        except OSError:
+            pass
+
+    def _Deal(self, worker):
+        """Hands the worker the next part no one explores, with what the
+        walk has noted since it was last sent any; else asks a busy
+        worker to give part of its range away."""
+        worker.part = None
+        waiting = [part for part in self.parts if not part.dealt]
+        if not waiting:
+            # the one that has explored its part longest has likely most left
+            busy = sorted((other.dealt, index) for index, other in enumerate(self.workers)
+                          if other.part is not None and not other.asked)
+            if busy:
+                giver = self.workers[busy[0][1]]
+                giver.asked = True
+                if not _Send(giver.tasks, ("give",)):
+                    self._Lost(giver)
+            return
+        part = waiting[0]
+        part.dealt = True
+        entries = self.entries[worker.sentEntries:]
+        ended = dict((run, dict((key, self.paths[run][key]) for key in ENDING))
+                     for run in range(worker.sentPaths, len(self.paths)))
+        worker.part = part
+        self.deals += 1
+        worker.dealt = self.deals
+        if not _Send(worker.tasks, ("part", part.root, part.end, entries, ended)):
+            self._Lost(worker)
+            return
+        worker.sentEntries = len(self.entries)
+        worker.sentPaths = len(self.paths)
+
+    def _Lost(self, worker):
+        """A worker that died: its part is walked here."""
+        if worker.part is not None:
+            worker.part.runs = []
+        self._End(worker)
+
+    def _Wait(self, part):
+        """The runs of the part, once its worker sent them."""
+        while part.runs is _NOT_YET:
+            busy = [worker for worker in self.workers if worker.part is not None]
+            if not busy:
+                return []  # no worker is left to explore it
+            ready, _, _ = select.select([worker.results for worker in busy], [], [])
+            for worker in busy:
+                if worker.results in ready and worker in self.workers:
+                    self._Heard(worker)
+        runs, part.runs = part.runs, []  # the runs are taken once
+        return runs
+
+    def _Heard(self, worker):
+        message = _Receive(worker.results)
+        if message is False:
+            self._Lost(worker)
+            return
+        worker.asked = False
+        if message[0] == "given":
+            start = message[1]
+            if start is not None:
+                part = worker.part
+                self.parts.insert(self.parts.index(part) + 1, _Part(start, part.end))
+                part.end = start
+        else:
+            worker.part.runs = message[1]
+            worker.part = None
+        for idle in [other for other in self.workers if other.part is None]:
+            self._Deal(idle)
+
+    def Walk(self):
+        """(paths, whether the budget ended first), or None."""
+        walk, paths = self.walk, self.paths
+        prefix = NextPrefix(self.trail)
+        here = False  # the last run taken ran here: its saved states are this process's
+        index = 0
+        while index < len(self.parts):
+            part = self.parts[index]
+            runs = self._Wait(part)
+            if runs is None:
+                return None
+            candidates = dict((tuple(run["prefix"]), run) for run in runs)
+            taken = {}  # the worker's number of a run -> the walk's
+            while prefix is not None and (part.end is None or prefix < part.end):
+                if len(paths) >= self.maxPaths:
+                    return paths, True
+                run = candidates.get(tuple(prefix))
+                if run is not None and _Fits(run, self.table, taken):
+                    trail = self._Take(run, taken)
+                    here = False
+                else:
+                    trail = self._Run(prefix, here)
+                    if trail is None:
+                        return None
+                    here = True
+                prefix = NextPrefix(trail)
+            index += 1
+        return paths, False
+
+    def _Take(self, run, taken):
+        """The worker's run, as the walk's next; its trail."""
+        number = len(self.paths)
+        path = run["path"]
+        if run["joined"] is not None:
+            path["joined"]["path"] = _Number(run["joined"], taken) + 1
+        hits = self.walk.session.record.hits
+        for key, count in run["hits"].items():
+            hits[key] = hits.get(key, 0) + count
+        self.walk.contexts.Take(run["contexts"])
+        taken[run["number"]] = number
+        self._Note(_Looked(run["checks"], run["joined"]), number)
+        self.paths.append(path)
+        return run["trail"]
+
+    def _Run(self, prefix, here):
+        """The walk's next run, run here; its trail, None when unstable."""
+        watch = self.walk.watch
+        number = len(self.paths)
+        path = self.walk.Run(self.request, prefix, self.paths.__getitem__, number,
+                             priming=not here)
+        if watch.unstable:
+            return None
+        self._Note(_Looked(watch.checks, watch.joined), number)
+        self.paths.append(path)
+        return watch.chooser.trail
+
+    def _Note(self, looked, number):
+        """The states the run entered first, for the workers dealt parts
+        later."""
+        noted = set()
+        for key in looked:
+            if self.table.setdefault(key, number) == number and key not in noted:
+                noted.add(key)
+                self.entries.append((key, number))
+
+
+def _Looked(checks, joined):
+    """The states a run looked up without joining there."""
+    return checks[:-1] if joined is not None else checks
+
+
+def _Number(run, taken):
+    """The walk's number of a run a worker joined, None when the walk did
+    not take that run."""
+    return run if run < LOCAL else taken.get(run - LOCAL)
+
+
+def _Fits(run, table, taken):
+    """Whether the worker's run is the walk's: no state it looked up was
+    entered before (it would have joined there), and where it joined is
+    where the walk had that state first."""
+    if any(key in table for key in _Looked(run["checks"], run["joined"])):
+        return False
+    if run["joined"] is None:
+        return True
+    number = _Number(run["joined"], taken)
+    return number is not None and table.get(run["checks"][-1]) == number
+
+
+def _Serve(walk, request, maxPaths, tasks, results):
+    """A forked process: explores each part it is handed and sends back
+    its runs, until the pipe closes."""
+    watch = walk.watch
+    ended = {}
+    pid = os.getpid()
+    while True:
+        message = _Receive(tasks)
+        if not message:
+            return
+        if message[0] != "part":
+            continue  # asked to give away a part it has finished
+        _, root, end, entries, endings = message
+        watch.known.update(entries)
+        ended.update(endings)
+        try:
+            runs = _Explore(walk, request, maxPaths, root, end, ended, tasks, results)
+        except Exception:  # noqa: BLE001 - the walk runs the part itself
+            runs = []
+        if os.getpid() != pid:
+            os._exit(0)  # a process the scripts forked ends where it would
+        if not _Send(results, ("runs", runs)):
+            return
+
+
+def _Explore(walk, request, maxPaths, root, end, ended, tasks, results):
+    """The runs of the part from `root` up to `end`, as this process
+    walks them; None when a state held what only this process has."""
+    watch = walk.watch
+    watch.entered = {}  # what runs of other parts noted here is no part of the walk
+    own = []
+    runs = []
+    prefix = root
+
+    def Joined(number):
+        return own[number - LOCAL] if number >= LOCAL else ended[number]
+    while prefix is not None and len(runs) < maxPaths:
+        walk.contexts.collected = {}
+        path = walk.Run(request, prefix, Joined, LOCAL + len(runs), priming=not runs)
+        if watch.unstable:
+            return None
+        trail = list(watch.chooser.trail)
+        runs.append({"prefix": prefix, "number": len(runs), "trail": trail,
+                     "checks": list(watch.checks), "path": path, "hits": walk.gained,
+                     "joined": watch.joined[0] if watch.joined is not None else None,
+                     "contexts": walk.contexts.collected})
+        own.append(path)
+        if _Asked(tasks):
+            given = GivenAway(trail, end)
+            _Send(results, ("given", given))
+            end = given or end
+        prefix = NextPrefix(trail)
+        if prefix is not None and end is not None and prefix >= end:
+            break
+    return runs
+
+
+def _Asked(tasks):
+    """Whether the walk asked this process to give part of its range away."""
+    if not select.select([tasks], [], [], 0)[0]:
+        return False
+    message = _Receive(tasks)
+    return bool(message) and message[0] == "give"
+
+
+def _Send(descriptor, value):
+    """Writes the value whole; False when the other end is gone. A value
+    that cannot be pickled (what the scripts put in a request) is sent
+    as None: the walk then runs alone."""
+    try:
+        data = pickle.dumps(value, 2)
+    except Exception:  # noqa: BLE001 - whatever the scripts hold
+        data = pickle.dumps((value[0], None), 2)
+    data = _HEADER.pack(len(data)) + data
+    try:
+        while data:
+            data = data[os.write(descriptor, data):]
+    except OSError:
+        return False
+    return True
+
+
+def _Receive(descriptor):
+    """The next value, False at the end of the pipe."""
+    header = _Read(descriptor, _HEADER.size)
+    if header is None:
+        return False
+    data = _Read(descriptor, _HEADER.unpack(header)[0])
+    if data is None:
+        return False
+    return pickle.loads(data)
+
+
+def _Read(descriptor, size):
+    chunks, left = [], size
+    while left:
+        try:
+            chunk = os.read(descriptor, min(left, 1 << 20))
+        except OSError:
+            return None
+        if not chunk:
+            return None
+        chunks.append(chunk)
+        left -= len(chunk)
+    return b"".join(chunks)
