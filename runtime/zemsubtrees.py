@@ -19,11 +19,14 @@ A state that holds an object made after the split, which a state names
 by identity, cannot be compared across processes: the walk is then run
 again here alone, from its start."""
 
+import bisect
+import heapq
 import os
 import select
 import signal
 import struct
 import sys
+import time
 
 try:
     import cPickle as pickle
@@ -39,6 +42,10 @@ _HEADER = struct.Struct(">Q")
 # The fewest options a process gives away: a part starts with a run from
 # the entry (or the nearest step it saved) to where the part starts.
 GIVEN_AT_LEAST = 4
+# Seconds of silence after which the walk asks the busy workers how far
+# they are, and after which one that does not answer is taken as stuck.
+BEAT = 1.0
+STUCK = 30.0
 
 
 def SplitPaths(walk, request, maxPaths, processes):
@@ -77,12 +84,11 @@ def SplitPaths(walk, request, maxPaths, processes):
 class _Part(object):
     """A range of the walk: the paths from the prefix `root` on, up to
     the prefix `end` (None: to the walk's end)."""
-    __slots__ = ("root", "end", "dealt", "runs")
+    __slots__ = ("root", "end", "runs")
 
     def __init__(self, root, end):
         self.root = root
         self.end = end
-        self.dealt = False
         self.runs = _NOT_YET  # then the runs sent, [] when lost, None when unstable
 
 
@@ -137,7 +143,7 @@ class _Worker(object):
         self.results = results
         self.part = None        # the part it explores
         self.dealt = 0          # when it was dealt that part, in deals
-        self.asked = False      # it was asked to give part of its range away
+        self.asked = None       # when it was asked to give part of its range away
         self.sentEntries = 0    # how much of the walk's table it was sent
         self.sentPaths = 0
 
@@ -153,6 +159,11 @@ class _Merge(object):
         self.maxPaths = maxPaths
         self.paths = paths
         self.parts = parts
+        self.roots = [part.root for part in parts]  # in the walk's order, as the parts
+        self.waiting = []                           # the parts no worker has, by root
+        self.queued = 0
+        for part in parts:
+            self._Waiting(part)
         self.trail = first
         self.table = walk.watch.entered          # the walk's: (step key, digest) -> run
         self.entries = list(self.table.items())  # in the order the walk noted them
@@ -211,23 +222,17 @@ class _Merge(object):
             pass
 
     def _Deal(self, worker):
-        """Hands the worker the next part no one explores, with what the
-        walk has noted since it was last sent any; else asks a busy
-        worker to give part of its range away."""
+        """Hands the worker the first part in the walk's order no one
+        explores, with what the walk has noted since it was last sent
+        any; else asks a busy worker to give part of its range away."""
         worker.part = None
-        waiting = [part for part in self.parts if not part.dealt]
-        if not waiting:
+        if not self.waiting:
             # the one that has explored its part longest has likely most left
-            busy = sorted((other.dealt, index) for index, other in enumerate(self.workers)
-                          if other.part is not None and not other.asked)
+            busy = [other for other in self.workers if other.part is not None and not other.asked]
             if busy:
-                giver = self.workers[busy[0][1]]
-                giver.asked = True
-                if not _Send(giver.tasks, ("give",)):
-                    self._Lost(giver)
+                self._Ask(min(busy, key=lambda other: other.dealt))
             return
-        part = waiting[0]
-        part.dealt = True
+        part = heapq.heappop(self.waiting)[2]
         entries = self.entries[worker.sentEntries:]
         ended = dict((run, dict((key, self.paths[run][key]) for key in ENDING))
                      for run in range(worker.sentPaths, len(self.paths)))
@@ -240,22 +245,43 @@ class _Merge(object):
         worker.sentEntries = len(self.entries)
         worker.sentPaths = len(self.paths)
 
+    def _Ask(self, worker):
+        """Asks the worker to give part of its range away; its answer, after
+        the run it is in, also says it is not stuck in that run."""
+        worker.asked = time.time()
+        if not _Send(worker.tasks, ("give",)):
+            self._Lost(worker)
+
+    def _Waiting(self, part):
+        self.queued += 1
+        heapq.heappush(self.waiting, (part.root, self.queued, part))
+
     def _Lost(self, worker):
-        """A worker that died: its part is walked here."""
+        """A worker that died, or is stuck in a run: its part is walked here."""
         if worker.part is not None:
             worker.part.runs = []
         self._End(worker)
 
     def _Wait(self, part):
-        """The runs of the part, once its worker sent them."""
+        """The runs of the part, once its worker sent them. A worker that
+        has not answered for STUCK seconds is stuck in a run (one the walk
+        may never make, as the worker knew less than it): it is ended and
+        its part walked here."""
         while part.runs is _NOT_YET:
             busy = [worker for worker in self.workers if worker.part is not None]
             if not busy:
                 return []  # no worker is left to explore it
-            ready, _, _ = select.select([worker.results for worker in busy], [], [])
+            ready, _, _ = select.select([worker.results for worker in busy], [], [], BEAT)
             for worker in busy:
                 if worker.results in ready and worker in self.workers:
                     self._Heard(worker)
+            if ready:
+                continue
+            for worker in busy:
+                if not worker.asked:
+                    self._Ask(worker)
+                elif time.time() - worker.asked > STUCK:
+                    self._Lost(worker)
         runs, part.runs = part.runs, []  # the runs are taken once
         return runs
 
@@ -264,13 +290,18 @@ class _Merge(object):
         if message is False:
             self._Lost(worker)
             return
-        worker.asked = False
+        worker.asked = None
         if message[0] == "given":
             start = message[1]
             if start is not None:
                 part = worker.part
-                self.parts.insert(self.parts.index(part) + 1, _Part(start, part.end))
+                given = _Part(start, part.end)
+                # right after the part it came from: the roots keep the walk's order
+                at = bisect.bisect(self.roots, start)
+                self.parts.insert(at, given)
+                self.roots.insert(at, start)
                 part.end = start
+                self._Waiting(given)
         else:
             worker.part.runs = message[1]
             worker.part = None
