@@ -530,18 +530,25 @@ class Path(object):
         # ran (named, or one whose code or answer sets the reply) leaves a
         # missing reply to the document
         if (FromScript(record.response.get("__ECD__")) == "RTM0E103"
-                and _BuilderRan(record, builders)):
+                and builders.Ran(record)):
             return ("RTM0E103", "the reply builders ran and left no __SNDPCK__", record.top)
         return None
 
 
-def _BuilderRan(record, builders):
-    """Whether a reply builder ran on the path: a target named one, or a
-    node whose own code (a debug stub's Code, an argument) assigns the
-    reply."""
-    if any(target in record.calls for target in builders):
-        return True
-    return any(element.kind == "node" and _SetsReply(element) for element in record.path)
+class Builders(object):
+    """What builds a reply: the targets named so, and the nodes whose own
+    code (a debug stub's Code, an argument) assigns it, each read once."""
+
+    def __init__(self, targets, elements):
+        self.targets = targets
+        self.nodes = set(element.key for element in elements
+                         if element.kind == "node" and _SetsReply(element))
+
+    def Ran(self, record):
+        """Whether one ran on the path."""
+        if any(target in record.calls for target in self.targets):
+            return True
+        return any(element.key in self.nodes for element in record.path)
 
 
 def _SetsReply(element):
@@ -721,18 +728,17 @@ def Explore(probe, kind, name, settings, maxPaths, hits):
             break
         if value is not _MISSING and not real and not contexts.Changed(key, value):
             continue  # no inline function takes another branch for it: the walk would be the same
-        before = dict(session.record.hits)
+        before = dict(walk.hits)
         more, exhausted = walk.Paths(variant, maxPaths - len(paths))
         needed = max(needed, len(paths) + len(more))
-        if not _Reached(before, session.record.hits):
-            session.record.hits.clear()  # in place: the wrappers hold it
-            session.record.hits.update(before)
+        if not _Reached(before, walk.hits):
+            walk.hits = before
             continue
         for path in more:
             if "joined" in path:
                 path["joined"]["path"] += len(paths)
         paths.extend(more)
-    for key, count in session.record.hits.items():
+    for key, count in walk.hits.items():
         hits[key] = hits.get(key, 0) + count
     return paths, exhausted, None if exhausted else needed
 
@@ -752,7 +758,9 @@ class _Walk(object):
         self.watch = watch
         self.kind = kind
         self.name = name
-        self.builders = settings.get("replyBuilders", [])
+        self.builders = Builders(settings.get("replyBuilders", []),
+                                 [element for document in probe.documents
+                                  for element in document.elements])
         self.whole = settings.get("record", True)
         # what the entry is handed besides the request, as --response,
         # --send, --receive give it (the two last for a component only)
@@ -761,6 +769,8 @@ class _Walk(object):
         self.imported = watch.globals.Save()
         watch.imported = self.imported
         self.contexts = contexts
+        self.hits = {}  # what the walks of the trade or component hit, from each run's record
+        session.record.hits.clear()
         # processes one walk may be split across (see zemsubtrees); the
         # state of modules the explorer does not watch would differ there
         self.split = settings.get("split", 1) if not settings["real"] else 1
@@ -803,12 +813,13 @@ class _Walk(object):
         watch.Start(Chooser(prefix))
         watch.globals.Put(self.imported)
         given = dict((key, ToScript(value)) for key, value in self.given.items())
-        before = dict(self.session.record.hits)
         record = self.probe.Call(self.session, request=ToScript(request), **given)
         path = Path(self.kind, self.name, dict(request), watch, record, self.builders,
                     self.whole, self.given).data
-        self.gained = dict((key, count - before.get(key, 0)) for key, count in record.hits.items()
-                           if count != before.get(key, 0))
+        # the record counts one run: what it ran, not the size of the trade
+        self.gained = dict((key, count) for key, count in record.hits.items() if count)
+        record.hits.clear()  # in place: the wrappers hold it
+        self.Count(self.gained)
         # what a recording must still take when it keeps a few paths only
         path["taken"] = sorted(key for key, count in self.gained.items()
                                if key in self.jumps and count > 0)
@@ -816,11 +827,15 @@ class _Walk(object):
             _Joined(joined, watch, record, path)
         return path
 
+    def Count(self, gained):
+        """Adds what a run hit to the walks' hits."""
+        hits = self.hits
+        for key, count in gained.items():
+            hits[key] = hits.get(key, 0) + count
+
     def _Prime(self, request, prefix):
         """Runs from the entry up to the choice the prefix changes and
         forgets the run but for the states it saved at its steps."""
-        hits = self.session.record.hits
-        before = dict(hits)
         paused, self.contexts.paused = self.contexts.paused, True
         try:
             self.watch.Start(Chooser(prefix), priming=True)
@@ -829,8 +844,7 @@ class _Walk(object):
             self.probe.Call(self.session, request=ToScript(request), **given)
         finally:
             self.contexts.paused = paused
-            hits.clear()  # in place: the wrappers hold it
-            hits.update(before)
+            self.session.record.hits.clear()  # what it ran is counted by the run after it
             self.watch.priming = None
 
 

@@ -53,8 +53,7 @@ def SplitPaths(walk, request, maxPaths, processes):
     maxPaths, explored by up to `processes` forked processes; None when
     the walk must run in this process alone (the caller then does)."""
     watch = walk.watch
-    hits = walk.session.record.hits
-    hitsBefore = dict(hits)
+    hitsBefore = dict(walk.hits)
     contextsBefore = dict((call, len(kept)) for call, kept in walk.contexts.seen.items())
     paths = [walk.Run(request, [], lambda run: paths[run], 0)]
     first = list(watch.chooser.trail)
@@ -74,8 +73,7 @@ def SplitPaths(walk, request, maxPaths, processes):
         return done
     # a state held what only one process had: what ran goes, this process walks alone
     watch.unstable = False
-    hits.clear()  # in place: the wrappers hold it
-    hits.update(hitsBefore)
+    walk.hits = hitsBefore
     for call, count in contextsBefore.items():
         del walk.contexts.seen[call][count:]
     return None
@@ -99,15 +97,13 @@ _NOT_YET = object()
 def Parts(trail, wanted):
     """The subtrees beside the first path, whose choices are `trail`, in
     the walk's order, in up to `wanted` parts of neighbouring ones."""
-    roots = []
     choices = [chosen for _, chosen in trail]
-    for index in range(len(trail) - 1, -1, -1):
-        options, chosen = trail[index]
-        roots.extend(choices[:index] + [option] for option in range(chosen + 1, options))
+    roots = [(index, option) for index in range(len(trail) - 1, -1, -1)
+             for option in range(trail[index][1] + 1, trail[index][0])]
     count = min(wanted, len(roots))
-    starts = [len(roots) * part // count for part in range(count)] if count else []
-    return [_Part(roots[start], roots[following] if following < len(roots) else None)
-            for start, following in zip(starts, starts[1:] + [len(roots)])]
+    starts = [len(roots) * part // count for part in range(count)]
+    prefixes = [choices[:roots[start][0]] + [roots[start][1]] for start in starts] + [None]
+    return [_Part(prefixes[index], prefixes[index + 1]) for index in range(count)]
 
 
 def GivenAway(trail, end):
@@ -115,20 +111,26 @@ def GivenAway(trail, end):
     ran in it, to give to another process: about half of the options
     left at its choices (the shallowest, which the walk takes last), from
     the one it starts at on to `end`; None when nothing is left."""
-    levels = []  # (start, options left) of each choice with one before `end`, shallowest first
-    for index in range(len(trail)):
-        count, chosen = trail[index]
-        start = [pair[1] for pair in trail[:index]] + [chosen + 1]
-        if chosen + 1 < count and (end is None or start < end):
-            levels.append((start, count - chosen - 1))
+    choices = [chosen for _, chosen in trail]
+    # a choice above where the path parts from `end` changed leads past it
+    first = 0
+    if end is not None:
+        while first < min(len(end), len(choices)) and choices[first] == end[first]:
+            first += 1
+        if first >= len(end):
+            return None  # the path is past the range: nothing of it is left
+        if first < len(choices) and not choices[:first] + [choices[first] + 1] < end:
+            first += 1  # the next option there is where `end` starts
+    levels = [(index, trail[index][0] - trail[index][1] - 1) for index in range(first, len(trail))
+              if trail[index][1] + 1 < trail[index][0]]
     left = sum(options for _, options in levels)
     if left < GIVEN_AT_LEAST * 2:
         return None  # what another process would take longer to set out for than to run
     given = 0
-    for start, options in levels:
+    for index, options in levels:
         given += options
         if 2 * given >= left:
-            return start
+            return choices[:index] + [choices[index] + 1]
     return None
 
 
@@ -343,9 +345,7 @@ class _Merge(object):
         path = run["path"]
         if run["joined"] is not None:
             path["joined"]["path"] = _Number(run["joined"], taken) + 1
-        hits = self.walk.session.record.hits
-        for key, count in run["hits"].items():
-            hits[key] = hits.get(key, 0) + count
+        self.walk.Count(run["hits"])
         self.walk.contexts.Take(run["contexts"])
         taken[run["number"]] = number
         self._Note(_Looked(run["checks"], run["joined"]), number)
