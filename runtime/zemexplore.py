@@ -151,6 +151,7 @@ class Watch(object):
         self.globals = None    # the scripts' Globals, which a state holds
         self.imported = None   # what Globals.Save gave as the scripts were imported
         self.record = None
+        self.builders = set()  # the keys of the nodes whose code builds the reply
         self.runs = 0
         self.Start(Chooser([]))
         self.runs = 0          # the walk's first run is the next
@@ -178,6 +179,7 @@ class Watch(object):
         self.answers = []      # (target, Option, element)
         self.fault = None      # (code, text, element, how many answers were given before it)
         self.endless = None    # the element that ran once too often
+        self.built = False     # a node whose code builds the reply ran
         self.error = (None, None)
         changed = len(chooser.prefix) - 1
         while self.saved and self.saved[-1][0] > changed:
@@ -193,6 +195,8 @@ class Watch(object):
                 return self._Ahead(element, function, args)
             self._Save(element, args)
             self._Join(element, args)
+        if element.key in self.builders:
+            self.built = True
         count = self.visits.get(element.key, 0) + 1
         self.visits[element.key] = count
         if count > self.maxVisits:
@@ -213,7 +217,7 @@ class Watch(object):
                  "trail": list(self.chooser.trail),
                  "visits": dict(self.visits),
                  "answers": list(self.answers), "fault": self.fault, "error": self.error,
-                 "joined": self.joined is not None}
+                 "joined": self.joined is not None, "built": self.built}
         self.saved.append((made, step, state))
 
     def _Ahead(self, first, function, args):
@@ -235,6 +239,7 @@ class Watch(object):
         self.answers = list(state["answers"])
         self.fault = state["fault"]
         self.error = state["error"]
+        self.built = state["built"]
         self.globals.Put(state["globals"])
         for arg, saved in zip(args, state["args"]):
             if isinstance(arg, dict) and isinstance(saved, dict):
@@ -530,7 +535,7 @@ class Path(object):
         # ran (named, or one whose code or answer sets the reply) leaves a
         # missing reply to the document
         if (FromScript(record.response.get("__ECD__")) == "RTM0E103"
-                and builders.Ran(record)):
+                and builders.Ran(record, watch)):
             return ("RTM0E103", "the reply builders ran and left no __SNDPCK__", record.top)
         return None
 
@@ -544,11 +549,9 @@ class Builders(object):
         self.nodes = set(element.key for element in elements
                          if element.kind == "node" and _SetsReply(element))
 
-    def Ran(self, record):
+    def Ran(self, record, watch):
         """Whether one ran on the path."""
-        if any(target in record.calls for target in self.targets):
-            return True
-        return any(element.key in self.nodes for element in record.path)
+        return watch.built or any(target in record.calls for target in self.targets)
 
 
 def _SetsReply(element):
@@ -758,9 +761,12 @@ class _Walk(object):
         self.watch = watch
         self.kind = kind
         self.name = name
+        # a node of the trade or component itself: the path it runs is the one it lists
         self.builders = Builders(settings.get("replyBuilders", []),
                                  [element for document in probe.documents
-                                  for element in document.elements])
+                                  for element in document.elements
+                                  if element.Top() is session.record.top])
+        watch.builders = self.builders.nodes
         self.whole = settings.get("record", True)
         # what the entry is handed besides the request, as --response,
         # --send, --receive give it (the two last for a component only)
