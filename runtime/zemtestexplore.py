@@ -406,9 +406,10 @@ def ChosenPaths(paths):
     and run every trade and component explored."""
     # Each path's gain is kept exact: a jump newly taken lowers the gain of
     # the paths holding it, once, so choosing costs the size of the paths'
-    # jumps, not paths times kept cases. A heap entry whose gain has since
-    # dropped is stale and passed over; gains only drop, so the top entry
-    # still current is the most gaining path, the first of equals.
+    # jumps, not paths times kept cases. The heap holds one entry a path
+    # not kept, with a gain it had: gains only drop, so a top entry still
+    # current is the most gaining path, the first of equals, and one gone
+    # stale goes back with the gain as it is now.
     recordable = [index for index, path in enumerate(paths) if "case" in path]
     covers = dict((index, set(paths[index].get("taken", [])) | set([(paths[index]["kind"], paths[index]["name"])]))
                   for index in recordable)
@@ -418,30 +419,25 @@ def ChosenPaths(paths):
         taken |= covers[index]
     holders = {}
     gains = {}
-    heap = []
     for index in recordable:
-        if index in chosen:
-            continue
-        left = covers[index] - taken
-        for key in left:
-            holders.setdefault(key, []).append(index)
-        gains[index] = len(left)
-        if left:
-            heap.append((-len(left), index))
+        if index not in chosen:
+            left = covers[index] - taken
+            for key in left:
+                holders.setdefault(key, []).append(index)
+            gains[index] = len(left)
+    heap = [(-gain, index) for index, gain in gains.items() if gain]
     heapq.heapify(heap)
     while heap:
         gain, best = heapq.heappop(heap)
-        if best in chosen or -gain != gains[best]:
+        if -gain != gains[best]:
+            if gains[best]:
+                heapq.heappush(heap, (-gains[best], best))
             continue
         chosen.add(best)
         for key in covers[best] - taken:
             taken.add(key)
             for index in holders[key]:
-                if index in chosen:
-                    continue
                 gains[index] -= 1
-                if gains[index]:
-                    heapq.heappush(heap, (-gains[index], index))
     return sorted(chosen)
 
 
