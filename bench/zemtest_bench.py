@@ -6,7 +6,9 @@ then zemflow drawing that trade with its coverage painted and without;
 20 and 40 nodes and of 15, 30, 60 and 120 steps x 10 nodes branching on
 every call (time per path, which stays flat when the exploration is
 linear), and the replay of each recording (time per kilobyte of the
-case file).
+case file); 8 trades and then one trade explored by 1 and by 4 workers;
+last, choosing the paths a recording keeps among 2,000 to 16,000
+synthetic paths (time per path, flat when the choice is linear).
 
     python3 bench/zemtest_bench.py BUILD_DIR
 
@@ -17,6 +19,7 @@ model, which does not depend on the cases)."""
 
 import json
 import os
+import random
 import subprocess
 import sys
 import resource
@@ -24,46 +27,74 @@ import time
 
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 EXAMPLES = os.path.join(SOURCE_DIR, "examples")
-ZEMTEST = os.path.join(SOURCE_DIR, "runtime", "zemtest.py")
+RUNTIME = os.path.join(SOURCE_DIR, "runtime")
+ZEMTEST = os.path.join(RUNTIME, "zemtest.py")
 # An exploration takes a fraction of a second beside the compile it is
 # measured against: more runs steady the median.
 EXPLORE_RUNS = 7
 
 
-def Seconds(command, environment, runs=3):
-    """The CPU time of the command and its children (a shared machine's
-    wall time says more about the other users)."""
+def Output(command, environment):
+    """The standard output of the command, which must end as zemtest ends
+    a run (1: a case failed or a path is faulty; 3: --max-paths ended a
+    walk; 5: no case chosen)."""
+    with open(os.devnull, "wb") as null:
+        child = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=null, env=environment)
+        output = child.communicate()[0]
+    if child.returncode not in (0, 1, 3, 5):
+        sys.exit("bench: %s ended with status %d" % (" ".join(command), child.returncode))
+    return output
+
+
+def Median(times):
+    return sorted(times)[len(times) // 2]
+
+
+def CpuTime():
+    """The CPU time the children waited for so far have spent."""
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
+def Seconds(command, environment, runs=3, clock=CpuTime):
+    """The median time of the command: by default its CPU time and its
+    children's (a shared machine's wall time says more about the other
+    users); with clock=time.time its wall time, as what workers in
+    parallel save is time waited, not CPU time spent."""
     times = []
     for _ in range(runs):
-        before = resource.getrusage(resource.RUSAGE_CHILDREN)
-        with open(os.devnull, "wb") as null:
-            status = subprocess.call(command, stdout=null, stderr=null, env=environment)
-        if status not in (0, 1, 3, 5):  # 3: --max-paths ended a walk; 5: no case chosen
-            sys.exit("bench: %s ended with status %d" % (" ".join(command), status))
-        after = resource.getrusage(resource.RUSAGE_CHILDREN)
-        times.append(after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime)
-    return sorted(times)[len(times) // 2]
+        before = clock()
+        Output(command, environment)
+        times.append(clock() - before)
+    return Median(times)
 
 
 def WallSeconds(command, environment, runs=3):
-    """The wall time of the command: what running cases in parallel saves
-    is time waited, not CPU time spent."""
-    times = []
-    for _ in range(runs):
-        started = time.time()
-        with open(os.devnull, "wb") as null:
-            status = subprocess.call(command, stdout=null, stderr=null, env=environment)
-        if status not in (0, 1, 5):
-            sys.exit("bench: %s ended with status %d" % (" ".join(command), status))
-        times.append(time.time() - started)
-    return sorted(times)[len(times) // 2]
+    return Seconds(command, environment, runs, clock=time.time)
 
 
-def Parallel(docs, environment, python):
+def Cores():
+    try:
+        return len(os.sched_getaffinity(0))
+    except AttributeError:
+        return os.cpu_count() or 1
+
+
+def Generated(build, docs, trades, steps, nodes):
+    """A generated document of trades branching on every call."""
+    document = os.path.join(docs, "explore-%d-trades-%dx%d.xml" % (trades, steps, nodes))
+    subprocess.check_call([os.path.join(build, "bench", "docgen"), "project", "--segments", "1",
+                           "--trades", str(trades), "--functions", "1", "--steps", str(steps),
+                           "--nodes", str(nodes), "--args", "1", "--jumps", "2", "--debug", "0",
+                           "-o", document])
+    return document
+
+
+def ParallelCases(docs, environment, python):
     """The bank cases at 500, 1,000 and 2,000 with -j 1 (the time a case
     takes should not grow with their number), and 2,000 with -j 4."""
     print("zemtest -j: wall seconds, medians of 3 runs, less the run choosing no case "
-          "(%d cores)" % CpuCount())
+          "(%d cores)" % Cores())
     fixed = None
     for count in (500, 1000, 2000):
         bank = BankCases(docs, count)
@@ -75,14 +106,6 @@ def Parallel(docs, environment, python):
     four = WallSeconds([python, ZEMTEST, "-q", "-j", "4", bank], environment) - fixed
     print("bank examples, 2000 cases, -j 4: %.2f s, x%.2f faster than -j 1"
           % (four, one / four if four > 0 else 0.0))
-
-
-def CpuCount():
-    try:
-        return len(os.sched_getaffinity(0))
-    except AttributeError:
-        import multiprocessing
-        return multiprocessing.cpu_count()
 
 
 def BankCases(docs, count):
@@ -164,15 +187,15 @@ def main(argv):
     painted = Seconds([zemflow, "--coverage", counted, document, "-o", picture], environment)
     print("zemflow, the same trade drawn: %.2f s with its coverage painted, %.2f s without: "
           "painting costs x%.2f" % (painted, plain, painted / plain if plain > 0 else 0.0))
-    Parallel(docs, environment, python)
+    ParallelCases(docs, environment, python)
     Explorations(build, docs, environment, python)
+    Choosing()
     return 0
 
 
 def Paths(command, environment):
     """The count of paths an exploration ran, from its last line."""
-    output = subprocess.Popen(command, stdout=subprocess.PIPE, env=environment).communicate()[0]
-    return int(output.decode("utf-8").splitlines()[-1].split()[0])
+    return int(Output(command, environment).decode("utf-8").splitlines()[-1].split()[0])
 
 
 def Explorations(build, docs, environment, python):
@@ -187,48 +210,29 @@ def Explorations(build, docs, environment, python):
                                                        paths / seconds if seconds > 0 else 0.0))
     for steps, nodes in ((30, 10), (30, 20), (30, 40), (15, 10), (60, 10), (120, 10)):
         Exploration(build, docs, environment, python, steps, nodes)
-    Parallel(build, docs, environment, python)
+    ParallelTrades(build, docs, environment, python, 8, 30, 20)
+    ParallelTrades(build, docs, environment, python, 1, 120, 10)
 
 
-def Wall(command, environment):
-    """The wall time of the command: what -j buys is elapsed time."""
-    started = time.time()
-    with open(os.devnull, "wb") as null:
-        subprocess.call(command, stdout=null, stderr=null, env=environment)
-    return time.time() - started
-
-
-def Parallel(build, docs, environment, python):
-    """A document of 8 trades explored by 1 and by 4 workers."""
-    document = os.path.join(docs, "explore-8-trades.xml")
-    subprocess.check_call([os.path.join(build, "bench", "docgen"), "project", "--segments", "1",
-                           "--trades", "8", "--functions", "1", "--steps", "30",
-                           "--nodes", "20", "--args", "1", "--jumps", "2", "--debug", "0",
-                           "-o", document])
-    command = [python, ZEMTEST, "--explore", document]
-    fixed = sorted(Wall(command + ["--max-paths", "1"], environment) for _ in range(3))[1]
-    one = sorted(Wall(command + ["-j", "1"], environment) for _ in range(3))[1] - fixed
-    four = sorted(Wall(command + ["-j", "4"], environment) for _ in range(3))[1] - fixed
-    print("8 trades of 30 steps x 20 nodes, wall seconds, medians of 3, less the compile and "
+def ParallelTrades(build, docs, environment, python, trades, steps, nodes):
+    """A generated document explored by 1 and by 4 workers, which must
+    report the same."""
+    command = [python, ZEMTEST, "--explore", Generated(build, docs, trades, steps, nodes)]
+    fixed = WallSeconds(command + ["--max-paths", "1"], environment)
+    one = WallSeconds(command + ["-j", "1"], environment) - fixed
+    four = WallSeconds(command + ["-j", "4"], environment) - fixed
+    same = Output(command + ["-j", "1"], environment) == Output(command + ["-j", "4"], environment)
+    print("%d trade%s of %d steps x %d nodes, wall seconds, medians of 3, less the compile and "
           "model (%.2f s): -j 1 %.2f s, -j 4 %.2f s, x%.2f (on %d cores, other users' load "
-          "included)" % (fixed, one, four, one / four if four > 0 else 0.0, _Cores()))
-
-
-def _Cores():
-    try:
-        return len(os.sched_getaffinity(0))
-    except AttributeError:
-        return os.cpu_count() or 1
+          "included); the reports %s"
+          % (trades, "s" if trades > 1 else "", steps, nodes, fixed, one, four,
+             one / four if four > 0 else 0.0, Cores(), "are the same" if same else "DIFFER"))
 
 
 def Exploration(build, docs, environment, python, steps, nodes):
     """One generated trade explored, then explored with --record and the
     recording replayed."""
-    document = os.path.join(docs, "explore-%dx%d.xml" % (steps, nodes))
-    subprocess.check_call([os.path.join(build, "bench", "docgen"), "project", "--segments", "1",
-                           "--trades", "1", "--functions", "1", "--steps", str(steps),
-                           "--nodes", str(nodes), "--args", "1", "--jumps", "2", "--debug", "0",
-                           "-o", document])
+    document = Generated(build, docs, 1, steps, nodes)
     command = [python, ZEMTEST, "--explore", document]
     fixed = Seconds(command + ["--max-paths", "1"], environment, EXPLORE_RUNS)
     seconds = Seconds(command, environment, EXPLORE_RUNS) - fixed
@@ -243,6 +247,38 @@ def Exploration(build, docs, environment, python, steps, nodes):
           "%.2f s, %.0f KB; its replay %.2f s, %.2f ms a KB"
           % (steps, nodes, paths, seconds, 1000 * seconds / paths, recorded, size, replayed,
              1000 * replayed / size if size else 0.0))
+
+
+def SyntheticPaths(count, draw):
+    """Explored paths as a walk of 8 trades leaves them: each takes 20 of
+    a pool of jumps that grows with the paths, one in a hundred faulty."""
+    pool = count // 2
+    paths = []
+    for index in range(count):
+        path = {"kind": "trade", "name": "T%d" % (index % 8), "case": {},
+                "taken": sorted("j%d" % jump for jump in draw.sample(range(pool), 20))}
+        if index % 100 == 7:
+            path["fault"] = "ZEMC0E001"
+        paths.append(path)
+    return paths
+
+
+def Choosing():
+    """How choosing the paths a recording keeps grows with the paths."""
+    sys.path.insert(0, RUNTIME)
+    from zemtestexplore import ChosenPaths
+    clock = getattr(time, "process_time", time.time)
+    print("zemtest --explore --record, choosing the paths to keep: CPU seconds, medians of 3")
+    for count in (2000, 4000, 8000, 16000):
+        paths = SyntheticPaths(count, random.Random(count))
+        times = []
+        for _ in range(3):
+            started = clock()
+            kept = ChosenPaths(paths)
+            times.append(clock() - started)
+        seconds = Median(times)
+        print("%d paths of 20 jumps each: %d kept in %.3f s, %.1f us a path"
+              % (count, len(kept), seconds, 1e6 * seconds / count))
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 explorer answering its calls (zemexplore), the faulty paths reported,
 the paths recorded as a case file."""
 
+import heapq
 import json
 import os
 import re
@@ -419,6 +420,12 @@ def ChosenPaths(paths):
     one, then again and again the one taking most jumps the kept ones do
     not (the first of equals), until they take every jump the paths took
     and run every trade and component explored."""
+    # Each path's gain is kept exact: a jump newly taken lowers the gain of
+    # the paths holding it, once, so choosing costs the size of the paths'
+    # jumps, not paths times kept cases. The heap holds one entry a path
+    # not kept, with a gain it had: gains only drop, so a top entry still
+    # current is the most gaining path, the first of equals, and one gone
+    # stale goes back with the gain as it is now.
     recordable = [index for index, path in enumerate(paths) if "case" in path]
     covers = dict((index, set(paths[index].get("taken", [])) | set([(paths[index]["kind"], paths[index]["name"])]))
                   for index in recordable)
@@ -426,16 +433,28 @@ def ChosenPaths(paths):
     taken = set()
     for index in chosen:
         taken |= covers[index]
-    while True:
-        best, gain = None, 0
-        for index in recordable:
-            more = len(covers[index] - taken) if index not in chosen else 0
-            if more > gain:
-                best, gain = index, more
-        if best is None:
-            return sorted(chosen)
+    holders = {}
+    gains = {}
+    for index in recordable:
+        if index not in chosen:
+            left = covers[index] - taken
+            for key in left:
+                holders.setdefault(key, []).append(index)
+            gains[index] = len(left)
+    heap = [(-gain, index) for index, gain in gains.items() if gain]
+    heapq.heapify(heap)
+    while heap:
+        gain, best = heapq.heappop(heap)
+        if -gain != gains[best]:
+            if gains[best]:
+                heapq.heappush(heap, (-gains[best], best))
+            continue
         chosen.add(best)
-        taken |= covers[best]
+        for key in covers[best] - taken:
+            taken.add(key)
+            for index in holders[key]:
+                gains[index] -= 1
+    return sorted(chosen)
 
 
 def RecordCases(options, caseFile, paths):

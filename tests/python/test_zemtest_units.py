@@ -2,9 +2,11 @@
 """The pure functions of zemtest's modules, called directly under each
 interpreter: the comparison of two runs, where two paths part, coverage
 summaries and totals, coverage files added up, shard and worker slices,
-names formatted from rows, JUnit class names."""
+names formatted from rows, JUnit class names, the paths a recording
+keeps."""
 
 import json
+import random
 import unittest
 
 from runtime_support import TempDir  # puts the runtime on the path
@@ -14,6 +16,7 @@ from zemcoverage import Combine, Percent, Summarise, Totals
 from zemdispatch import Parts
 from zemoutput import BadInput
 from zemreport import ClassName
+from zemtestexplore import ChosenPaths
 from zemworker import Parting
 
 
@@ -40,6 +43,37 @@ def CoverageFile(hits, sha="aa", path="/d/x.xml"):
     return {"format": "zemtest-coverage", "version": 1, "documents": [
         {"document": "x.xml", "path": path, "sha256": sha, "kind": "project", "name": "X",
          "trades": [owner], "components": []}]}
+
+
+def Explored(taken, kind="trade", name="T", fault=None, case=True):
+    path = {"kind": kind, "name": name, "taken": list(taken)}
+    if fault:
+        path["fault"] = fault
+    if case:
+        path["case"] = {"name": "path"}
+    return path
+
+
+def GreedyCover(paths):
+    """The recording's choice done the plain way, rescanning every path for
+    each one kept: what the quicker ChosenPaths must agree with."""
+    recordable = [index for index, path in enumerate(paths) if "case" in path]
+    covers = dict((index, set(paths[index]["taken"]) | set([(paths[index]["kind"], paths[index]["name"])]))
+                  for index in recordable)
+    chosen = set(index for index in recordable if paths[index].get("fault"))
+    taken = set()
+    for index in chosen:
+        taken |= covers[index]
+    while True:
+        best, gain = None, 0
+        for index in recordable:
+            more = len(covers[index] - taken) if index not in chosen else 0
+            if more > gain:
+                best, gain = index, more
+        if best is None:
+            return sorted(chosen)
+        chosen.add(best)
+        taken |= covers[best]
 
 
 class UnitsTest(unittest.TestCase):
@@ -112,6 +146,36 @@ class UnitsTest(unittest.TestCase):
         for name, shown in (("xfer.tests.json", "xfer_tests"), ("bank.json", "bank"),
                             ("a.b", "a_b")):
             self.assertEqual(shown, ClassName(name))
+
+    def testRecordingKeepsTheFaultyPathsThenTheMostGaining(self):
+        table = [
+            ([], []),
+            # equal gains: the first; then what the first left
+            ([Explored("ab"), Explored("bc"), Explored("ab")], [0, 1]),
+            # a faulty path is kept first, whatever it gains
+            ([Explored("a", fault="KeyError"), Explored("ab"), Explored("b")], [0, 1]),
+            # a path that cannot be replayed is never kept, faulty or not
+            ([Explored("abc", case=False), Explored("a", fault="E", case=False), Explored("a")], [2]),
+            ([Explored("ab"), Explored("ab"), Explored("ab")], [0]),
+            # running another trade or component counts as a jump taken
+            ([Explored("a", name="T1"), Explored("a", name="T2"),
+              Explored("", kind="component", name="T1")], [0, 1, 2]),
+            # the most gaining first, which leaves an earlier one nothing
+            ([Explored("a"), Explored("abc"), Explored("cd")], [1, 2]),
+            ([Explored("ab"), Explored("cde"), Explored("abcd"), Explored("e")], [1, 2]),
+        ]
+        for paths, kept in table:
+            self.assertEqual(kept, ChosenPaths(paths))
+            self.assertEqual(kept, GreedyCover(paths))
+        draw = random.Random(34)
+        for _ in range(400):
+            paths = [Explored(draw.sample("abcdefghijkl", draw.randint(0, 6)),
+                              kind=draw.choice(["trade", "component"]),
+                              name=draw.choice(["T1", "T2", "T3"]),
+                              fault=draw.random() < 0.15 and "E",
+                              case=draw.random() < 0.85)
+                     for _ in range(draw.randint(0, 30))]
+            self.assertEqual(GreedyCover(paths), ChosenPaths(paths), paths)
 
 
 if __name__ == "__main__":
