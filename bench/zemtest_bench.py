@@ -237,16 +237,32 @@ def Exploration(build, docs, environment, python, steps, nodes):
     fixed = Seconds(command + ["--max-paths", "1"], environment, EXPLORE_RUNS)
     seconds = Seconds(command, environment, EXPLORE_RUNS) - fixed
     paths = Paths(command, environment)
+    # a longer path runs more nodes: the time a node run shows whether a
+    # path costs what it runs
+    counted = os.path.join(docs, "explore-%dx%d.coverage.json" % (steps, nodes))
+    Output(command + ["--coverage", counted], environment)
+    run = NodesRun(counted)
     recording = os.path.join(docs, "explore-%dx%d.cases.json" % (steps, nodes))
     recorded = Seconds(command + ["--record", recording, "--force"], environment, 3) - fixed
     size = os.path.getsize(recording) / 1024.0
     replay = [python, ZEMTEST, "-q", "--no-coverage", recording]
     replayFixed = Seconds(replay + ["-k", "no such case"], environment)
     replayed = Seconds(replay, environment) - replayFixed
-    print("trade of %d steps x %d nodes: %d paths in %.2f s, %.2f ms a path; with --record "
-          "%.2f s, %.0f KB; its replay %.2f s, %.2f ms a KB"
-          % (steps, nodes, paths, seconds, 1000 * seconds / paths, recorded, size, replayed,
+    print("trade of %d steps x %d nodes: %d paths in %.2f s, %.2f ms a path, %.0f us a node "
+          "run (%.1f a path); with --record %.2f s, %.0f KB; its replay %.2f s, %.2f ms a KB"
+          % (steps, nodes, paths, seconds, 1000 * seconds / paths,
+             1e6 * seconds / run if run else 0.0, run / float(paths), recorded, size, replayed,
              1000 * replayed / size if size else 0.0))
+
+
+def NodesRun(coverage):
+    """How many times the explored paths ran a node, from the coverage."""
+    with open(coverage) as handle:
+        data = json.load(handle)
+    return sum(node["hits"] for document in data["documents"]
+               for owner in document["trades"] + document["components"]
+               for step in owner.get("steps", []) + [owner]
+               for node in step.get("nodes", []))
 
 
 def SyntheticPaths(count, draw):

@@ -35,6 +35,7 @@ import gc
 import hashlib
 import json
 import re
+import sys
 import types
 
 from zemkit import FromScript, ToScript
@@ -337,7 +338,10 @@ def _Leads(saved, prefix):
 def Canonical(value, keep, depth=0):
     """A form of the value, equal for values that a script cannot tell
     apart: the type of each part written with it (True is not 1), dicts
-    and sets in the order they iterate in, code and objects by identity
+    in the order Python 3 keeps them in (that of their keys' coming,
+    which copies keep), under Python 2 and for sets their contents alone
+    (their order follows from the history of their hash table, which the
+    explorer's own copies of a state change), code and objects by identity
     (kept alive in `keep`, so that no later object takes the id) and an
     object's attributes with it. Deeper than a state goes, or round a
     ring, a part is named by identity too: two such states are then told
@@ -353,10 +357,12 @@ def Canonical(value, keep, depth=0):
     if kind in (list, tuple):
         return (kind.__name__, tuple(Canonical(item, keep, depth + 1) for item in value))
     if kind is dict:
-        return ("dict", tuple((Canonical(key, keep, depth + 1), Canonical(item, keep, depth + 1))
-                              for key, item in value.items()))
+        items = tuple((Canonical(key, keep, depth + 1), Canonical(item, keep, depth + 1))
+                      for key, item in value.items())
+        return ("dict", items if _ORDERED_DICTS else tuple(sorted(items, key=repr)))
     if kind in (set, frozenset):
-        return (kind.__name__, tuple(Canonical(item, keep, depth + 1) for item in value))
+        return (kind.__name__, tuple(sorted((Canonical(item, keep, depth + 1) for item in value),
+                                            key=repr)))
     keep.append(value)
     attributes = getattr(value, "__dict__", None)
     if isinstance(value, _CODE) or not isinstance(attributes, dict):
@@ -365,6 +371,7 @@ def Canonical(value, keep, depth=0):
 
 
 _PLAIN = tuple(set([bool, int, type(2 ** 64), str, bytes, type(u"")]))
+_ORDERED_DICTS = sys.version_info[0] >= 3
 
 
 class Globals(object):

@@ -7,6 +7,7 @@ keeps."""
 
 import json
 import random
+import sys
 import unittest
 
 from runtime_support import TempDir  # puts the runtime on the path
@@ -14,6 +15,7 @@ from zemchoice import Shard
 from zemcompare import CompareRuns
 from zemcoverage import Combine, Percent, Summarise, Totals
 from zemdispatch import Parts
+from zemexplore import Canonical
 from zemoutput import BadInput
 from zemreport import ClassName
 from zemtestexplore import ChosenPaths
@@ -176,6 +178,20 @@ class UnitsTest(unittest.TestCase):
                               case=draw.random() < 0.85)
                      for _ in range(draw.randint(0, 30))]
             self.assertEqual(GreedyCover(paths), ChosenPaths(paths), paths)
+
+    def testStatesCompareByWhatAScriptCanTellApart(self):
+        # 1 and 9 share a slot of a small hash table: built in two orders,
+        # Python 2 iterates the two dicts (and both interpreters the two
+        # sets) differently, which says nothing but how each was built;
+        # Python 3 iterates a dict in the order its keys came, which a
+        # script sees
+        one, other = {1: "a"}, {9: "b"}
+        one[9], other[1] = "b", "a"
+        same = Canonical(one, []) == Canonical(other, [])
+        self.assertEqual(sys.version_info[0] < 3, same)
+        self.assertEqual(Canonical(set([1, 9]), []), Canonical(set([9, 1]), []))
+        self.assertNotEqual(Canonical({1: True}, []), Canonical({1: 1}, []))
+        self.assertNotEqual(Canonical([1, 9], []), Canonical([9, 1], []))
 
 
 if __name__ == "__main__":
