@@ -941,6 +941,7 @@ class _Contexts(object):
         self.functions = {}
         self.paused = False    # a priming run: what it hands them was handed before
         self.collected = None  # in a process of a split walk: call -> [(request, response)] of a run
+        self.sated = False     # there: the walk has all it keeps
         for call in calls:
             function = module.__dict__.get(call)
             if callable(function):
@@ -954,6 +955,8 @@ class _Contexts(object):
             if self.paused or len(args) != 2:
                 return function(*args)
             if self.collected is not None:
+                if self.sated:
+                    return function(*args)
                 # the walk takes them in the order of its runs, as many as it lacks
                 mine = self.collected.setdefault(call, [])
                 if len(kept) + len(mine) < self.KEPT:
@@ -970,6 +973,10 @@ class _Contexts(object):
             kept = self.seen[call]
             for request, response in contexts[:max(0, self.KEPT - len(kept))]:
                 kept.append((self.functions[call], request, response))
+
+    def Full(self):
+        """Whether the first few contexts of every call are kept."""
+        return all(len(kept) >= self.KEPT for kept in self.seen.values())
 
     def Changed(self, key, value):
         """Whether an inline function takes another branch, in a context

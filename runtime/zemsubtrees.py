@@ -20,6 +20,7 @@ by identity, cannot be compared across processes: the walk is then run
 again here alone, from its start."""
 
 import bisect
+import gc
 import heapq
 import os
 import select
@@ -42,10 +43,14 @@ _HEADER = struct.Struct(">Q")
 # The fewest options a process gives away: a part starts with a run from
 # the entry (or the nearest step it saved) to where the part starts.
 GIVEN_AT_LEAST = 4
+# Runs a worker keeps before it sends them, ahead of where the walk is.
+BATCH = 32
 # Seconds of silence after which the walk asks the busy workers how far
 # they are, and after which one that does not answer is taken as stuck.
 BEAT = 1.0
 STUCK = 30.0
+# Seconds a worker that had nothing to give is not asked again.
+PAUSE = 0.05
 
 
 def SplitPaths(walk, request, maxPaths, processes):
@@ -61,12 +66,18 @@ def SplitPaths(walk, request, maxPaths, processes):
     if not parts:
         return paths, False
     merge = _Merge(walk, request, maxPaths, paths, parts, first)
+    # the runs the workers send are many small objects: collecting cycles
+    # while they come would scan all the walk holds, again and again
+    collecting = gc.isenabled()
+    gc.disable()
     try:
         watch.Share()
         merge.Fork(processes)
         done = merge.Walk()
     finally:
         merge.Finish()
+        if collecting:
+            gc.enable()
         watch.stable = None
         watch.known = {}
     if done is not None:
@@ -81,17 +92,21 @@ def SplitPaths(walk, request, maxPaths, processes):
 
 class _Part(object):
     """A range of the walk: the paths from the prefix `root` on, up to
-    the prefix `end` (None: to the walk's end)."""
-    __slots__ = ("root", "end", "runs")
+    the prefix `end` (None: to the walk's end), and what its worker has
+    sent of it."""
+    __slots__ = ("root", "end", "worker", "done", "unstable", "candidates", "epoch",
+                 "position", "streaming")
 
     def __init__(self, root, end):
         self.root = root
         self.end = end
-        self.runs = _NOT_YET  # then the runs sent, [] when lost, None when unstable
-
-
-# What a part holds before its runs are sent.
-_NOT_YET = object()
+        self.worker = None      # the worker exploring it
+        self.done = False       # its worker finished it, or was lost
+        self.unstable = False   # a state in it held what only its worker made
+        self.candidates = {}    # prefix -> a run the worker made
+        self.epoch = 0          # how often the worker was set right in it
+        self.position = None    # the prefix the worker said it runs next
+        self.streaming = False  # the worker sends each run as it ends
 
 
 def Parts(trail, wanted):
@@ -136,8 +151,8 @@ def GivenAway(trail, end):
 
 class _Worker(object):
     """A forked process and the two pipes to it."""
-    __slots__ = ("pid", "tasks", "results", "part", "dealt", "asked", "sentEntries",
-                 "sentPaths")
+    __slots__ = ("pid", "tasks", "results", "part", "dealt", "asked", "refused", "yielding",
+                 "sentEntries", "sentPaths")
 
     def __init__(self, pid, tasks, results):
         self.pid = pid
@@ -146,6 +161,8 @@ class _Worker(object):
         self.part = None        # the part it explores
         self.dealt = 0          # when it was dealt that part, in deals
         self.asked = None       # when it was asked to give part of its range away
+        self.refused = 0.0      # when it last had nothing to give
+        self.yielding = False   # it was asked to give its part back
         self.sentEntries = 0    # how much of the walk's table it was sent
         self.sentPaths = 0
 
@@ -170,6 +187,7 @@ class _Merge(object):
         self.table = walk.watch.entered          # the walk's: (step key, digest) -> run
         self.entries = list(self.table.items())  # in the order the walk noted them
         self.workers = []
+        self.sated = False
         self.deals = 0
         self.pid = os.getpid()
 
@@ -229,23 +247,41 @@ class _Merge(object):
         any; else asks a busy worker to give part of its range away."""
         worker.part = None
         if not self.waiting:
-            # the one that has explored its part longest has likely most left
-            busy = [other for other in self.workers if other.part is not None and not other.asked]
+            # the one that has explored its part longest has likely most left;
+            # one that had nothing to give is let be a while
+            now = time.time()
+            busy = [other for other in self.workers if other.part is not None and not other.asked
+                    and now - other.refused > PAUSE]
             if busy:
                 self._Ask(min(busy, key=lambda other: other.dealt))
             return
         part = heapq.heappop(self.waiting)[2]
+        worker.part, part.worker = part, worker
+        self.deals += 1
+        worker.dealt = self.deals
+        self._Tell(worker, ("part", part.root, part.end))
+
+    def _Tell(self, worker, message):
+        """Sends the worker the message with what the walk has noted since
+        it was last sent any."""
         entries = self.entries[worker.sentEntries:]
         ended = dict((run, dict((key, self.paths[run][key]) for key in ENDING))
                      for run in range(worker.sentPaths, len(self.paths)))
-        worker.part = part
-        self.deals += 1
-        worker.dealt = self.deals
-        if not _Send(worker.tasks, ("part", part.root, part.end, entries, ended)):
+        if not _Send(worker.tasks, message + (entries, ended)):
             self._Lost(worker)
             return
         worker.sentEntries = len(self.entries)
         worker.sentPaths = len(self.paths)
+
+    def _Resync(self, part, prefix):
+        """Sets the part's worker to go on from the prefix the walk has come
+        to, with all the walk has noted: from there on its runs are the
+        walk's, and it sends each as it ends."""
+        part.epoch += 1
+        part.position = prefix
+        part.streaming = True
+        part.candidates.clear()
+        self._Tell(part.worker, ("resync", part.epoch, prefix))
 
     def _Ask(self, worker):
         """Asks the worker to give part of its range away; its answer, after
@@ -260,32 +296,31 @@ class _Merge(object):
 
     def _Lost(self, worker):
         """A worker that died, or is stuck in a run: its part is walked here."""
-        if worker.part is not None:
-            worker.part.runs = []
+        part = worker.part
+        if part is not None:
+            part.done = True
+            part.worker = None
         self._End(worker)
 
-    def _Wait(self, part):
-        """The runs of the part, once its worker sent them. A worker that
-        has not answered for STUCK seconds is stuck in a run (one the walk
-        may never make, as the worker knew less than it): it is ended and
-        its part walked here."""
-        while part.runs is _NOT_YET:
-            busy = [worker for worker in self.workers if worker.part is not None]
-            if not busy:
-                return []  # no worker is left to explore it
-            ready, _, _ = select.select([worker.results for worker in busy], [], [], BEAT)
-            for worker in busy:
-                if worker.results in ready and worker in self.workers:
-                    self._Heard(worker)
-            if ready:
-                continue
-            for worker in busy:
-                if not worker.asked:
-                    self._Ask(worker)
-                elif time.time() - worker.asked > STUCK:
-                    self._Lost(worker)
-        runs, part.runs = part.runs, []  # the runs are taken once
-        return runs
+    def _Listen(self):
+        """Hears from the workers, what the first to speak says. A worker
+        that has not answered for STUCK seconds is stuck in a run (one the
+        walk may never make, as the worker knew less than it): it is ended
+        and its part walked here."""
+        busy = [worker for worker in self.workers if worker.part is not None]
+        if not busy:
+            return
+        ready, _, _ = select.select([worker.results for worker in busy], [], [], BEAT)
+        for worker in busy:
+            if worker.results in ready and worker in self.workers:
+                self._Heard(worker)
+        if ready:
+            return
+        for worker in busy:
+            if not worker.asked:
+                self._Ask(worker)
+            elif time.time() - worker.asked > STUCK:
+                self._Lost(worker)
 
     def _Heard(self, worker):
         message = _Receive(worker.results)
@@ -295,41 +330,48 @@ class _Merge(object):
         worker.asked = None
         if message[0] == "given":
             start = message[1]
-            if start is not None:
-                part = worker.part
-                given = _Part(start, part.end)
-                # right after the part it came from: the roots keep the walk's order
-                at = bisect.bisect(self.roots, start)
-                self.parts.insert(at, given)
-                self.roots.insert(at, start)
-                part.end = start
-                self._Waiting(given)
+            if start is None:
+                worker.refused = time.time()
+            else:
+                self._Split(worker.part, start)
+                self._Nearer()
         else:
-            worker.part.runs = message[1]
-            worker.part = None
+            _, epoch, runs, position, done = message
+            part = worker.part
+            if runs is None:
+                part.unstable = True
+            else:
+                part.candidates.update((tuple(run["prefix"]), run) for run in runs)
+            if epoch == part.epoch:
+                part.position = position
+            if done:
+                if position is not None and (part.end is None or position < part.end):
+                    self._Split(part, position)  # it gave the rest back
+                part.done, part.worker, worker.part = True, None, None
+                worker.yielding = False
         for idle in [other for other in self.workers if other.part is None]:
             self._Deal(idle)
 
     def Walk(self):
         """(paths, whether the budget ended first), or None."""
-        walk, paths = self.walk, self.paths
+        paths = self.paths
         prefix = NextPrefix(self.trail)
         here = False  # the last run taken ran here: its saved states are this process's
         index = 0
         while index < len(self.parts):
             part = self.parts[index]
-            runs = self._Wait(part)
-            if runs is None:
-                return None
-            candidates = dict((tuple(run["prefix"]), run) for run in runs)
             taken = {}  # the worker's number of a run -> the walk's
             while prefix is not None and (part.end is None or prefix < part.end):
+                if part.unstable:
+                    return None
                 if len(paths) >= self.maxPaths:
                     return paths, True
-                run = candidates.get(tuple(prefix))
+                run = part.candidates.pop(tuple(prefix), None)
                 if run is not None and _Fits(run, self.table, taken):
                     trail = self._Take(run, taken)
                     here = False
+                elif self._Helped(part, prefix, run is not None):
+                    continue
                 else:
                     trail = self._Run(prefix, here)
                     if trail is None:
@@ -339,6 +381,52 @@ class _Merge(object):
             index += 1
         return paths, False
 
+    def _Split(self, part, start):
+        """The part from `start` on becomes a part of its own, to deal."""
+        rest = _Part(start, part.end)
+        # right after the part it came from: the roots keep the walk's order
+        at = bisect.bisect(self.roots, start)
+        self.parts.insert(at, rest)
+        self.roots.insert(at, start)
+        part.end = start
+        self._Waiting(rest)
+
+    def _Nearer(self):
+        """With parts nearer where the walk is waiting and no worker idle,
+        the worker furthest ahead gives its part back to take one."""
+        if not self.waiting or any(worker.part is None for worker in self.workers):
+            return
+        nearest = self.waiting[0][0]
+        ahead = [worker for worker in self.workers
+                 if worker.part is not None and not worker.yielding and worker.part.root > nearest]
+        if ahead:
+            furthest = max(ahead, key=lambda worker: worker.part.root)
+            furthest.yielding = True
+            if not _Send(furthest.tasks, ("yield",)):
+                self._Lost(furthest)
+
+    def _Helped(self, part, prefix, rejected):
+        """Whether a worker will send the run of the prefix: then, having
+        set it right where it went astray, this hears from the workers;
+        else the walk runs it here."""
+        worker = part.worker
+        if worker is None:
+            if part.done or not self.workers:
+                return False
+            self._Listen()  # the part waits for a worker
+            return True
+        if not worker.asked and time.time() - worker.refused > PAUSE:
+            self._Ask(worker)  # others may help with what it has left
+        if rejected or (part.position is not None and part.position != prefix):
+            self._Resync(part, prefix)
+        elif not part.streaming:
+            # the walk has come to the part: from now on its worker sends each run
+            part.streaming = True
+            if not _Send(worker.tasks, ("stream",)):
+                self._Lost(worker)
+        self._Listen()
+        return True
+
     def _Take(self, run, taken):
         """The worker's run, as the walk's next; its trail."""
         number = len(self.paths)
@@ -347,6 +435,7 @@ class _Merge(object):
             path["joined"]["path"] = _Number(run["joined"], taken) + 1
         self.walk.Count(run["hits"])
         self.walk.contexts.Take(run["contexts"])
+        self._Sated()
         taken[run["number"]] = number
         self._Note(_Looked(run["checks"], run["joined"]), number)
         self.paths.append(path)
@@ -362,7 +451,18 @@ class _Merge(object):
             return None
         self._Note(_Looked(watch.checks, watch.joined), number)
         self.paths.append(path)
+        self._Sated()
         return watch.chooser.trail
+
+    def _Sated(self):
+        """Once the walk keeps all the contexts it keeps, the workers copy
+        no more of them."""
+        if self.sated or not self.walk.contexts.Full():
+            return
+        self.sated = True
+        for worker in list(self.workers):
+            if not _Send(worker.tasks, ("sated",)):
+                self._Lost(worker)
 
     def _Note(self, looked, number):
         """The states the run entered first, for the workers dealt parts
@@ -407,59 +507,84 @@ def _Serve(walk, request, maxPaths, tasks, results):
         message = _Receive(tasks)
         if not message:
             return
+        if message[0] == "sated":
+            walk.contexts.sated = True
         if message[0] != "part":
-            continue  # asked to give away a part it has finished
+            continue  # meant for a part it has finished
         _, root, end, entries, endings = message
         watch.known.update(entries)
         ended.update(endings)
         try:
-            runs = _Explore(walk, request, maxPaths, root, end, ended, tasks, results)
-        except Exception:  # noqa: BLE001 - the walk runs the part itself
-            runs = []
+            _Explore(walk, request, maxPaths, root, end, ended, tasks, results)
+        except Exception:  # noqa: BLE001 - the walk runs what is left of the part itself
+            _Send(results, ("runs", -1, [], None, True))
         if os.getpid() != pid:
             os._exit(0)  # a process the scripts forked ends where it would
-        if not _Send(results, ("runs", runs)):
-            return
 
 
 def _Explore(walk, request, maxPaths, root, end, ended, tasks, results):
-    """The runs of the part from `root` up to `end`, as this process
-    walks them; None when a state held what only this process has."""
+    """Explores the part from `root` up to `end` as this process walks
+    it, sending its runs a batch at a time (each as it ends once the walk
+    has set it right), with the prefix it runs next."""
     watch = walk.watch
     watch.entered = {}  # what runs of other parts noted here is no part of the walk
-    own = []
-    runs = []
+    own, pending = [], []
+    epoch, streaming, priming = 0, False, True
     prefix = root
 
     def Joined(number):
         return own[number - LOCAL] if number >= LOCAL else ended[number]
-    while prefix is not None and len(runs) < maxPaths:
+    while prefix is not None and len(own) < maxPaths:
         walk.contexts.collected = {}
-        path = walk.Run(request, prefix, Joined, LOCAL + len(runs), priming=not runs)
+        path = walk.Run(request, prefix, Joined, LOCAL + len(own), priming=priming)
+        priming = False
         if watch.unstable:
-            return None
+            _Send(results, ("runs", epoch, None, None, True))
+            return
         trail = list(watch.chooser.trail)
-        runs.append({"prefix": prefix, "number": len(runs), "trail": trail,
-                     "checks": list(watch.checks), "path": path, "hits": walk.gained,
-                     "joined": watch.joined[0] if watch.joined is not None else None,
-                     "contexts": walk.contexts.collected})
+        pending.append({"prefix": prefix, "number": len(own), "trail": trail,
+                        "checks": list(watch.checks), "path": path, "hits": walk.gained,
+                        "joined": watch.joined[0] if watch.joined is not None else None,
+                        "contexts": walk.contexts.collected})
         own.append(path)
-        if _Asked(tasks):
-            given = GivenAway(trail, end)
-            _Send(results, ("given", given))
-            end = given or end
         prefix = NextPrefix(trail)
+        flush = streaming or len(pending) >= BATCH
+        for message in _Messages(tasks):
+            if message[0] == "give":
+                given = GivenAway(trail, end)
+                _Send(results, ("given", given))
+                end = given or end
+            elif message[0] == "stream":
+                flush = streaming = True
+            elif message[0] == "sated":
+                walk.contexts.sated = True
+            elif message[0] == "yield":
+                # the walk wants this process nearer where it is: the rest goes back
+                _Send(results, ("runs", epoch, pending, prefix, True))
+                return
+            elif message[0] == "resync":
+                _, epoch, prefix, entries, endings = message
+                watch.known.update(entries)
+                ended.update(endings)
+                watch.entered = {}  # what its own runs noted may not be the walk's
+                pending, streaming, priming = [], True, True
         if prefix is not None and end is not None and prefix >= end:
-            break
-    return runs
+            prefix = None
+        if flush and prefix is not None:
+            _Send(results, ("runs", epoch, pending, prefix, False))
+            pending = []
+    _Send(results, ("runs", epoch, pending, None, True))
 
 
-def _Asked(tasks):
-    """Whether the walk asked this process to give part of its range away."""
-    if not select.select([tasks], [], [], 0)[0]:
-        return False
-    message = _Receive(tasks)
-    return bool(message) and message[0] == "give"
+def _Messages(tasks):
+    """What the walk has sent and this process not read yet."""
+    messages = []
+    while select.select([tasks], [], [], 0)[0]:
+        message = _Receive(tasks)
+        if message is False:
+            os._exit(0)  # the walk is gone
+        messages.append(message)
+    return messages
 
 
 def _Send(descriptor, value):
