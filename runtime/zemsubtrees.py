@@ -3,17 +3,20 @@
 
 After the walk's first path, the subtrees beside it are dealt in parts,
 ranges of neighbouring subtrees in the walk's order, to processes forked
-from this one, which explore them ahead as this process would. A process
-left without work asks a busy one to give away the far end of its range.
-The runs are then taken in the walk's order, each only where everything
-that decided it is as one process would have had it: it makes the
-choices that come next, no state it looked up at a step was entered by a
-run taken before it (it would have joined that run there), and the state
-where it joined was first entered by the run it joined. A run that fails
-that is run here instead, at its place in the walk. So the paths, their
-order, the hits and the contexts that decide which request variants are
-walked are those of one process, however the walk was split: the other
-processes only run ahead.
+from this one, which explore them ahead as this process would: the parts
+nearest where the walk is first, a process far ahead handing its part
+back for a nearer one, a busy one giving the far half of its range to an
+idle one. The runs are taken in the walk's order, each only where
+everything that decided it is as one process would have had it: it makes
+the choices that come next, no state it looked up at a step was entered
+by a run taken before it (it would have joined that run there), and the
+state where it joined was first entered by the run it joined. Where a
+run does not fit, the walk sets its worker right: from the prefix the
+walk has come to, with all the walk has noted, so that its runs from
+there on are the walk's; where no worker can, the run is made here. So
+the paths, their order, the hits and the contexts that decide which
+request variants are walked are those of one process, however the walk
+was split: the other processes only run ahead.
 
 A state that holds an object made after the split, which a state names
 by identity, cannot be compared across processes: the walk is then run
