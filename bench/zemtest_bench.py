@@ -80,13 +80,14 @@ def Cores():
         return os.cpu_count() or 1
 
 
-def Generated(build, docs, trades, steps, nodes):
-    """A generated document of trades branching on every call."""
-    document = os.path.join(docs, "explore-%d-trades-%dx%d.xml" % (trades, steps, nodes))
+def Generated(build, docs, trades, steps, nodes, jumps=2):
+    """A generated document of trades branching on every call, each
+    node with `jumps` jumps."""
+    document = os.path.join(docs, "explore-%d-trades-%dx%dx%d.xml" % (trades, steps, nodes, jumps))
     subprocess.check_call([os.path.join(build, "bench", "docgen"), "project", "--segments", "1",
                            "--trades", str(trades), "--functions", "1", "--steps", str(steps),
-                           "--nodes", str(nodes), "--args", "1", "--jumps", "2", "--debug", "0",
-                           "-o", document])
+                           "--nodes", str(nodes), "--args", "1", "--jumps", str(jumps),
+                           "--debug", "0", "-o", document])
     return document
 
 
@@ -211,21 +212,24 @@ def Explorations(build, docs, environment, python):
     for steps, nodes in ((30, 10), (30, 20), (30, 40), (15, 10), (60, 10), (120, 10)):
         Exploration(build, docs, environment, python, steps, nodes)
     ParallelTrades(build, docs, environment, python, 8, 30, 20)
+    # one trade, its walk split: one whose paths follow one chain of
+    # choices, and one whose calls branch three ways (10,000 paths)
     ParallelTrades(build, docs, environment, python, 1, 120, 10)
+    ParallelTrades(build, docs, environment, python, 1, 30, 20, 3)
 
 
-def ParallelTrades(build, docs, environment, python, trades, steps, nodes):
+def ParallelTrades(build, docs, environment, python, trades, steps, nodes, jumps=2):
     """A generated document explored by 1 and by 4 workers, which must
     report the same."""
-    command = [python, ZEMTEST, "--explore", Generated(build, docs, trades, steps, nodes)]
+    command = [python, ZEMTEST, "--explore", Generated(build, docs, trades, steps, nodes, jumps)]
     fixed = WallSeconds(command + ["--max-paths", "1"], environment)
     one = WallSeconds(command + ["-j", "1"], environment) - fixed
     four = WallSeconds(command + ["-j", "4"], environment) - fixed
     same = Output(command + ["-j", "1"], environment) == Output(command + ["-j", "4"], environment)
-    print("%d trade%s of %d steps x %d nodes, wall seconds, medians of 3, less the compile and "
-          "model (%.2f s): -j 1 %.2f s, -j 4 %.2f s, x%.2f (on %d cores, other users' load "
-          "included); the reports %s"
-          % (trades, "s" if trades > 1 else "", steps, nodes, fixed, one, four,
+    print("%d trade%s of %d steps x %d nodes (%d jumps a node), wall seconds, medians of 3, "
+          "less the compile and model (%.2f s): -j 1 %.2f s, -j 4 %.2f s, x%.2f (on %d cores, "
+          "other users' load included); the reports %s"
+          % (trades, "s" if trades > 1 else "", steps, nodes, jumps, fixed, one, four,
              one / four if four > 0 else 0.0, Cores(), "are the same" if same else "DIFFER"))
 
 

@@ -23,6 +23,8 @@ by identity, cannot be compared across processes: the walk is then run
 again here alone, from its start."""
 
 import bisect
+import errno
+import fcntl
 import gc
 import heapq
 import os
@@ -155,7 +157,7 @@ def GivenAway(trail, end):
 class _Worker(object):
     """A forked process and the two pipes to it."""
     __slots__ = ("pid", "tasks", "results", "part", "dealt", "asked", "refused", "yielding",
-                 "sentEntries", "sentPaths")
+                 "out", "sentEntries", "sentPaths")
 
     def __init__(self, pid, tasks, results):
         self.pid = pid
@@ -166,6 +168,7 @@ class _Worker(object):
         self.asked = None       # when it was asked to give part of its range away
         self.refused = 0.0      # when it last had nothing to give
         self.yielding = False   # it was asked to give its part back
+        self.out = b""          # what is queued for it, not yet written
         self.sentEntries = 0    # how much of the walk's table it was sent
         self.sentPaths = 0
 
@@ -216,6 +219,8 @@ class _Merge(object):
                     os._exit(0)
             os.close(tasks[0])
             os.close(results[1])
+            flags = fcntl.fcntl(tasks[1], fcntl.F_GETFL)
+            fcntl.fcntl(tasks[1], fcntl.F_SETFL, flags | os.O_NONBLOCK)
             self.workers.append(_Worker(pid, tasks[1], results[0]))
         for worker in list(self.workers):
             self._Deal(worker)
@@ -270,7 +275,7 @@ class _Merge(object):
         entries = self.entries[worker.sentEntries:]
         ended = dict((run, dict((key, self.paths[run][key]) for key in ENDING))
                      for run in range(worker.sentPaths, len(self.paths)))
-        if not _Send(worker.tasks, message + (entries, ended)):
+        if not self._Post(worker, message + (entries, ended)):
             self._Lost(worker)
             return
         worker.sentEntries = len(self.entries)
@@ -290,12 +295,31 @@ class _Merge(object):
         """Asks the worker to give part of its range away; its answer, after
         the run it is in, also says it is not stuck in that run."""
         worker.asked = time.time()
-        if not _Send(worker.tasks, ("give",)):
+        if not self._Post(worker, ("give",)):
             self._Lost(worker)
 
     def _Waiting(self, part):
         self.queued += 1
         heapq.heappush(self.waiting, (part.root, self.queued, part))
+
+    def _Post(self, worker, value):
+        """Queues the value for the worker and writes what the pipe takes
+        now: this process never waits on a worker, which may itself wait
+        until this one reads what it sent."""
+        worker.out += _Framed(value)
+        return self._Flush(worker)
+
+    def _Flush(self, worker):
+        """Writes what the worker's pipe takes of what is queued for it;
+        False when the worker is gone."""
+        try:
+            while worker.out:
+                worker.out = worker.out[os.write(worker.tasks, worker.out):]
+        except OSError as error:
+            if error.errno in (errno.EAGAIN, errno.EWOULDBLOCK):
+                return True
+            return False
+        return True
 
     def _Lost(self, worker):
         """A worker that died, or is stuck in a run: its part is walked here."""
@@ -313,11 +337,16 @@ class _Merge(object):
         busy = [worker for worker in self.workers if worker.part is not None]
         if not busy:
             return
-        ready, _, _ = select.select([worker.results for worker in busy], [], [], BEAT)
+        queued = [worker for worker in self.workers if worker.out]
+        ready, writable, _ = select.select([worker.results for worker in busy],
+                                           [worker.tasks for worker in queued], [], BEAT)
+        for worker in queued:
+            if worker.tasks in writable and worker in self.workers and not self._Flush(worker):
+                self._Lost(worker)
         for worker in busy:
             if worker.results in ready and worker in self.workers:
                 self._Heard(worker)
-        if ready:
+        if ready or writable:
             return
         for worker in busy:
             if not worker.asked:
@@ -405,7 +434,7 @@ class _Merge(object):
         if ahead:
             furthest = max(ahead, key=lambda worker: worker.part.root)
             furthest.yielding = True
-            if not _Send(furthest.tasks, ("yield",)):
+            if not self._Post(furthest, ("yield",)):
                 self._Lost(furthest)
 
     def _Helped(self, part, prefix, rejected):
@@ -425,7 +454,7 @@ class _Merge(object):
         elif not part.streaming:
             # the walk has come to the part: from now on its worker sends each run
             part.streaming = True
-            if not _Send(worker.tasks, ("stream",)):
+            if not self._Post(worker, ("stream",)):
                 self._Lost(worker)
         self._Listen()
         return True
@@ -464,7 +493,7 @@ class _Merge(object):
             return
         self.sated = True
         for worker in list(self.workers):
-            if not _Send(worker.tasks, ("sated",)):
+            if not self._Post(worker, ("sated",)):
                 self._Lost(worker)
 
     def _Note(self, looked, number):
@@ -590,15 +619,20 @@ def _Messages(tasks):
     return messages
 
 
-def _Send(descriptor, value):
-    """Writes the value whole; False when the other end is gone. A value
-    that cannot be pickled (what the scripts put in a request) is sent
-    as None: the walk then runs alone."""
+def _Framed(value):
+    """The value as it crosses a pipe. A value that cannot be pickled
+    (what the scripts put in a request) crosses as None: the walk then
+    runs alone."""
     try:
         data = pickle.dumps(value, 2)
     except Exception:  # noqa: BLE001 - whatever the scripts hold
         data = pickle.dumps((value[0], None), 2)
-    data = _HEADER.pack(len(data)) + data
+    return _HEADER.pack(len(data)) + data
+
+
+def _Send(descriptor, value):
+    """Writes the value whole; False when the other end is gone."""
+    data = _Framed(value)
     try:
         while data:
             data = data[os.write(descriptor, data):]
