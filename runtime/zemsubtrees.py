@@ -532,6 +532,7 @@ def _Fits(run, table, taken):
 def _Serve(walk, request, maxPaths, tasks, results):
     """A forked process: explores each part it is handed and sends back
     its runs, until the pipe closes."""
+    gc.enable()  # the scripts run here as they would anywhere
     watch = walk.watch
     ended = {}
     pid = os.getpid()
