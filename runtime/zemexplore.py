@@ -804,7 +804,7 @@ class _Walk(object):
     def Walked(self, request, maxPaths):
         """Every path under the request, one run after another."""
         watch = self.watch
-        watch.entered.clear()
+        watch.entered.clear()  # a split walk that gave up left its states here
         paths = []
         prefix = []
         while prefix is not None:
@@ -824,9 +824,7 @@ class _Walk(object):
             self._Prime(request, prefix)
         watch.runs = run
         watch.Start(Chooser(prefix))
-        watch.globals.Put(self.imported)
-        given = dict((key, ToScript(value)) for key, value in self.given.items())
-        record = self.probe.Call(self.session, request=ToScript(request), **given)
+        record = self._Call(request)
         path = Path(self.kind, self.name, dict(request), watch, record, self.builders,
                     self.whole, self.given).data
         # the record counts one run: what it ran, not the size of the trade
@@ -840,6 +838,12 @@ class _Walk(object):
             _Joined(joined, watch, record, path)
         return path
 
+    def _Call(self, request):
+        """One run of the entry, the globals as imported; its record."""
+        self.watch.globals.Put(self.imported)
+        given = dict((key, ToScript(value)) for key, value in self.given.items())
+        return self.probe.Call(self.session, request=ToScript(request), **given)
+
     def Count(self, gained):
         """Adds what a run hit to the walks' hits."""
         hits = self.hits
@@ -852,9 +856,7 @@ class _Walk(object):
         paused, self.contexts.paused = self.contexts.paused, True
         try:
             self.watch.Start(Chooser(prefix), priming=True)
-            self.watch.globals.Put(self.imported)
-            given = dict((key, ToScript(value)) for key, value in self.given.items())
-            self.probe.Call(self.session, request=ToScript(request), **given)
+            self._Call(request)
         finally:
             self.contexts.paused = paused
             self.session.record.hits.clear()  # what it ran is counted by the run after it

@@ -247,6 +247,9 @@ def _Explored(caseFile, work, explore, owners, jobs):
         output.standIns = sorted(set(output.standIns) | set(run.output.standIns))
     for index, (kind, name) in enumerate(owners):
         left = explore["maxPaths"] - len(output.paths)
+        if left <= 0:
+            output.budget = True  # one worker would walk it with nothing left: no path
+            break
         run = runs[index % count].output
         walked = [owner for owner in run.owners if owner[:2] == [kind, name]]
         if not walked or walked[0][3] is None or walked[0][3] > left:
